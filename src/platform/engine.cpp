@@ -1,0 +1,110 @@
+#include "platform/engine.hpp"
+
+#include <stdexcept>
+
+#include "platform/log.hpp"
+#include "platform/scene.hpp"
+
+namespace ok {
+
+Engine::Engine(uint64_t seed) : random_(seed) {}
+
+Engine::~Engine() {
+    loaded_.reset();
+    scene_.reset();
+}
+
+Store& Engine::store() const {
+    if (!store_) throw std::logic_error("no key-value store attached to the engine");
+    return *store_;
+}
+
+void Engine::registerScene(int index, std::string name, SceneBuilder builder) {
+    if (index >= static_cast<int>(scenes_.size())) scenes_.resize(index + 1);
+    scenes_[index] = {std::move(name), std::move(builder)};
+}
+
+std::unique_ptr<Scene> Engine::build(int index) {
+    if (index < 0 || index >= static_cast<int>(scenes_.size()) || !scenes_[index].builder)
+        throw std::out_of_range("no scene with build index " + std::to_string(index));
+    auto scene = std::make_unique<Scene>(*this, scenes_[index].name);
+    return scene;
+}
+
+void Engine::switchTo(std::unique_ptr<Scene> next, int index) {
+    // Surviving objects move over before the old scene and everything else in it goes.
+    for (GameObject* o : persistent_)
+        if (!o->destroyed()) o->scene().moveTo(*o, *next);
+    scene_ = std::move(next);
+    sceneIndex_ = index;
+    scene_->beginBatch();
+    scenes_[index].builder(*scene_);
+    scene_->endBatch();
+    log::info("scene " + scene_->name() + " started");
+}
+
+void Engine::loadScene(int index) {
+    build(index); // validates the index at once
+    pendingSyncLoad_ = index;
+    if (!scene_) {
+        pendingSyncLoad_ = -1;
+        switchTo(build(index), index);
+    }
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(int index) {
+    build(index);
+    load_ = std::make_shared<SceneLoad>();
+    load_->index = index;
+    load_->allowSceneActivation = true;
+    return load_;
+}
+
+void Engine::reloadScene() {
+    if (sceneIndex_ >= 0) loadScene(sceneIndex_);
+}
+
+void Engine::keepAcrossLoads(GameObject& object) {
+    if (object.transform().parent()) object.transform().setParent(nullptr, true);
+    persistent_.push_back(&object);
+}
+
+void Engine::advanceLoads() {
+    if (pendingSyncLoad_ >= 0) {
+        int index = std::exchange(pendingSyncLoad_, -1);
+        switchTo(build(index), index);
+        return;
+    }
+    if (!load_) return;
+    // Loading takes a frame to reach the held point; activation waits for permission, like a
+    // background load whose last step is held back.
+    if (load_->progress < 0.9f) {
+        load_->progress = 0.9f;
+        return;
+    }
+    if (!load_->allowSceneActivation) return;
+    auto load = std::move(load_);
+    switchTo(build(load->index), load->index);
+    load->progress = 1.0f;
+    load->isDone = true;
+}
+
+void Engine::runFrame(float unscaledDelta) {
+    input_.beginFrame();
+    int steps = time_.beginFrame(unscaledDelta);
+    if (!scene_) return;
+    Scene& scene = *scene_;
+    scene.runStarts();
+    time_.enterFixedStep();
+    for (int i = 0; i < steps; ++i) scene.fixedStep();
+    time_.leaveFixedStep();
+    scene.update();
+    routines_.resumeFrame();
+    scene.lateUpdate();
+    scene.advanceTweens();
+    routines_.resumeEndOfFrame();
+    scene.flushDestroyed();
+    advanceLoads();
+}
+
+} // namespace ok

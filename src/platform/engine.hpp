@@ -1,0 +1,94 @@
+#pragma once
+// The engine: the services every component reaches, the scenes by build index, and the frame loop.
+// Per frame: input, the due physics steps, every component's frame work, routines, late work, tweens,
+// end-of-frame waits, destruction and scene switches. Rendering is the caller's, after runFrame().
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/operations.hpp"
+#include "platform/random.hpp"
+#include "platform/routine.hpp"
+#include "platform/time.hpp"
+
+namespace ok {
+
+class Scene;
+class Store;
+class HttpClient;
+class Audio;
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+// A scene being loaded in the background. Progress stops at 0.9 until activation is allowed.
+struct SceneLoad {
+    int index = 0;
+    float progress = 0;
+    bool allowSceneActivation = true;
+    bool isDone = false;
+};
+
+class Engine {
+  public:
+    explicit Engine(uint64_t seed = 1);
+    ~Engine();
+
+    Time& time() { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    RoutineScheduler& routines() { return routines_; }
+    Operations& operations() { return operations_; }
+
+    // Services the application provides; a missing one is a programming error when used.
+    void setStore(Store* store) { store_ = store; }
+    Store& store() const;
+    void setHttp(HttpClient* http) { http_ = http; }
+    HttpClient* http() const { return http_; }
+    void setAudio(Audio* audio) { audio_ = audio; }
+    Audio* audio() const { return audio_; }
+
+    // Scenes by build index.
+    void registerScene(int index, std::string name, SceneBuilder builder);
+    void loadScene(int index);             // replaces the current scene before the next frame's work
+    std::shared_ptr<SceneLoad> loadSceneAsync(int index);
+    void reloadScene();
+    Scene& scene() const { return *scene_; }
+    bool hasScene() const { return scene_ != nullptr; }
+    int sceneIndex() const { return sceneIndex_; }
+    // Objects that survive scene loads (their scene changes, they stay alive).
+    void keepAcrossLoads(class GameObject& object);
+
+    void runFrame(float unscaledDelta);
+    void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+  private:
+    struct SceneEntry {
+        std::string name;
+        SceneBuilder builder;
+    };
+    std::unique_ptr<Scene> build(int index);
+    void advanceLoads();
+    void switchTo(std::unique_ptr<Scene> next, int index);
+
+    Time time_;
+    Input input_;
+    Random random_;
+    RoutineScheduler routines_{time_};
+    Operations operations_;
+    Store* store_ = nullptr;
+    HttpClient* http_ = nullptr;
+    Audio* audio_ = nullptr;
+    std::vector<SceneEntry> scenes_;
+    std::unique_ptr<Scene> scene_;
+    int sceneIndex_ = -1;
+    std::shared_ptr<SceneLoad> load_;
+    std::unique_ptr<Scene> loaded_; // built, waiting for activation
+    int pendingSyncLoad_ = -1;
+    std::vector<class GameObject*> persistent_;
+    bool quit_ = false;
+};
+
+} // namespace ok

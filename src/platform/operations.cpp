@@ -1,0 +1,33 @@
+#include "platform/operations.hpp"
+
+#include <algorithm>
+
+#include "platform/log.hpp"
+
+namespace ok {
+
+void Operations::add(std::string name, Component* owner, Fn fn) {
+    entries_.push_back({std::move(name), owner, std::move(fn)});
+}
+
+void Operations::removeOwner(const Component* owner) {
+    std::erase_if(entries_, [owner](const Entry& e) { return e.owner == owner; });
+}
+
+bool Operations::call(std::string_view name, const Value& arg) const {
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+    if (it == entries_.end()) {
+        log::warn("no operation named " + std::string(name));
+        return false;
+    }
+    // Copy: the operation may register or remove operations while it runs.
+    Fn fn = it->fn;
+    fn(arg);
+    return true;
+}
+
+bool Operations::has(std::string_view name) const {
+    return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
+}
+
+} // namespace ok

@@ -1,0 +1,33 @@
+#pragma once
+// Public operations registered by name ("MainScript.stopFunction"), so that buttons and the scene
+// builder bind them without knowing the component's type.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/routine.hpp"
+
+namespace ok {
+
+class Component;
+
+class Operations {
+  public:
+    using Fn = std::function<void(const Value&)>;
+    void add(std::string name, Component* owner, Fn fn);
+    void removeOwner(const Component* owner);
+    // Calls the operation registered first under that name; false (and a log line) when there is none.
+    bool call(std::string_view name, const Value& arg = {}) const;
+    bool has(std::string_view name) const;
+
+  private:
+    struct Entry {
+        std::string name;
+        Component* owner;
+        Fn fn;
+    };
+    std::vector<Entry> entries_;
+};
+
+} // namespace ok

@@ -1,0 +1,465 @@
+#include "platform/scene.hpp"
+
+#include <algorithm>
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/tween.hpp"
+
+namespace ok {
+
+// ---- Transform ----
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+
+void Transform::setPosition(Vec3 world) {
+    localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+
+void Transform::setRotation(Quat world) {
+    localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+}
+
+Vec3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    Vec3 p = parent_->lossyScale();
+    return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
+}
+
+Vec3 Transform::transformPoint(Vec3 local) const {
+    Vec3 s = lossyScale();
+    return position() + rotation() * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 world) const {
+    Vec3 s = lossyScale();
+    Vec3 v = rotation().inverse() * (world - position());
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+}
+
+void Transform::setParent(Transform* parent, bool keepWorldPose) {
+    if (parent == parent_ || parent == this || (parent && parent->isChildOf(*this))) return;
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorldPose) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+    }
+}
+
+Transform* Transform::find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (Transform* child : children_) {
+        if (child->gameObject().name() != head) continue;
+        if (slash == std::string_view::npos) return child;
+        if (Transform* deeper = child->find(path.substr(slash + 1))) return deeper;
+    }
+    return nullptr;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = parent_; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+// ---- Component ----
+
+Transform& Component::transform() const { return owner_->transform(); }
+Scene& Component::scene() const { return owner_->scene(); }
+Engine& Component::engine() const { return owner_->scene().engine(); }
+Time& Component::time() const { return engine().time(); }
+Input& Component::input() const { return engine().input(); }
+Random& Component::random() const { return engine().random(); }
+Store& Component::store() const { return engine().store(); }
+
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy() && !owner_->destroyed(); }
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!awoken_) return; // the object has not been woken: its enable call comes with the wake
+    if (enabled && !live_ && owner_->activeInHierarchy()) {
+        live_ = true;
+        onEnable();
+        scene().pendingStart_.push_back(this);
+    } else if (!enabled && live_) {
+        live_ = false;
+        onDisable();
+    }
+}
+
+void Component::startRoutine(Routine routine) {
+    if (!owner_->activeInHierarchy()) {
+        log::warn("routine refused: " + owner_->name() + " is inactive");
+        return;
+    }
+    engine().routines().add(this, {}, std::move(routine));
+}
+
+void Component::startRoutine(const std::string& name, Value arg) {
+    auto it = routineTable_.find(name);
+    if (it == routineTable_.end()) {
+        log::error("no routine named " + name + " on " + owner_->name());
+        return;
+    }
+    if (!owner_->activeInHierarchy()) {
+        log::warn("routine " + name + " refused: " + owner_->name() + " is inactive");
+        return;
+    }
+    engine().routines().add(this, name, it->second(arg));
+}
+
+void Component::stopRoutine(const std::string& name) { engine().routines().stop(this, name); }
+void Component::stopAllRoutines() { engine().routines().stopAll(this); }
+int Component::runningRoutines(const std::string& name) const { return engine().routines().count(this, name); }
+
+GameObject* Component::find(std::string_view name) const { return scene().find(name); }
+GameObject* Component::findWithTag(std::string_view tag) const { return scene().findWithTag(tag); }
+
+void Component::addOperation(std::string fullName, std::function<void(const Value&)> fn) {
+    engine().operations().add(std::move(fullName), this, std::move(fn));
+}
+
+// ---- GameObject ----
+
+GameObject::GameObject(Scene& scene, uint64_t id, std::string name) : scene_(&scene), id_(id), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setName(std::string name) {
+    scene_->unindex(*this);
+    name_ = std::move(name);
+    scene_->index(*this);
+}
+
+void GameObject::setTag(std::string tag) {
+    scene_->unindex(*this);
+    tag_ = std::move(tag);
+    scene_->index(*this);
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (!t->gameObject().activeSelf_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (activeSelf_ == active || destroyed_) return;
+    bool parentActive = !transform_.parent() || transform_.parent()->gameObject().activeInHierarchy();
+    activeSelf_ = active;
+    if (!parentActive) return;
+    if (active)
+        scene_->onActivated(*this);
+    else
+        scene_->onDeactivated(*this);
+}
+
+Component& GameObject::attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    components_.push_back(std::move(component));
+    Component& c = *components_.back();
+    scene_->componentAdded(c);
+    return c;
+}
+
+void GameObject::subtree(std::vector<GameObject*>& out) {
+    out.push_back(this);
+    for (Transform* child : transform_.children()) child->gameObject().subtree(out);
+}
+
+// ---- Scene ----
+
+Scene::Scene(Engine& engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+Scene::~Scene() {
+    // Components go first (they may still reach physics and tweens), newest objects first.
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+        for (auto& c : (*it)->components_) {
+            engine_.routines().stopAll(c.get());
+            engine_.operations().removeOwner(c.get());
+        }
+    }
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
+        while (!(*it)->components_.empty()) (*it)->components_.pop_back();
+    owned_.clear();
+}
+
+void Scene::endBatch() {
+    if (--batchDepth_ > 0) return;
+    batchDepth_ = 0;
+    auto pending = std::move(pendingWake_);
+    pendingWake_.clear();
+    for (GameObject* o : pending)
+        if (!o->destroyed_ && o->activeInHierarchy()) wake(*o);
+}
+
+GameObject& Scene::create(std::string name, GameObject* parent) {
+    owned_.push_back(std::make_unique<GameObject>(*this, nextId_++, std::move(name)));
+    GameObject& o = *owned_.back();
+    order_.push_back(&o);
+    if (parent) o.transform().setParent(&parent->transform(), false);
+    index(o);
+    return o;
+}
+
+void Scene::componentAdded(Component& c) {
+    GameObject& o = c.gameObject();
+    if (batchDepth_ > 0) {
+        if (std::find(pendingWake_.begin(), pendingWake_.end(), &o) == pendingWake_.end()) pendingWake_.push_back(&o);
+        return;
+    }
+    if (!o.activeInHierarchy()) return;
+    c.awoken_ = true;
+    c.awake();
+    if (c.enabled_ && o.activeInHierarchy() && !c.live_) {
+        c.live_ = true;
+        c.onEnable();
+        pendingStart_.push_back(&c);
+    }
+}
+
+void Scene::wake(GameObject& o) {
+    // Index loop: a component's awake may add further components to its own object.
+    for (size_t i = 0; i < o.components_.size(); ++i) {
+        Component& c = *o.components_[i];
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.awake();
+        }
+        if (c.enabled_ && !c.live_ && o.activeInHierarchy() && !o.destroyed_) {
+            c.live_ = true;
+            c.onEnable();
+            pendingStart_.push_back(&c);
+        }
+    }
+}
+
+void Scene::onActivated(GameObject& object) {
+    std::vector<GameObject*> all;
+    object.subtree(all);
+    for (GameObject* o : all) {
+        if (!o->activeInHierarchy()) continue;
+        if (batchDepth_ > 0) {
+            if (std::find(pendingWake_.begin(), pendingWake_.end(), o) == pendingWake_.end()) pendingWake_.push_back(o);
+            continue;
+        }
+        wake(*o);
+    }
+}
+
+void Scene::onDeactivated(GameObject& object) {
+    std::vector<GameObject*> all;
+    object.subtree(all);
+    for (GameObject* o : all) {
+        // Children that were already inactive themselves saw no change.
+        bool wasActive = true;
+        for (const Transform* t = &o->transform(); t && t != &object.transform(); t = t->parent())
+            if (!t->gameObject().activeSelf_) wasActive = false;
+        if (!wasActive) continue;
+        for (auto& c : o->components_) {
+            engine_.routines().stopAll(c.get());
+            if (c->live_) {
+                c->live_ = false;
+                c->onDisable();
+            }
+        }
+    }
+}
+
+void Scene::destroy(GameObject& object) {
+    if (object.destroyed_) return;
+    std::vector<GameObject*> all;
+    object.subtree(all);
+    for (GameObject* o : all) {
+        for (auto& c : o->components_) {
+            engine_.routines().stopAll(c.get());
+            if (c->live_) {
+                c->live_ = false;
+                c->onDisable();
+            }
+        }
+    }
+    for (GameObject* o : all) {
+        o->destroyed_ = true;
+        unindex(*o);
+        pendingDestroy_.push_back(o);
+    }
+}
+
+void Scene::flushDestroyed() {
+    if (pendingDestroy_.empty()) return;
+    auto doomed = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (GameObject* o : doomed) {
+        for (auto& c : o->components_) {
+            if (c->awoken_) c->onDestroy();
+            engine_.routines().stopAll(c.get());
+            engine_.operations().removeOwner(c.get());
+            std::erase(pendingStart_, c.get());
+        }
+        if (tweens_) tweens_->killLinked(*o);
+    }
+    // Children before parents, so no transform points at a freed parent.
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+        GameObject* o = *it;
+        while (!o->components_.empty()) o->components_.pop_back();
+        o->transform().setParent(nullptr, false);
+        for (Transform* child : std::vector<Transform*>(o->transform().children())) child->setParent(nullptr, false);
+        std::erase(order_, o);
+        std::erase(pendingWake_, o);
+        std::erase_if(owned_, [o](const auto& p) { return p.get() == o; });
+    }
+}
+
+void Scene::definePrefab(std::string name, Prefab prefab) { prefabs_[std::move(name)] = std::move(prefab); }
+
+GameObject& Scene::instantiate(const std::string& prefab, Vec3 position, Quat rotation, Transform* parent) {
+    auto it = prefabs_.find(prefab);
+    if (it == prefabs_.end()) throw std::runtime_error("no template object named " + prefab);
+    beginBatch();
+    GameObject& o = it->second(*this);
+    if (parent) o.transform().setParent(parent, false);
+    o.transform().setPosition(position);
+    o.transform().setRotation(rotation);
+    endBatch();
+    return o;
+}
+
+namespace {
+GameObject* firstActive(const std::unordered_map<std::string, std::vector<GameObject*>>& index, std::string_view key) {
+    auto it = index.find(std::string(key));
+    if (it == index.end()) return nullptr;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) return o;
+    return nullptr;
+}
+} // namespace
+
+GameObject* Scene::find(std::string_view name) const { return firstActive(byName_, name); }
+GameObject* Scene::findWithTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+
+std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> found;
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return found;
+    for (GameObject* o : it->second)
+        if (o->activeInHierarchy()) found.push_back(o);
+    return found;
+}
+
+GameObject* Scene::findAny(std::string_view name) const {
+    auto it = byName_.find(std::string(name));
+    return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
+}
+
+void Scene::index(GameObject& o) {
+    if (o.destroyed_) return;
+    byName_[o.name_].push_back(&o);
+    byTag_[o.tag_].push_back(&o);
+}
+
+void Scene::unindex(GameObject& o) {
+    auto drop = [&o](auto& index, const std::string& key) {
+        auto it = index.find(key);
+        if (it == index.end()) return;
+        std::erase(it->second, &o);
+        if (it->second.empty()) index.erase(it);
+    };
+    drop(byName_, o.name_);
+    drop(byTag_, o.tag_);
+}
+
+Physics& Scene::physics() {
+    if (!physics_) physics_ = std::make_unique<Physics>(*this);
+    return *physics_;
+}
+
+Physics2D& Scene::physics2d() {
+    if (!physics2d_) physics2d_ = std::make_unique<Physics2D>(*this);
+    return *physics2d_;
+}
+
+Tweens& Scene::tweens() {
+    if (!tweens_) tweens_ = std::make_unique<Tweens>(engine_);
+    return *tweens_;
+}
+
+template <class F> void Scene::forEachLive(F&& fn) {
+    // Snapshot: components may create or destroy objects while they run.
+    std::vector<Component*> live;
+    live.reserve(order_.size() * 2);
+    for (GameObject* o : order_)
+        for (auto& c : o->components_)
+            if (c->live_) live.push_back(c.get());
+    for (Component* c : live)
+        if (c->live_ && !c->owner_->destroyed_) fn(*c);
+}
+
+void Scene::runStarts() {
+    // A component's first-frame call may enable others; they start in the same pass.
+    for (size_t i = 0; i < pendingStart_.size(); ++i) {
+        Component* c = pendingStart_[i];
+        if (c->started_ || !c->live_) continue;
+        c->started_ = true;
+        c->start();
+    }
+    // Disabled or deactivated ones are queued again when they are next enabled.
+    pendingStart_.clear();
+}
+
+void Scene::fixedStep() {
+    forEachLive([](Component& c) {
+        if (c.started_) c.fixedUpdate();
+    });
+    if (physics_) physics_->step(Time::kFixedStep);
+    if (physics2d_) physics2d_->step(Time::kFixedStep);
+}
+
+void Scene::update() {
+    forEachLive([](Component& c) {
+        if (c.started_) c.update();
+    });
+}
+
+void Scene::lateUpdate() {
+    forEachLive([](Component& c) {
+        if (c.started_) c.lateUpdate();
+    });
+}
+
+void Scene::advanceTweens() {
+    if (tweens_) tweens_->update();
+}
+
+void Scene::moveTo(GameObject& object, Scene& other) {
+    object.transform().setParent(nullptr, true);
+    std::vector<GameObject*> all;
+    object.subtree(all);
+    for (GameObject* o : all) {
+        unindex(*o);
+        std::erase(order_, o);
+        std::erase(pendingWake_, o);
+        auto it = std::find_if(owned_.begin(), owned_.end(), [o](const auto& p) { return p.get() == o; });
+        auto holder = std::move(*it);
+        owned_.erase(it);
+        o->scene_ = &other;
+        other.owned_.push_back(std::move(holder));
+        other.order_.push_back(o);
+        other.index(*o);
+    }
+}
+
+} // namespace ok

@@ -1,0 +1,350 @@
+#pragma once
+// The scene: game objects with transforms and components, found by name or tag, created from code or
+// from named templates, activated, deactivated and destroyed. Components get the lifecycle calls of
+// the frame loop (created, enabled, first frame, every frame, every physics step, contacts, triggers).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/contact.hpp"
+#include "platform/math.hpp"
+#include "platform/routine.hpp"
+
+namespace ok {
+
+class Engine;
+class GameObject;
+class Scene;
+class Time;
+class Input;
+class Random;
+class Store;
+class Physics;
+class Physics2D;
+class Tweens;
+
+class Transform {
+  public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return owner_; }
+
+    Vec3 localPosition() const { return localPosition_; }
+    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalScale(Vec3 s) { localScale_ = s; }
+    Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
+
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Quat rotation() const;
+    void setRotation(Quat world);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
+    Vec3 lossyScale() const;
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 right() const { return rotation() * Vec3::right(); }
+
+    Transform* parent() const { return parent_; }
+    void setParent(Transform* parent, bool keepWorldPose = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    // A direct child by name, or a path of names separated by '/'.
+    Transform* find(std::string_view path) const;
+    bool isChildOf(const Transform& ancestor) const;
+
+  private:
+    GameObject& owner_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_ = Vec3::one();
+};
+
+class Component {
+  public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    Scene& scene() const;
+    Engine& engine() const;
+    Time& time() const;
+    Input& input() const;
+    Random& random() const;
+    Store& store() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const;
+
+    // Lifecycle, called by the scene and the frame loop.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDestroy() {}
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onTriggerStay(Collider&) {}
+    virtual void onTriggerExit(Collider&) {}
+    virtual void onCollisionEnter2D(const Collision2D&) {}
+    virtual void onCollisionExit2D(const Collision2D&) {}
+    virtual void onTriggerEnter2D(Collider2D&) {}
+    virtual void onTriggerStay2D(Collider2D&) {}
+    virtual void onTriggerExit2D(Collider2D&) {}
+
+    // Routines owned by this component. A routine on an inactive object is refused, as it would never run.
+    void startRoutine(Routine routine);
+    void startRoutine(const std::string& name, Value arg = {});
+    void stopRoutine(const std::string& name);
+    void stopAllRoutines();
+    int runningRoutines(const std::string& name) const;
+
+    // Finding other objects (active ones only).
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    template <class T> T* findComponent(std::string_view objectName) const;
+
+  protected:
+    // Routines and operations that others start or bind by name.
+    template <class C> void defineRoutine(std::string name, Routine (C::*fn)());
+    template <class C, class A> void defineRoutine(std::string name, Routine (C::*fn)(A));
+    template <class C> void defineOperation(std::string fullName, void (C::*fn)());
+    template <class C, class A> void defineOperation(std::string fullName, void (C::*fn)(A));
+
+  private:
+    friend class GameObject;
+    friend class Scene;
+    void addOperation(std::string fullName, std::function<void(const Value&)> fn);
+
+    GameObject* owner_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool live_ = false; // onEnable called and onDisable not yet
+    bool started_ = false;
+    std::unordered_map<std::string, std::function<Routine(const Value&)>> routineTable_;
+};
+
+class GameObject {
+  public:
+    GameObject(Scene& scene, uint64_t id, std::string name);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    uint64_t id() const { return id_; }
+    Scene& scene() const { return *scene_; }
+    const std::string& name() const { return name_; }
+    void setName(std::string name);
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag);
+    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+    bool destroyed() const { return destroyed_; }
+
+    template <class T, class... Args> T& addComponent(Args&&... args);
+    template <class T> T* getComponent() const;
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* getComponentInParent() const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls fn on every enabled component of this object while the object is active (contact delivery).
+    template <class F> void forEachLiveComponent(F&& fn);
+
+  private:
+    friend class Scene;
+    Component& attach(std::unique_ptr<Component> component);
+    void subtree(std::vector<GameObject*>& out);
+
+    Scene* scene_;
+    uint64_t id_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool destroyed_ = false;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// A template object: a function that builds the object (and its children) in a scene.
+using Prefab = std::function<GameObject&(Scene&)>;
+
+class Scene {
+  public:
+    Scene(Engine& engine, std::string name);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    Engine& engine() const { return engine_; }
+    const std::string& name() const { return name_; }
+
+    // Objects made between beginBatch() and endBatch() get their created and enabled calls when the
+    // outermost batch ends, so a builder can set every field first. Scene building is one batch.
+    void beginBatch() { ++batchDepth_; }
+    void endBatch();
+
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    void destroy(GameObject& object); // takes effect at the end of the frame
+    void definePrefab(std::string name, Prefab prefab);
+    GameObject& instantiate(const std::string& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // Any object by name, active or not: for the scene builder and tests, never for components.
+    GameObject* findAny(std::string_view name) const;
+    const std::vector<GameObject*>& objects() const { return order_; }
+
+    Physics& physics();
+    Physics2D& physics2d();
+    Tweens& tweens();
+    bool hasPhysics() const { return physics_ != nullptr; }
+    bool hasPhysics2D() const { return physics2d_ != nullptr; }
+
+    // Frame loop entry points (called by Engine).
+    void runStarts();
+    void fixedStep();
+    void update();
+    void lateUpdate();
+    void advanceTweens();
+    void flushDestroyed();
+
+    // Moves an object (with its children) to another scene, for objects that outlive a scene load.
+    void moveTo(GameObject& object, Scene& other);
+
+  private:
+    friend class GameObject;
+    friend class Component;
+    void onActivated(GameObject& object);   // became active in the hierarchy
+    void onDeactivated(GameObject& object); // became inactive in the hierarchy
+    void wake(GameObject& object);
+    void index(GameObject& object);
+    void unindex(GameObject& object);
+    void componentAdded(Component& component);
+    template <class F> void forEachLive(F&& fn);
+
+    Engine& engine_;
+    std::string name_;
+    uint64_t nextId_ = 1;
+    int batchDepth_ = 0;
+    std::vector<std::unique_ptr<GameObject>> owned_;
+    std::vector<GameObject*> order_; // creation order
+    std::unordered_map<std::string, std::vector<GameObject*>> byName_;
+    std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
+    std::vector<GameObject*> pendingWake_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::unordered_map<std::string, Prefab> prefabs_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<Physics2D> physics2d_;
+    std::unique_ptr<Tweens> tweens_;
+};
+
+// ---- templates ----
+
+template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
+    return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T> T* GameObject::getComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> found;
+    std::vector<const GameObject*> stack{this};
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        if (!includeInactive && !o->activeInHierarchy()) continue;
+        for (auto& c : o->components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        auto& kids = o->transform_.children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
+    return found;
+}
+
+template <class T> T* GameObject::getComponentInChildren(bool includeInactive) const {
+    auto all = getComponentsInChildren<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+}
+
+template <class T> T* GameObject::getComponentInParent() const {
+    for (const Transform* t = &transform_; t; t = t->parent())
+        if (auto* c = t->gameObject().getComponent<T>()) return c;
+    return nullptr;
+}
+
+template <class F> void GameObject::forEachLiveComponent(F&& fn) {
+    if (destroyed_ || !activeInHierarchy()) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->live_) fn(*c);
+    }
+}
+
+template <class T> T* Component::findComponent(std::string_view objectName) const {
+    GameObject* o = find(objectName);
+    return o ? o->getComponent<T>() : nullptr;
+}
+
+template <class C> void Component::defineRoutine(std::string name, Routine (C::*fn)()) {
+    C* self = static_cast<C*>(this);
+    routineTable_[std::move(name)] = [self, fn](const Value&) { return (self->*fn)(); };
+}
+
+template <class C, class A> void Component::defineRoutine(std::string name, Routine (C::*fn)(A)) {
+    C* self = static_cast<C*>(this);
+    routineTable_[std::move(name)] = [self, fn](const Value& v) {
+        return (self->*fn)(valueAs<std::decay_t<A>>(v));
+    };
+}
+
+template <class C> void Component::defineOperation(std::string fullName, void (C::*fn)()) {
+    C* self = static_cast<C*>(this);
+    addOperation(std::move(fullName), [self, fn](const Value&) { (self->*fn)(); });
+}
+
+template <class C, class A> void Component::defineOperation(std::string fullName, void (C::*fn)(A)) {
+    C* self = static_cast<C*>(this);
+    addOperation(std::move(fullName), [self, fn](const Value& v) { (self->*fn)(valueAs<std::decay_t<A>>(v)); });
+}
+
+} // namespace ok

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+using namespace ok;
+
+namespace {
+
+class Recorder : public Component {
+  public:
+    std::vector<std::string> events;
+
+    void awake() override {
+        defineRoutine("ticker", &Recorder::ticker);
+        defineRoutine("countdown", &Recorder::countdown);
+        defineRoutine("selfStopper", &Recorder::selfStopper);
+    }
+    Routine ticker(float seconds) {
+        events.push_back("begin");
+        co_await wait(seconds);
+        events.push_back("after game wait");
+    }
+    Routine countdown() {
+        events.push_back("real begin");
+        co_await waitReal(1.0);
+        events.push_back("after real wait");
+    }
+    Routine selfStopper() {
+        events.push_back("stopper");
+        co_await nextFrame();
+        stopRoutine("selfStopper");
+        events.push_back("still running until suspended");
+        co_await nextFrame();
+        events.push_back("never");
+    }
+    Routine frames() {
+        events.push_back("f0");
+        co_await nextFrame();
+        events.push_back("f1");
+        co_await endOfFrame();
+        events.push_back("eof");
+    }
+};
+
+struct RoutineTest : ::testing::Test {
+    Engine engine;
+    Recorder* rec = nullptr;
+    GameObject* object = nullptr;
+
+    void SetUp() override {
+        engine.registerScene(0, "test", [this](Scene& s) {
+            object = &s.create("Holder");
+            rec = &object->addComponent<Recorder>();
+        });
+        engine.loadScene(0);
+    }
+    void frames(int n, float dt = 0.1f) {
+        for (int i = 0; i < n; ++i) engine.runFrame(dt);
+    }
+    int count(const std::string& e) const {
+        return static_cast<int>(std::count(rec->events.begin(), rec->events.end(), e));
+    }
+};
+
+TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWait) {
+    rec->startRoutine("ticker", 0.25f);
+    EXPECT_EQ(rec->events, std::vector<std::string>{"begin"});
+    frames(2); // 0.2 s
+    EXPECT_EQ(count("after game wait"), 0);
+    frames(1); // 0.3 s
+    EXPECT_EQ(count("after game wait"), 1);
+}
+
+TEST_F(RoutineTest, StoppingANameStopsEveryInstance) {
+    rec->startRoutine("ticker", 0.5f);
+    rec->startRoutine("ticker", 0.5f);
+    rec->startRoutine("countdown");
+    EXPECT_EQ(rec->runningRoutines("ticker"), 2);
+    rec->stopRoutine("ticker");
+    EXPECT_EQ(rec->runningRoutines("ticker"), 0);
+    frames(12);
+    EXPECT_EQ(count("after game wait"), 0);
+    EXPECT_EQ(count("after real wait"), 1);
+}
+
+TEST_F(RoutineTest, DeactivationStopsRoutinesAndRefusesNewOnes) {
+    rec->startRoutine("ticker", 0.1f);
+    object->setActive(false);
+    rec->startRoutine("ticker", 0.1f);
+    frames(5);
+    object->setActive(true);
+    frames(5);
+    EXPECT_EQ(count("begin"), 1);
+    EXPECT_EQ(count("after game wait"), 0);
+}
+
+TEST_F(RoutineTest, GameWaitsFollowTheTimeScaleRealWaitsDoNot) {
+    struct Case {
+        float scale;
+        int frames;
+        bool gameDone, realDone;
+    };
+    for (Case c : {Case{1.0f, 11, true, true}, Case{0.5f, 11, false, true}, Case{0.5f, 21, true, true},
+                   Case{0.0f, 50, false, true}}) {
+        rec->events.clear();
+        engine.time().setTimeScale(c.scale);
+        rec->startRoutine("ticker", 1.0f);
+        rec->startRoutine("countdown");
+        frames(c.frames);
+        EXPECT_EQ(count("after game wait"), c.gameDone ? 1 : 0) << "scale " << c.scale;
+        EXPECT_EQ(count("after real wait"), c.realDone ? 1 : 0) << "scale " << c.scale;
+        rec->stopAllRoutines();
+    }
+}
+
+TEST_F(RoutineTest, NextFrameAndEndOfFrame) {
+    rec->startRoutine(rec->frames());
+    EXPECT_EQ(rec->events, std::vector<std::string>{"f0"});
+    frames(1);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"f0", "f1", "eof"}));
+}
+
+TEST_F(RoutineTest, ARoutineStoppingItsOwnNameEndsAtItsNextWait) {
+    rec->startRoutine("selfStopper");
+    frames(3);
+    EXPECT_EQ(count("still running until suspended"), 1);
+    EXPECT_EQ(count("never"), 0);
+    EXPECT_EQ(rec->runningRoutines("selfStopper"), 0);
+}
+
+TEST_F(RoutineTest, DestroyingTheObjectEndsItsRoutines) {
+    rec->startRoutine("ticker", 0.05f);
+    engine.scene().destroy(*object);
+    frames(3);
+    EXPECT_EQ(engine.routines().size(), 0u);
+}
+
+} // namespace

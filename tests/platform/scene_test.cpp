@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+
+using namespace ok;
+
+namespace {
+
+std::vector<std::string> journal;
+
+class Probe : public Component {
+  public:
+    std::string label;
+    GameObject* foundAtAwake = nullptr;
+    void awake() override {
+        journal.push_back(label + ".awake");
+        foundAtAwake = find("Other");
+        defineOperation("Probe.poke", &Probe::poke);
+        defineOperation("Probe.add", &Probe::add);
+    }
+    void onEnable() override { journal.push_back(label + ".enable"); }
+    void onDisable() override { journal.push_back(label + ".disable"); }
+    void start() override { journal.push_back(label + ".start"); }
+    void update() override { ++updates; }
+    void onDestroy() override { journal.push_back(label + ".destroy"); }
+    void poke() { ++pokes; }
+    void add(int n) { pokes += n; }
+    int updates = 0;
+    int pokes = 0;
+};
+
+struct SceneTest : ::testing::Test {
+    Engine engine;
+    void SetUp() override { journal.clear(); }
+    Scene& load(SceneBuilder builder) {
+        engine.registerScene(0, "test", std::move(builder));
+        engine.loadScene(0);
+        return engine.scene();
+    }
+};
+
+TEST_F(SceneTest, BuilderFieldsAreSetBeforeAwakeAndAwakeSeesTheWholeScene) {
+    Probe* probe = nullptr;
+    load([&](Scene& s) {
+        probe = &s.create("First").addComponent<Probe>();
+        probe->label = "first";
+        s.create("Other");
+    });
+    ASSERT_NE(probe->foundAtAwake, nullptr);
+    EXPECT_EQ(journal, (std::vector<std::string>{"first.awake", "first.enable"}));
+    engine.runFrame(1 / 60.0f);
+    engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(journal.back(), "first.start");
+    EXPECT_EQ(probe->updates, 2);
+}
+
+TEST_F(SceneTest, InactiveObjectsWakeOnFirstActivationAndAreNotFound) {
+    Probe* probe = nullptr;
+    GameObject* panel = nullptr;
+    Scene& s = load([&](Scene& s) {
+        panel = &s.create("Panel");
+        panel->setTag("panel");
+        panel->setActive(false);
+        GameObject& child = s.create("Child", panel);
+        probe = &child.addComponent<Probe>();
+        probe->label = "child";
+    });
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(s.find("Panel"), nullptr);
+    EXPECT_EQ(s.find("Child"), nullptr);
+    EXPECT_EQ(s.findWithTag("panel"), nullptr);
+    EXPECT_EQ(s.findAny("Panel"), panel);
+    panel->setActive(true);
+    EXPECT_EQ(s.find("Child"), &probe->gameObject());
+    EXPECT_EQ(journal, (std::vector<std::string>{"child.awake", "child.enable"}));
+    panel->setActive(false);
+    EXPECT_EQ(journal.back(), "child.disable");
+    engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(probe->updates, 0);
+}
+
+TEST_F(SceneTest, TransformsComposeThroughParents) {
+    Scene& s = load([](Scene& s) {
+        GameObject& root = s.create("Root");
+        root.transform().setPosition({1, 0, 0});
+        root.transform().setEulerAngles({0, 90, 0});
+        GameObject& arm = s.create("Arm", &root);
+        arm.transform().setLocalPosition({0, 0, 2});
+    });
+    Vec3 p = s.find("Arm")->transform().position();
+    EXPECT_NEAR(p.x, 3, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    s.find("Arm")->transform().setPosition({1, 5, 0});
+    EXPECT_NEAR(s.find("Arm")->transform().localPosition().y, 5, 1e-5);
+    EXPECT_EQ(s.find("Root")->transform().find("Arm"), &s.find("Arm")->transform());
+}
+
+TEST_F(SceneTest, EulerAnglesRoundTrip) {
+    for (Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 0, 0}, Vec3{80, 170, 5}}) {
+        Vec3 back = Quat::euler(e).eulerAngles();
+        EXPECT_NEAR(back.x, e.x, 1e-3);
+        EXPECT_NEAR(back.y, e.y, 1e-3);
+        EXPECT_NEAR(back.z, e.z, 1e-3);
+    }
+}
+
+TEST_F(SceneTest, PrefabCopiesAndDeferredDestroy) {
+    Scene& s = load([](Scene& s) {
+        s.definePrefab("Coin", [](Scene& sc) -> GameObject& {
+            GameObject& o = sc.create("Coin");
+            o.setTag("coin");
+            o.addComponent<Probe>().label = "coin";
+            return o;
+        });
+    });
+    GameObject& a = s.instantiate("Coin", {1, 2, 3}, Quat::identity());
+    s.instantiate("Coin", {4, 5, 6}, Quat::identity());
+    EXPECT_EQ(a.transform().position(), (Vec3{1, 2, 3}));
+    EXPECT_EQ(s.findAllWithTag("coin").size(), 2u);
+    EXPECT_EQ(journal, (std::vector<std::string>{"coin.awake", "coin.enable", "coin.awake", "coin.enable"}));
+    s.destroy(a);
+    EXPECT_EQ(s.findAllWithTag("coin").size(), 1u);
+    engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(journal.back(), "coin.destroy");
+    EXPECT_EQ(s.objects().size(), 1u);
+}
+
+TEST_F(SceneTest, OperationsAreCalledByName) {
+    Probe* probe = nullptr;
+    load([&](Scene& s) { probe = &s.create("P").addComponent<Probe>(); });
+    EXPECT_TRUE(engine.operations().call("Probe.poke"));
+    EXPECT_TRUE(engine.operations().call("Probe.add", 5));
+    EXPECT_FALSE(engine.operations().call("Probe.missing"));
+    EXPECT_EQ(probe->pokes, 6);
+    engine.scene().destroy(probe->gameObject());
+    engine.runFrame(1 / 60.0f);
+    EXPECT_FALSE(engine.operations().has("Probe.poke"));
+}
+
+TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
+    engine.registerScene(0, "loading", [](Scene& s) { s.create("Loader"); });
+    engine.registerScene(1, "game", [](Scene& s) { s.create("MainObj"); });
+    engine.loadScene(0);
+    auto load = engine.loadSceneAsync(1);
+    load->allowSceneActivation = false;
+    for (int i = 0; i < 5; ++i) engine.runFrame(1 / 60.0f);
+    EXPECT_FLOAT_EQ(load->progress, 0.9f);
+    EXPECT_EQ(engine.scene().name(), "loading");
+    load->allowSceneActivation = true;
+    engine.runFrame(1 / 60.0f);
+    EXPECT_TRUE(load->isDone);
+    EXPECT_EQ(engine.scene().name(), "game");
+    EXPECT_NE(engine.scene().find("MainObj"), nullptr);
+}
+
+TEST_F(SceneTest, KeptObjectsSurviveASceneLoad) {
+    engine.registerScene(0, "a", [&](Scene& s) {
+        GameObject& root = s.create("Online Root");
+        engine.keepAcrossLoads(root);
+        s.create("Temporary");
+    });
+    engine.registerScene(1, "b", [](Scene& s) { s.create("MainObj"); });
+    engine.loadScene(0);
+    engine.loadScene(1);
+    engine.runFrame(1 / 60.0f);
+    EXPECT_NE(engine.scene().find("Online Root"), nullptr);
+    EXPECT_EQ(engine.scene().find("Temporary"), nullptr);
+    engine.reloadScene();
+    engine.runFrame(1 / 60.0f);
+    EXPECT_NE(engine.scene().find("Online Root"), nullptr);
+    EXPECT_NE(engine.scene().find("MainObj"), nullptr);
+}
+
+} // namespace
