@@ -31,14 +31,20 @@ std::unique_ptr<Scene> Engine::build(int index) {
     return scene;
 }
 
+std::unique_ptr<Scene> Engine::construct(int index) {
+    auto scene = build(index);
+    // The batch stays open until activation: nothing in the new scene wakes while the old one runs.
+    scene->beginBatch();
+    scenes_[index].builder(*scene);
+    return scene;
+}
+
 void Engine::switchTo(std::unique_ptr<Scene> next, int index) {
     // Surviving objects move over before the old scene and everything else in it goes.
     for (GameObject* o : persistent_)
         if (!o->destroyed()) o->scene().moveTo(*o, *next);
     scene_ = std::move(next);
     sceneIndex_ = index;
-    scene_->beginBatch();
-    scenes_[index].builder(*scene_);
     scene_->endBatch();
     log::info("scene " + scene_->name() + " started");
 }
@@ -48,12 +54,13 @@ void Engine::loadScene(int index) {
     pendingSyncLoad_ = index;
     if (!scene_) {
         pendingSyncLoad_ = -1;
-        switchTo(build(index), index);
+        switchTo(construct(index), index);
     }
 }
 
 std::shared_ptr<SceneLoad> Engine::loadSceneAsync(int index) {
     build(index);
+    loaded_.reset();
     load_ = std::make_shared<SceneLoad>();
     load_->index = index;
     load_->allowSceneActivation = true;
@@ -72,19 +79,19 @@ void Engine::keepAcrossLoads(GameObject& object) {
 void Engine::advanceLoads() {
     if (pendingSyncLoad_ >= 0) {
         int index = std::exchange(pendingSyncLoad_, -1);
-        switchTo(build(index), index);
+        switchTo(construct(index), index);
         return;
     }
     if (!load_) return;
-    // Loading takes a frame to reach the held point; activation waits for permission, like a
-    // background load whose last step is held back.
-    if (load_->progress < 0.9f) {
+    // The scene is built in the frame after the request; activation then waits for permission.
+    if (!loaded_) {
+        loaded_ = construct(load_->index);
         load_->progress = 0.9f;
         return;
     }
     if (!load_->allowSceneActivation) return;
     auto load = std::move(load_);
-    switchTo(build(load->index), load->index);
+    switchTo(std::move(loaded_), load->index);
     load->progress = 1.0f;
     load->isDone = true;
 }

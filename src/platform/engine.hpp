@@ -70,6 +70,7 @@ class Engine {
         SceneBuilder builder;
     };
     std::unique_ptr<Scene> build(int index);
+    std::unique_ptr<Scene> construct(int index);
     void advanceLoads();
     void switchTo(std::unique_ptr<Scene> next, int index);
 

@@ -1,0 +1,41 @@
+#include "app/app.hpp"
+
+#include <iostream>
+
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/store.hpp"
+#include "scene/scenes.hpp"
+
+namespace ok {
+
+namespace {
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+int runHeadless(Engine& engine, const Options& options) {
+    for (long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
+        engine.runFrame(kHeadlessFrame);
+        if (engine.quitRequested()) break;
+    }
+    return 0;
+}
+} // namespace
+
+int runGame(const Options& options) {
+    std::optional<Store> store;
+    try {
+        std::optional<std::filesystem::path> dir;
+        if (!options.dataDir.empty()) dir = options.dataDir;
+        store.emplace(Store::open(resolveDataDir(dir) / "settings.db"));
+    } catch (const StoreError& e) {
+        std::cerr << "orvand-kettle: " << e.what() << "\n";
+        return 2;
+    }
+    Engine engine(options.seed);
+    engine.setStore(&*store);
+    registerScenes(engine);
+    engine.loadScene(0);
+    return runHeadless(engine, options);
+}
+
+} // namespace ok

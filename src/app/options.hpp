@@ -1,0 +1,25 @@
+#pragma once
+// Command-line options of the game.
+#include <optional>
+#include <string>
+
+namespace ok {
+
+struct Options {
+    bool headless = false;
+    unsigned long long seed = 1;
+    std::string dataDir;  // empty: the default data folder
+    long frames = -1;     // stop after this many frames; -1 runs until quit
+    std::string mode;     // "", "cpu-vs-cpu", "one-player", "two-players": start that match at once
+    bool report = false;  // print the match report as JSON at the end
+    double maxGameSeconds = 900;
+    std::string screenshot; // write a PNG of frame `atFrame`, then exit
+    long atFrame = 120;
+    bool perfReport = false;
+    std::string service = "http://127.0.0.1:8686"; // base address of the online service
+};
+
+// Parses argv; on bad input prints a one-line error and returns no options (exit code 2).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+} // namespace ok

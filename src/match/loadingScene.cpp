@@ -1,0 +1,45 @@
+#include "match/loadingScene.hpp"
+
+#include <cstdio>
+
+#include "platform/log.hpp"
+
+namespace ok {
+
+namespace {
+// The engine's default number format: shortest form, "0" and "0.9" rather than "0.000000".
+std::string formatProgress(float value) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", value);
+    return buffer;
+}
+} // namespace
+
+void loadingScene::awake() { defineRoutine("progressRoutine", &loadingScene::progressRoutine); }
+
+void loadingScene::start() {
+    startRoutine(loader());
+    startRoutine("progressRoutine");
+}
+
+Routine loadingScene::loader() {
+    operation_ = engine().loadSceneAsync(kGameSceneIndex);
+    operation_->allowSceneActivation = false;
+    asyncflag = true;
+    auto op = operation_;
+    co_await waitUntil([op] { return op->isDone; });
+}
+
+Routine loadingScene::progressRoutine() {
+    co_await wait(0.02);
+    if (!operation_) co_return;
+    std::string text = "% " + formatProgress(operation_->progress);
+    if (loadingText) loadingText->text = text;
+    log::info("loading " + text);
+    if (operation_->progress == 0.9f)
+        operation_->allowSceneActivation = true;
+    else
+        startRoutine("progressRoutine");
+}
+
+} // namespace ok
