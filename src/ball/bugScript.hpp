@@ -1,0 +1,16 @@
+#pragma once
+// Stuck-player guard: a player's forearm touching the "bugControl" object restarts the round.
+#include "platform/scene.hpp"
+
+namespace ok {
+
+class MainScript;
+
+class bugScript : public Component {
+  public:
+    MainScript* m = nullptr;
+
+    void onCollisionEnter(const Collision& collision) override;
+};
+
+} // namespace ok
