@@ -1,0 +1,16 @@
+#pragma once
+// The pitch: ground, walls, the two goals with their crossbars and trigger volumes, the out-of-play
+// zones, the stuck-player guard "bugControl", and the ball "SoccerBall" with its shadow and rules.
+// Every pitch and ball value of the scene lives in pitch.cpp.
+#include "platform/scene.hpp"
+
+namespace ok {
+
+// Builds the pitch objects. Call inside the scene's build batch.
+void buildPitch(Scene& scene);
+
+// Points the ball rules at the four players and the stuck-player guard at the match controller.
+// Call once the players ("BluePlayer1" ... "RedPlayer2") and "MainObj" exist.
+void connectPitch(Scene& scene);
+
+} // namespace ok
