@@ -26,7 +26,7 @@ int runGame(const Options& options) {
     try {
         std::optional<std::filesystem::path> dir;
         if (!options.dataDir.empty()) dir = options.dataDir;
-        store.emplace(Store::open(resolveDataDir(dir) / "settings.db"));
+        store.emplace(Store::open(resolveDataDir(dir) / kStoreFileName));
     } catch (const StoreError& e) {
         std::cerr << "orvand-kettle: " << e.what() << "\n";
         return 2;
