@@ -1,0 +1,66 @@
+#include "service/db.hpp"
+
+#include <charconv>
+#include <chrono>
+#include <thread>
+
+namespace ok::service {
+
+bool Row::is_null(std::size_t col) const { return std::holds_alternative<std::monostate>(cells_.at(col)); }
+
+std::int64_t Row::integer(std::size_t col) const {
+    const Value& v = cells_.at(col);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+    if (const auto* s = std::get_if<std::string>(&v)) {
+        // PostgreSQL hands every value over as text.
+        std::int64_t out = 0;
+        auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
+        if (ec == std::errc{} && end == s->data() + s->size()) return out;
+    }
+    throw DbError("column " + std::to_string(col) + " is not an integer");
+}
+
+std::string Row::text(std::size_t col) const {
+    const Value& v = cells_.at(col);
+    if (const auto* s = std::get_if<std::string>(&v)) return *s;
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    return {};
+}
+
+std::unique_ptr<Database> Database::open(const std::string& url) {
+    if (url.starts_with("sqlite:")) return open_sqlite(url.substr(7));
+    if (url.starts_with("postgresql://") || url.starts_with("postgres://")) return open_postgresql(url);
+    throw DbError("unsupported database address (use sqlite:PATH or postgresql://...)");
+}
+
+std::unique_ptr<Connection> Database::acquire() {
+    {
+        std::lock_guard lock(pool_mutex_);
+        if (!idle_.empty()) {
+            auto c = std::move(idle_.back());
+            idle_.pop_back();
+            return c;
+        }
+    }
+    return connect();
+}
+
+void Database::release(std::unique_ptr<Connection> c) {
+    if (!c || !c->healthy()) return;
+    std::lock_guard lock(pool_mutex_);
+    idle_.push_back(std::move(c));
+}
+
+void Database::rollback_quietly(Connection& c) {
+    try {
+        c.rollback();
+    } catch (const DbError&) {
+        // The transaction is lost either way; a broken session is dropped by the pool.
+    }
+}
+
+void Database::back_off(int attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(attempt * attempt));
+}
+
+} // namespace ok::service

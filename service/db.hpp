@@ -1,0 +1,167 @@
+#pragma once
+// One storage interface over SQLite and PostgreSQL. Every statement goes through `Tx::query`, which
+// prepares it once per connection and binds its parameters; SQL is written once, with `$1`-style
+// placeholders, and runs unchanged on both databases.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace ok::service {
+
+enum class Dialect { sqlite, postgresql };
+
+using Value = std::variant<std::monostate, std::int64_t, std::string>;
+
+class DbError : public std::runtime_error {
+  public:
+    explicit DbError(const std::string& what, bool retryable = false)
+        : std::runtime_error(what), retryable_(retryable) {}
+    // A conflict between concurrent transactions (busy database, deadlock, serialization failure):
+    // running the whole transaction again is expected to succeed.
+    bool retryable() const { return retryable_; }
+
+  private:
+    bool retryable_;
+};
+
+class Row {
+  public:
+    explicit Row(std::vector<Value> cells) : cells_(std::move(cells)) {}
+    bool is_null(std::size_t col) const;
+    std::int64_t integer(std::size_t col) const;
+    std::string text(std::size_t col) const;
+
+  private:
+    std::vector<Value> cells_;
+};
+
+using Rows = std::vector<Row>;
+
+// One session with the database, used by one thread at a time.
+class Connection {
+  public:
+    virtual ~Connection() = default;
+    virtual Dialect dialect() const = 0;
+    virtual Rows run(std::string_view sql, std::span<const Value> params) = 0;
+    // Fixed schema text without parameters (migrations only).
+    virtual void run_script(std::string_view sql) = 0;
+    virtual void begin(bool write) = 0;
+    virtual void commit() = 0;
+    virtual void rollback() = 0;
+    // False once the session is broken; the pool then drops it.
+    virtual bool healthy() const = 0;
+};
+
+class Tx {
+  public:
+    explicit Tx(Connection& connection) : connection_(connection) {}
+
+    template <class... Args> Rows query(std::string_view sql, const Args&... args) {
+        std::array<Value, sizeof...(Args)> values{to_value(args)...};
+        return connection_.run(sql, values);
+    }
+    Dialect dialect() const { return connection_.dialect(); }
+    // Row locks are PostgreSQL's; SQLite holds the whole database for a writer already.
+    std::string_view for_update() const { return dialect() == Dialect::postgresql ? " FOR UPDATE" : ""; }
+    Connection& connection() { return connection_; }
+
+  private:
+    template <class T> static Value to_value(const T& v) {
+        if constexpr (std::is_same_v<T, Value>)
+            return v;
+        else if constexpr (std::is_integral_v<T>)
+            return Value{static_cast<std::int64_t>(v)};
+        else if constexpr (std::is_same_v<T, std::nullptr_t>)
+            return Value{};
+        else
+            return Value{std::string(v)};
+    }
+
+    Connection& connection_;
+};
+
+class Database {
+  public:
+    // "sqlite:PATH" or a libpq URI ("postgresql://..." or "postgres://...").
+    static std::unique_ptr<Database> open(const std::string& url);
+    virtual ~Database() = default;
+
+    virtual Dialect dialect() const = 0;
+    // A short name for logs that never carries credentials.
+    virtual std::string describe() const = 0;
+
+    template <class F> auto read(F&& f) { return transact(false, std::forward<F>(f)); }
+    template <class F> auto write(F&& f) { return transact(true, std::forward<F>(f)); }
+
+  protected:
+    virtual std::unique_ptr<Connection> connect() = 0;
+    // SQLite admits one writer at a time: writers of this process queue here instead of polling the
+    // file lock, which keeps their waits short and fair.
+    virtual std::unique_lock<std::mutex> writer_turn() { return {}; }
+
+  private:
+    class Lease {
+      public:
+        Lease(Database& db, std::unique_ptr<Connection> c) : db_(db), c_(std::move(c)) {}
+        Lease(const Lease&) = delete;
+        ~Lease() { db_.release(std::move(c_)); }
+        Connection& operator*() { return *c_; }
+
+      private:
+        Database& db_;
+        std::unique_ptr<Connection> c_;
+    };
+
+    static constexpr int max_attempts = 6;
+
+    template <class F> auto transact(bool write, F&& f) {
+        for (int attempt = 1;; ++attempt) {
+            Lease lease(*this, acquire());
+            Connection& c = *lease;
+            auto turn = write ? writer_turn() : std::unique_lock<std::mutex>{};
+            try {
+                c.begin(write);
+                Tx tx(c);
+                if constexpr (std::is_void_v<decltype(f(tx))>) {
+                    f(tx);
+                    c.commit();
+                    return;
+                } else {
+                    auto result = f(tx);
+                    c.commit();
+                    return result;
+                }
+            } catch (const DbError& e) {
+                rollback_quietly(c);
+                if (!e.retryable() || attempt == max_attempts) throw;
+            } catch (...) {
+                rollback_quietly(c);
+                throw;
+            }
+            back_off(attempt);
+        }
+    }
+
+    std::unique_ptr<Connection> acquire();
+    void release(std::unique_ptr<Connection> c);
+    static void rollback_quietly(Connection& c);
+    static void back_off(int attempt);
+
+    std::mutex pool_mutex_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+std::unique_ptr<Database> open_sqlite(const std::string& path);
+std::unique_ptr<Database> open_postgresql(const std::string& uri);
+
+} // namespace ok::service

@@ -1,0 +1,359 @@
+#include "service/game_api.hpp"
+
+#include "service/matches.hpp"
+#include "service/nickname.hpp"
+#include "service/ranking.hpp"
+#include "service/token.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+
+namespace ok::service {
+namespace {
+
+constexpr int id_digits = 18;
+
+// A refusal the game sees as status 0. Identity refusals also count towards the address's limit.
+struct Refused {
+    std::string code;
+    std::string message;
+    bool identity = false;
+};
+
+Refused identity_refused(std::string code, std::string message) { return {std::move(code), std::move(message), true}; }
+
+std::mt19937_64& rng() {
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    return generator;
+}
+
+std::string phone_param(const Params& p) {
+    const std::string& phone = p.text("phone_id", 6);
+    if (!valid_phone(phone))
+        throw BadRequest(400, "bad_parameter", "parameter 'phone_id' must be a six-digit device number");
+    return phone;
+}
+
+void check_token(const std::string& key, const std::string& hash) {
+    if (!same_secret(request_token(key), hash)) throw identity_refused("bad_token", "the token does not match");
+}
+
+// The account behind `id`, when `hash` is its token and `phone` (when given) its device.
+Account authenticate(Tx& tx, std::int64_t id, const std::string* phone, const std::string& hash) {
+    std::optional<Account> account = find_account(tx, id);
+    if (!account || account->bot) throw identity_refused("unknown_user", "no such player");
+    if (phone && *phone != account->phone)
+        throw identity_refused("phone_mismatch", "the device does not own this account");
+    check_token(account->key(), hash);
+    return *account;
+}
+
+Json candidate_entries(const Rows& rows) {
+    Json users = Json::array();
+    for (const Row& r : rows)
+        users.push_back(Json::array({r.integer(0), r.text(1), r.integer(2)}));
+    return users;
+}
+
+} // namespace
+
+const std::array<GameApi::Endpoint, 11> GameApi::endpoints = {{
+    {"openGame", &GameApi::open_game},
+    {"saveName", &GameApi::save_name},
+    {"getBoard", &GameApi::get_board},
+    {"getMyInfo", &GameApi::get_my_info},
+    {"getSeasonInfo", &GameApi::get_season_info},
+    {"penalty", &GameApi::penalty},
+    {"getOnlineCount", &GameApi::get_online_count},
+    {"getUsers2", &GameApi::get_users_near},
+    {"getUsers", &GameApi::get_users_any},
+    {"startGame", &GameApi::start_game},
+    {"gameData", &GameApi::game_data},
+}};
+
+GameApi::GameApi(Database& db, const Clock& clock, Seasons& seasons, FailureLimiter& limiter, GameRules rules)
+    : db_(db), clock_(clock), seasons_(seasons), limiter_(limiter), rules_(rules) {}
+
+bool GameApi::knows(std::string_view endpoint) const {
+    return std::any_of(endpoints.begin(), endpoints.end(), [&](const Endpoint& e) { return e.name == endpoint; });
+}
+
+Reply GameApi::handle(std::string_view endpoint, const Params& params, const std::string& client) {
+    auto it = std::find_if(endpoints.begin(), endpoints.end(), [&](const Endpoint& e) { return e.name == endpoint; });
+    if (it == endpoints.end()) return error_reply(404, "unknown_endpoint", "no such endpoint");
+    if (limiter_.blocked(client)) {
+        Reply r = error_reply(429, "too_many_failures", "too many refused requests from this address; wait");
+        r.retry_after = limiter_.retry_after(client);
+        return r;
+    }
+    seasons_.catch_up();
+    try {
+        return (this->*(it->handler))(params);
+    } catch (const Refused& r) {
+        if (r.identity) limiter_.record_failure(client);
+        return refusal(r.code, r.message);
+    }
+}
+
+Reply GameApi::open_game(const Params& p) {
+    const std::string& raw_key = p.text("phone_id", 32);
+    const std::string& hash = p.hex32("hash");
+    std::optional<AccountKey> key = parse_account_key(raw_key);
+    if (!key)
+        throw BadRequest(400, "bad_parameter", "parameter 'phone_id' must be a device number or an account key");
+    check_token(raw_key, hash);
+    std::int64_t now = clock_.now();
+    if (!key->user_id) {
+        bool known = db_.read([&](Tx& tx) { return device_known(tx, key->phone); });
+        if (!known) db_.write([&](Tx& tx) { record_device(tx, key->phone, now); });
+        return success();
+    }
+    Account account = db_.read([&](Tx& tx) { return authenticate(tx, *key->user_id, &key->phone, hash); });
+    if (!account.confirmed) db_.write([&](Tx& tx) { confirm_account(tx, account.id); });
+    return success();
+}
+
+Reply GameApi::save_name(const Params& p) {
+    const std::string& name = p.text("username", max_nickname_chars * 4);
+    if (auto problem = nickname_problem(name)) throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
+    const std::string& hash = p.hex32("hash");
+    std::int64_t id = db_.write([&](Tx& tx) {
+        std::optional<std::string> phone = device_of_token(tx, hash);
+        if (!phone) throw identity_refused("unknown_device", "this device has not announced itself");
+        if (std::optional<Account> holder = find_account_by_name(tx, name)) {
+            // The game repeats a request whose reply was lost; the same device asking again for the
+            // name it was just given gets the same account.
+            if (holder->phone == *phone && !holder->confirmed) return holder->id;
+            throw Refused{"name_taken", "this nickname is taken"};
+        }
+        NewAccount account;
+        account.name = name;
+        account.phone = *phone;
+        return create_account(tx, account, clock_.now());
+    });
+    return success({{"user_id", id}});
+}
+
+Reply GameApi::get_board(const Params& p) {
+    std::int64_t id = p.digits("user_id", id_digits);
+    std::int64_t page = p.signed_digits("page", 9);
+    const std::string& hash = p.hex32("hash");
+    return db_.read([&](Tx& tx) {
+        authenticate(tx, id, nullptr, hash);
+        Json users = Json::array();
+        for (const ranking::BoardRow& row : ranking::page(tx, page))
+            users.push_back({{"username", row.name},
+                             {"score", row.score},
+                             {"win", row.wins},
+                             {"loss", row.losses},
+                             {"is_me", row.id == id ? 1 : 0}});
+        return success({{"users", users}, {"page_count", ranking::page_count(ranking::account_count(tx))}});
+    });
+}
+
+Reply GameApi::get_my_info(const Params& p) {
+    std::int64_t id = p.digits("user_id", id_digits);
+    std::string phone = phone_param(p);
+    const std::string& hash = p.hex32("hash");
+    std::int64_t cutoff = clock_.now() - rules_.leaver_seconds;
+    auto info = [&] {
+        return db_.read([&](Tx& tx) {
+            Account a = authenticate(tx, id, &phone, hash);
+            bool left = has_abandoned_match(tx, id, cutoff);
+            Json members = {{"user_status", a.penalty_pending ? 1 : 0}, {"username", a.name}, {"win", a.wins},
+                            {"loss", a.losses}, {"score", a.score}, {"position", ranking::rank_of(tx, a.place())}};
+            return std::make_pair(left, members);
+        });
+    };
+    auto [left, members] = info();
+    if (left) {
+        db_.write([&](Tx& tx) { mark_leaver(tx, id, cutoff); });
+        members = info().second;
+    }
+    return success(members);
+}
+
+Reply GameApi::get_season_info(const Params& p) {
+    std::int64_t id = p.digits("user_id", id_digits);
+    std::string phone = phone_param(p);
+    const std::string& hash = p.hex32("hash");
+    db_.read([&](Tx& tx) { authenticate(tx, id, &phone, hash); });
+    Seasons::Info season = seasons_.current();
+    return success({{"season", season.number}, {"days_left", season.days_left}});
+}
+
+Reply GameApi::penalty(const Params& p) {
+    std::int64_t id = p.digits("user_id", id_digits);
+    std::string phone = phone_param(p);
+    const std::string& hash = p.hex32("hash");
+    db_.write([&](Tx& tx) {
+        authenticate(tx, id, &phone, hash);
+        apply_penalty(tx, lock_accounts(tx, {id}).at(0));
+    });
+    return success();
+}
+
+Reply GameApi::get_online_count(const Params& p) {
+    std::int64_t room = p.digits("room_id", 1);
+    if (room < 1 || room > room_count) throw BadRequest(400, "bad_parameter", "parameter 'room_id' must be 1, 2 or 3");
+    std::string phone = phone_param(p);
+    const std::string& hash = p.hex32("hash");
+    // The game sends the token of its account key once registered, of the bare device number before.
+    db_.read([&](Tx& tx) {
+        if (same_secret(request_token(phone), hash) && device_known(tx, phone)) return;
+        for (const Account& a : accounts_of_phone(tx, phone))
+            if (same_secret(request_token(a.key()), hash)) return;
+        throw identity_refused("bad_token", "the token does not match this device");
+    });
+    note_presence(static_cast<int>(room), phone, clock_.now());
+    return success({{"online_count", online_count(static_cast<int>(room))}});
+}
+
+Reply GameApi::get_users_near(const Params& p) {
+    std::int64_t id = p.digits("user_id", id_digits);
+    std::int64_t limit = p.digits("score_limit", 9);
+    const std::string& hash = p.hex32("hash");
+    return db_.read([&](Tx& tx) {
+        Account me = authenticate(tx, id, nullptr, hash);
+        Rows above = tx.query("SELECT id, name, score FROM accounts WHERE score >= $1 AND id <> $2 "
+                              "ORDER BY score ASC, score_pos DESC LIMIT $3",
+                              me.score, id, candidate_list_size);
+        Rows below = tx.query("SELECT id, name, score FROM accounts WHERE score < $1 "
+                              "ORDER BY score DESC, score_pos ASC LIMIT $2",
+                              me.score, candidate_list_size);
+        Rows nearest;
+        std::size_t a = 0, b = 0;
+        while (nearest.size() < candidate_list_size && (a < above.size() || b < below.size())) {
+            bool take_above = b == below.size() ||
+                              (a < above.size() && above[a].integer(2) - me.score <= me.score - below[b].integer(2));
+            nearest.push_back(take_above ? above[a++] : below[b++]);
+        }
+        // Those within the limit come first, in random order, so a search does not always offer
+        // the same opponents; the rest follow by distance.
+        auto within_end = std::partition_point(nearest.begin(), nearest.end(), [&](const Row& r) {
+            return std::abs(r.integer(2) - me.score) <= limit;
+        });
+        std::shuffle(nearest.begin(), within_end, rng());
+        return success({{"users", candidate_entries(nearest)}});
+    });
+}
+
+Reply GameApi::get_users_any(const Params& p) {
+    const std::string& hash = p.hex32("hash");
+    return db_.read([&](Tx& tx) {
+        std::optional<Account> me = find_account_by_token(tx, hash);
+        if (!me && !device_of_token(tx, hash)) throw identity_refused("unknown_token", "no player has this token");
+        std::int64_t self = me ? me->id : 0;
+        Rows last = tx.query("SELECT MAX(id) FROM accounts");
+        std::int64_t max_id = last.empty() || last[0].is_null(0) ? 0 : last[0].integer(0);
+        std::int64_t start = std::uniform_int_distribution<std::int64_t>(1, std::max<std::int64_t>(1, max_id))(rng());
+        Rows picked = tx.query("SELECT id, name, score FROM accounts WHERE id >= $1 AND id <> $2 ORDER BY id LIMIT $3",
+                               start, self, candidate_list_size);
+        if (picked.size() < candidate_list_size) {
+            Rows wrapped = tx.query("SELECT id, name, score FROM accounts WHERE id < $1 AND id <> $2 ORDER BY id LIMIT $3",
+                                    start, self, candidate_list_size - static_cast<std::int64_t>(picked.size()));
+            picked.insert(picked.end(), wrapped.begin(), wrapped.end());
+        }
+        return success({{"users", candidate_entries(picked)}});
+    });
+}
+
+Reply GameApi::start_game(const Params& p) {
+    std::int64_t id = p.digits("user_id", id_digits);
+    std::int64_t other = p.digits("other_user", id_digits);
+    std::string phone = phone_param(p);
+    const std::string& hash = p.hex32("hash");
+    std::int64_t now = clock_.now();
+    std::int64_t match_id = db_.write([&](Tx& tx) {
+        authenticate(tx, id, &phone, hash);
+        if (other == id) throw Refused{"same_user", "a player cannot meet themselves"};
+        if (!find_account(tx, other)) throw Refused{"unknown_opponent", "no such opponent"};
+        if (auto retry = open_match_since(tx, id, other, now - rules_.restart_seconds)) return retry->id;
+        return record_match_start(tx, id, other, now);
+    });
+    return success({{"match_id", match_id}});
+}
+
+Reply GameApi::game_data(const Params& p) {
+    auto [id, other] = p.digit_pair("user_ids", id_digits);
+    auto [own_goals, other_goals] = p.digit_pair("baskets", 3);
+    std::string phone = phone_param(p);
+    const std::string& hash = p.hex32("hash");
+    std::int64_t now = clock_.now();
+    struct Outcome {
+        std::optional<Refused> refused;
+        Json members;
+    };
+    Outcome outcome = db_.write([&](Tx& tx) -> Outcome {
+        authenticate(tx, id, &phone, hash);
+        if (other == id) throw Refused{"same_user", "a player cannot meet themselves"};
+        if (own_goals == other_goals) throw Refused{"invalid_result", "a match has a winner"};
+        std::vector<Account> pair = lock_accounts(tx, {id, other});
+        if (pair.size() != 2) throw Refused{"unknown_opponent", "no such opponent"};
+        const Account& me = pair[0].id == id ? pair[0] : pair[1];
+        const Account& them = pair[0].id == id ? pair[1] : pair[0];
+        std::optional<MatchRecord> match = latest_match(tx, id, other);
+        if (match && match->state == MatchState::reported && match->own_goals == own_goals &&
+            match->other_goals == other_goals)
+            return {std::nullopt, {{"match_id", match->id}, {"score", me.score}, {"replayed", 1}}};
+        if (!match || match->state != MatchState::open)
+            return {Refused{"no_open_match", "no started match awaits this result"}, {}};
+        if (match->started_at < now - rules_.leaver_seconds) {
+            mark_leaver(tx, id, now - rules_.leaver_seconds);
+            return {Refused{"match_expired", "the match was left unreported for too long"}, {}};
+        }
+        mark_reported(tx, match->id, own_goals, other_goals);
+        bool won = own_goals > other_goals;
+        settle(tx, won ? me : them, won ? them : me);
+        return {std::nullopt, {{"match_id", match->id}, {"score", find_account(tx, id)->score}}};
+    });
+    if (outcome.refused) return refusal(outcome.refused->code, outcome.refused->message);
+    return success(outcome.members);
+}
+
+void GameApi::note_presence(int room, const std::string& phone, std::int64_t now) {
+    // Refreshing the mark at most once a minute keeps the count's reads from turning into writes.
+    bool fresh = db_.read([&](Tx& tx) {
+        Rows r = tx.query("SELECT last_seen FROM room_presence WHERE room = $1 AND phone_id = $2", room, phone);
+        return !r.empty() && r[0].integer(0) > now - 60;
+    });
+    if (fresh) return;
+    db_.write([&](Tx& tx) {
+        tx.query("INSERT INTO room_presence (room, phone_id, last_seen) VALUES ($1, $2, $3) "
+                 "ON CONFLICT (room, phone_id) DO UPDATE SET last_seen = excluded.last_seen",
+                 room, phone, now);
+    });
+}
+
+std::int64_t GameApi::online_count(int room) {
+    std::int64_t now = clock_.now();
+    {
+        std::lock_guard lock(counts_mutex_);
+        const CachedCount& c = counts_[room];
+        if (c.valid && now - c.computed_at < rules_.count_cache_seconds) return c.value;
+    }
+    std::int64_t value = compute_online_count(room, now);
+    std::lock_guard lock(counts_mutex_);
+    counts_[room] = {value, now, true};
+    return value;
+}
+
+std::int64_t GameApi::compute_online_count(int room, std::int64_t now) {
+    return db_.read([&](Tx& tx) {
+        std::int64_t devices = tx.query("SELECT COUNT(*) FROM room_presence WHERE room = $1 AND last_seen >= $2", room,
+                                        now - rules_.online_seconds)
+                                   .at(0)
+                                   .integer(0);
+        std::int64_t bots =
+            tx.query("SELECT COUNT(*) FROM accounts WHERE is_bot = 1 AND bot_room = $1", room).at(0).integer(0);
+        // The game takes up to 24 candidates when the count is above 20, else exactly the count, and
+        // gives up when fewer come back: never promise more than a candidate list can hold.
+        std::int64_t listable = std::min<std::int64_t>(candidate_list_size, ranking::account_count(tx) - 1);
+        std::int64_t count = devices + bots;
+        if (listable >= 24) return count;
+        return std::min({count, std::max<std::int64_t>(0, listable), std::int64_t{20}});
+    });
+}
+
+} // namespace ok::service

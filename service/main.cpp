@@ -1,0 +1,84 @@
+// orvand-service: the online service the game talks to.
+
+#include "service/clock.hpp"
+#include "service/db.hpp"
+#include "service/http_server.hpp"
+#include "service/log.hpp"
+#include "service/options.hpp"
+#include "service/service.hpp"
+
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+using namespace ok::service;
+
+// Creates the folder of a SQLite file so a first start with the default path just works.
+void prepare_sqlite_folder(const std::string& url) {
+    if (!url.starts_with("sqlite:")) return;
+    std::filesystem::path folder = std::filesystem::path(url.substr(7)).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder);
+}
+
+sigset_t stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
+int run(const Options& options) {
+    prepare_sqlite_folder(options.database);
+    std::unique_ptr<Database> db = Database::open(options.database);
+    SystemClock clock;
+    ServiceConfig config;
+    config.seed_bots = options.seed_bots;
+    Service service(*db, clock, config);
+    service.start();
+
+    HttpServer http(service, {options.host, options.port, options.threads});
+    int port = http.bind();
+    log::info("listening on " + options.host + ":" + std::to_string(port) + " with " + db->describe());
+    MaintenanceThread maintenance(service);
+
+    // SIGTERM or SIGINT stops accepting connections; serve() returns once the requests in flight
+    // are answered.
+    std::thread signals([&http] {
+        sigset_t set = stop_signals();
+        int signal = 0;
+        sigwait(&set, &signal);
+        log::info("stopping: finishing requests in flight");
+        http.stop();
+    });
+    http.serve();
+    pthread_kill(signals.native_handle(), SIGTERM); // no-op when a signal already ended serve()
+    signals.join();
+    log::info("stopped");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Blocked in every thread, so only the waiting thread receives them.
+    sigset_t set = stop_signals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto parsed = parse_options(argc, argv);
+    if (const int* code = std::get_if<int>(&parsed)) return *code;
+    const Options& options = std::get<Options>(parsed);
+    log::set_level(options.log_level);
+    try {
+        return run(options);
+    } catch (const std::exception& e) {
+        log::error(e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,74 @@
+#include "service/matches.hpp"
+
+#include <algorithm>
+
+namespace ok::service {
+namespace {
+
+MatchRecord record_of(const Row& r) {
+    return {r.integer(0), r.integer(1), static_cast<MatchState>(r.integer(2)),
+            r.is_null(3) ? 0 : r.integer(3), r.is_null(4) ? 0 : r.integer(4)};
+}
+
+std::optional<MatchRecord> first_record(const Rows& rows) {
+    if (rows.empty()) return std::nullopt;
+    return record_of(rows[0]);
+}
+
+std::int64_t lowered(std::int64_t score) { return std::max<std::int64_t>(0, score - points_per_match); }
+
+} // namespace
+
+std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t now) {
+    return tx
+        .query("INSERT INTO matches (user_id, opponent_id, started_at, state) VALUES ($1, $2, $3, 0) RETURNING id",
+               user, opponent, now)
+        .at(0)
+        .integer(0);
+}
+
+std::optional<MatchRecord> latest_match(Tx& tx, std::int64_t user, std::int64_t opponent) {
+    return first_record(tx.query("SELECT id, started_at, state, own_goals, other_goals FROM matches "
+                                 "WHERE user_id = $1 AND opponent_id = $2 ORDER BY id DESC LIMIT 1",
+                                 user, opponent));
+}
+
+std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t since) {
+    return first_record(tx.query("SELECT id, started_at, state, own_goals, other_goals FROM matches "
+                                 "WHERE user_id = $1 AND opponent_id = $2 AND state = 0 AND started_at >= $3 "
+                                 "ORDER BY id DESC LIMIT 1",
+                                 user, opponent, since));
+}
+
+void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals) {
+    tx.query("UPDATE matches SET state = 1, own_goals = $2, other_goals = $3 WHERE id = $1", match_id, own_goals,
+             other_goals);
+}
+
+bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff) {
+    return !tx.query("SELECT 1 FROM matches WHERE user_id = $1 AND state = 0 AND started_at < $2 LIMIT 1", user,
+                     cutoff)
+                .empty();
+}
+
+void mark_leaver(Tx& tx, std::int64_t user, std::int64_t cutoff) {
+    Rows left = tx.query("UPDATE matches SET state = 2 WHERE user_id = $1 AND state = 0 AND started_at < $2 "
+                         "RETURNING id",
+                         user, cutoff);
+    if (!left.empty()) tx.query("UPDATE accounts SET penalty_pending = 1 WHERE id = $1", user);
+}
+
+void apply_penalty(Tx& tx, const Account& account) {
+    if (!account.penalty_pending) return;
+    ranking::apply(tx, {{account.id, account.place(), lowered(account.score)}});
+    tx.query("UPDATE accounts SET penalty_pending = 0 WHERE id = $1", account.id);
+}
+
+void settle(Tx& tx, const Account& winner, const Account& loser) {
+    ranking::apply(tx, {{winner.id, winner.place(), winner.score + points_per_match},
+                        {loser.id, loser.place(), lowered(loser.score)}});
+    tx.query("UPDATE accounts SET wins = wins + 1 WHERE id = $1", winner.id);
+    tx.query("UPDATE accounts SET losses = losses + 1 WHERE id = $1", loser.id);
+}
+
+} // namespace ok::service

@@ -1,0 +1,43 @@
+#pragma once
+// Online matches: a start recorded by "startGame", settled once by its result report, or marked as
+// left when no report came in time.
+
+#include "service/accounts.hpp"
+#include "service/db.hpp"
+
+#include <cstdint>
+#include <optional>
+
+namespace ok::service {
+
+inline constexpr std::int64_t points_per_match = 25;
+
+enum class MatchState : std::int64_t { open = 0, reported = 1, left = 2 };
+
+struct MatchRecord {
+    std::int64_t id = 0;
+    std::int64_t started_at = 0;
+    MatchState state = MatchState::open;
+    std::int64_t own_goals = 0;
+    std::int64_t other_goals = 0;
+};
+
+std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t now);
+// The newest match of the player against the opponent, any state.
+std::optional<MatchRecord> latest_match(Tx& tx, std::int64_t user, std::int64_t opponent);
+// The newest open match of the pair started at or after `since`.
+std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t since);
+void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals);
+
+// Whether the player has an open match started before `cutoff`.
+bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff);
+// Marks the player's open matches started before `cutoff` as left and flags the leaver penalty.
+void mark_leaver(Tx& tx, std::int64_t user, std::int64_t cutoff);
+// Takes the leaver penalty from a flagged (and row-locked) account and clears the flag.
+void apply_penalty(Tx& tx, const Account& account);
+
+// The winner gains 25 points and a win, the loser loses 25 points (not below 0) and gains a loss.
+// Both accounts are row-locked by the caller.
+void settle(Tx& tx, const Account& winner, const Account& loser);
+
+} // namespace ok::service

@@ -1,0 +1,64 @@
+#include "service/options.hpp"
+
+#include "service/params.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace ok::service {
+
+bool parse_listen(std::string_view text, std::string& host, int& port) {
+    std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) return false;
+    std::string_view h = text.substr(0, colon);
+    if (h.starts_with('[') && h.ends_with(']')) h = h.substr(1, h.size() - 2);
+    std::int64_t p = 0;
+    if (h.empty() || !parse_digits(text.substr(colon + 1), 5, p) || p > 65535) return false;
+    host = std::string(h);
+    port = static_cast<int>(p);
+    return true;
+}
+
+std::string default_database_url() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && home[0] ? home : ".") + "/.local/share";
+    }
+    return "sqlite:" + base + "/orvand-kettle/service.db";
+}
+
+std::variant<Options, int> parse_options(int argc, const char* const* argv) {
+    Options o;
+    std::string listen = o.host + ":" + std::to_string(o.port);
+    std::string level = "info";
+    CLI::App app{"Orvand Kettle online service: accounts, leaderboards, online matches and the country league"};
+    app.add_option("--listen", listen, "address to listen on, HOST:PORT")->capture_default_str();
+    app.add_option("--db", o.database, "sqlite:PATH or postgresql://... (default: " + default_database_url() + ")");
+    app.add_option("--seed-bots", o.seed_bots, "bot accounts to keep for a living online area")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 100000));
+    app.add_option("--log-level", level, "error, warn, info or debug")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
+    app.add_option("--threads", o.threads, "request worker threads")->capture_default_str()->check(CLI::Range(1, 1024));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    if (!parse_listen(listen, o.host, o.port)) {
+        std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
+        return 2;
+    }
+    if (o.database.empty()) o.database = default_database_url();
+    o.log_level = *parse_log_level(level);
+    return o;
+}
+
+} // namespace ok::service

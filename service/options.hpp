@@ -1,0 +1,32 @@
+#pragma once
+// The service's command line.
+
+#include "service/log.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace ok::service {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 8686;
+    std::string database; // "sqlite:PATH" or "postgresql://..."
+    int seed_bots = 300;
+    LogLevel log_level = LogLevel::info;
+    int threads = 64;
+};
+
+// Options, or the exit code when the command line ends the program (help, or an error already
+// reported on standard error).
+std::variant<Options, int> parse_options(int argc, const char* const* argv);
+
+// "HOST:PORT" with a port from 0 to 65535; an IPv6 host goes in brackets.
+bool parse_listen(std::string_view text, std::string& host, int& port);
+
+// sqlite:$XDG_DATA_HOME/orvand-kettle/service.db, or under ~/.local/share without XDG_DATA_HOME.
+std::string default_database_url();
+
+} // namespace ok::service

@@ -1,0 +1,139 @@
+#include "service/ranking.hpp"
+
+#include <algorithm>
+#include <optional>
+
+namespace ok::service::ranking {
+namespace {
+
+void leave(Tx& tx, Place place) {
+    std::int64_t block = place.pos / block_size;
+    tx.query("UPDATE score_counts SET n = n - 1 WHERE score = $1", place.score);
+    Rows left = tx.query("UPDATE score_blocks SET n = n - 1 WHERE score = $1 AND block = $2 RETURNING n",
+                         place.score, block);
+    if (!left.empty() && left[0].integer(0) == 0)
+        tx.query("DELETE FROM score_blocks WHERE score = $1 AND block = $2 AND n = 0", place.score, block);
+}
+
+std::vector<BoardRow> board_rows(Rows rows) {
+    std::vector<BoardRow> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows)
+        out.push_back({r.integer(0), r.text(1), r.integer(2), r.integer(3), r.integer(4)});
+    return out;
+}
+
+// The place of the account at 0-based `index` in rank order, found by walking the count tables.
+std::optional<Place> place_at(Tx& tx, std::int64_t index) {
+    Rows scores = tx.query("SELECT score, n FROM score_counts WHERE n > 0 ORDER BY score DESC");
+    for (const Row& s : scores) {
+        std::int64_t n = s.integer(1);
+        if (index >= n) {
+            index -= n;
+            continue;
+        }
+        std::int64_t score = s.integer(0);
+        Rows blocks = tx.query("SELECT block, n FROM score_blocks WHERE score = $1 ORDER BY block", score);
+        for (const Row& b : blocks) {
+            std::int64_t bn = b.integer(1);
+            if (index >= bn) {
+                index -= bn;
+                continue;
+            }
+            Rows at = tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos >= $2 "
+                               "ORDER BY score_pos LIMIT 1 OFFSET $3",
+                               score, b.integer(0) * block_size, index);
+            if (at.empty()) return std::nullopt;
+            return Place{score, at[0].integer(0)};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::int64_t enter(Tx& tx, std::int64_t score) {
+    Rows r = tx.query("INSERT INTO score_counts (score, n, next_pos) VALUES ($1, 1, 1) "
+                      "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + 1, "
+                      "next_pos = score_counts.next_pos + 1 RETURNING next_pos - 1",
+                      score);
+    std::int64_t pos = r.at(0).integer(0);
+    tx.query("INSERT INTO score_blocks (score, block, n) VALUES ($1, $2, 1) "
+             "ON CONFLICT (score, block) DO UPDATE SET n = score_blocks.n + 1",
+             score, pos / block_size);
+    return pos;
+}
+
+void apply(Tx& tx, std::vector<ScoreChange> changes) {
+    std::erase_if(changes, [](const ScoreChange& c) { return c.from.score == c.to; });
+    struct Step {
+        std::int64_t score;
+        std::size_t change;
+        bool entering;
+    };
+    std::vector<Step> steps;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        steps.push_back({changes[i].from.score, i, false});
+        steps.push_back({changes[i].to, i, true});
+    }
+    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+        return a.score != b.score ? a.score < b.score : a.entering < b.entering;
+    });
+    std::vector<std::int64_t> new_pos(changes.size());
+    for (const Step& s : steps) {
+        if (s.entering)
+            new_pos[s.change] = enter(tx, s.score);
+        else
+            leave(tx, changes[s.change].from);
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        tx.query("UPDATE accounts SET score = $1, score_pos = $2 WHERE id = $3", changes[i].to, new_pos[i],
+                 changes[i].account_id);
+}
+
+std::int64_t rank_of(Tx& tx, Place place) {
+    std::int64_t block = place.pos / block_size;
+    Rows r = tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
+                      " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
+                      " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
+                      place.score, block, block * block_size, place.pos);
+    return r.at(0).integer(0) + 1;
+}
+
+std::int64_t account_count(Tx& tx) {
+    return tx.query("SELECT COALESCE(SUM(n), 0) FROM score_counts").at(0).integer(0);
+}
+
+std::int64_t page_count(std::int64_t accounts) {
+    return std::max<std::int64_t>(1, (accounts + board_page_size - 1) / board_page_size);
+}
+
+std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
+    if (page_number < 1 || page_number > page_count(account_count(tx))) return {};
+    std::optional<Place> first = place_at(tx, (page_number - 1) * board_page_size);
+    if (!first) return {};
+    auto rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
+                                    "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
+                                    first->score, first->pos, board_page_size));
+    if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
+        auto more = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "
+                                        "ORDER BY score DESC, score_pos ASC LIMIT $2",
+                                        first->score, board_page_size - static_cast<std::int64_t>(rows.size())));
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    return rows;
+}
+
+void rebuild(Tx& tx) {
+    tx.query("DELETE FROM score_counts");
+    tx.query("DELETE FROM score_blocks");
+    tx.query("INSERT INTO score_counts (score, n, next_pos) "
+             "SELECT score, COUNT(*), MAX(score_pos) + 1 FROM accounts GROUP BY score");
+    static const std::string blocks = "INSERT INTO score_blocks (score, block, n) SELECT score, score_pos / " +
+                                      std::to_string(block_size) + ", COUNT(*) FROM accounts GROUP BY score, score_pos / " +
+                                      std::to_string(block_size);
+    tx.query(blocks);
+}
+
+} // namespace ok::service::ranking

@@ -1,0 +1,32 @@
+#pragma once
+// Maps the game's request targets to the service's parts. The game's own paths carry their
+// parameters after "&" with no "?", so targets are split here rather than by the HTTP library.
+
+#include "service/params.hpp"
+#include "service/reply.hpp"
+#include "service/service.hpp"
+
+#include <functional>
+#include <string>
+
+namespace ok::service {
+
+inline constexpr std::size_t max_target_bytes = 2048;
+
+class Router {
+  public:
+    explicit Router(Service& service) : service_(service) {}
+
+    // `target` is the raw request target, undecoded. `form` reads a POST's fields when needed.
+    // Never throws: every failure becomes a reply.
+    Reply dispatch(const std::string& method, const std::string& target, const std::string& client,
+                   const std::function<Params()>& form);
+
+  private:
+    Reply route(const std::string& method, const std::string& target, const std::string& client,
+                const std::function<Params()>& form, std::string& name);
+
+    Service& service_;
+};
+
+} // namespace ok::service
