@@ -201,8 +201,9 @@ struct TweenPool {
         if (s.duration <= 0) return 1;
         double d = s.duration;
         double loop, local;
-        if (finite(s) && s.position >= total(s)) {
-            loop = s.loops - 1;
+        if (s.completed || (finite(s) && s.position >= total(s))) {
+            // At the end of the last loop, or of the current one for endless loops.
+            loop = finite(s) ? s.loops - 1 : std::round(s.position / d) - 1;
             local = d;
         } else {
             loop = std::floor(s.position / d);
@@ -246,11 +247,11 @@ struct TweenPool {
     void finish(TweenState& s) {
         s.position = finite(s) ? total(s) : (std::floor(s.position / s.duration) + 1) * s.duration;
         if (s.duration <= 0) s.position = 0;
+        s.completed = true;
         apply(s);
         if (!s.alive) return;
         s.playing = false;
         s.backwards = false;
-        s.completed = true;
         if (s.autoKill) markDead(s);
         callOnComplete(s);
     }
@@ -279,8 +280,8 @@ struct TweenPool {
         }
         if (s.delayLeft > 0) {
             s.delayLeft -= dt;
-            if (s.delayLeft > 0) return;
-            dt = -s.delayLeft; // the rest of the frame counts towards the tween
+            if (s.delayLeft > kEndSlack) return;
+            dt = std::max(0.0, -s.delayLeft); // the rest of the frame counts towards the tween
             s.delayLeft = 0;
         }
         startIfNeeded(s);
@@ -292,11 +293,12 @@ struct TweenPool {
             apply(s);
     }
 
-    void moveTo(TweenState& s, double position, bool playing, bool backwards) {
-        s.position = position;
-        s.delayLeft = position == 0 ? s.delay : 0;
-        s.playing = playing;
-        s.backwards = backwards;
+    // Back to the start, delay included; the start value is shown at once if the tween has begun.
+    static void toStart(TweenState& s, bool play) {
+        s.position = 0;
+        s.delayLeft = s.delay;
+        s.playing = play;
+        s.backwards = false;
         s.completed = false;
         apply(s);
     }
@@ -556,11 +558,11 @@ Tween& Tween::setLink(const GameObject& object) {
 }
 
 void Tween::restart() {
-    with([](detail::TweenPool& p, detail::TweenState& s) { p.moveTo(s, 0, true, false); });
+    with([](detail::TweenPool& p, detail::TweenState& s) { p.toStart(s, true); });
 }
 
 void Tween::rewind() {
-    with([](detail::TweenPool& p, detail::TweenState& s) { p.moveTo(s, 0, false, false); });
+    with([](detail::TweenPool& p, detail::TweenState& s) { p.toStart(s, false); });
 }
 
 void Tween::playForward() {
