@@ -29,18 +29,9 @@ class yumrukScript : public Component {
     void onCollisionEnter(const Collision& collision) override;
 
   private:
-    struct Side {
-        bool& shield;
-        GameObject* forward;
-        GameObject* head;
-        const char* fallLine;
-        const char* shieldRoutine;
-        bool blueScores;
-    };
-    bool sideOfThisHead(Side& out);
     static bool isForearm(const GameObject& other);
     bool goalsOpen() const;
-    void knockOut(Side& side, const Collision& collision);
+    void knockOut(bool blueForward, const Collision& collision);
     void showSmoke(GameObject* head);
     void showSpark(const Collision& collision);
     void shakeCamera();
