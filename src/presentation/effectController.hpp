@@ -10,6 +10,10 @@
 
 namespace ok {
 
+// A re-trigger guard: closes the flag, waits in game time, opens it again. The flag belongs to the
+// component that owns the routine, so it outlives the routine.
+Routine closeSoundGuard(bool& available, float seconds);
+
 class effectController : public Component {
   public:
     AudioClip Click;
@@ -73,7 +77,7 @@ class effectController : public Component {
     void play(const AudioClip& clip, int copies);
     // Plays one random entry of the list; returns it (empty when the list is).
     AudioClip playRandom(const std::vector<AudioClip>& list, int copies);
-    void playAttack(const std::vector<AudioClip>& shouts, bool& available, const char* guard);
+    void playAttack(const std::vector<AudioClip>& shouts, bool available, const char* guard);
 
     AudioSource* source_ = nullptr;
     bool isAvailableJump = true;
