@@ -1,0 +1,1132 @@
+#include "platform/physics.hpp"
+
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/time.hpp"
+
+namespace ok {
+
+namespace {
+
+btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+btTransform pose(Vec3 p, Quat q) {
+    return btTransform(bt(q), bt(p));
+}
+Vec3 toVec3(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat toQuat(const btQuaternion& q) {
+    return Quat{q.x(), q.y(), q.z(), q.w()}.normalized();
+}
+Vec3 scaled(Vec3 v, Vec3 s) {
+    return {v.x * s.x, v.y * s.y, v.z * s.z};
+}
+Vec3 absolute(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
+float largest(Vec3 v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+int depthOf(const Transform& t) {
+    int depth = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+// Unity's drag slows a body by 1 / (1 + dt * drag) a step; Bullet's damping d by (1 - d)^dt.
+float bulletDamping(float drag) {
+    float dt = Time::kFixedStep;
+    return 1 - std::pow(1 + dt * std::max(drag, 0.0f), -1 / dt);
+}
+
+// Joint frame axes: x along the twist axis, y along the swing axis made perpendicular, z = x cross y.
+Quat jointBasis(Vec3 axis, Vec3 swing) {
+    Vec3 x = axis.normalized();
+    if (x == Vec3{}) x = Vec3::right();
+    Vec3 y = (swing - x * x.dot(swing)).normalized();
+    if (y == Vec3{}) y = std::fabs(x.y) < 0.9f ? (Vec3::up() - x * x.y).normalized() : Vec3::forward();
+    Vec3 z = x.cross(y);
+    btMatrix3x3 m(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+    btQuaternion q;
+    m.getRotation(q);
+    return toQuat(q);
+}
+
+const PhysicMaterial kDefaultMaterial;
+
+float combine(float a, float b, PhysicMaterialCombine mode) {
+    switch (mode) {
+    case PhysicMaterialCombine::Average:
+        return (a + b) / 2;
+    case PhysicMaterialCombine::Minimum:
+        return std::min(a, b);
+    case PhysicMaterialCombine::Multiply:
+        return a * b;
+    case PhysicMaterialCombine::Maximum:
+        return std::max(a, b);
+    }
+    return a;
+}
+
+} // namespace
+
+// One Bullet body: a RigidBody's compound of solid colliders, or one static or trigger collider.
+struct PhysicsObject {
+    PhysicsObject() {
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &emptyShape);
+        body = std::make_unique<btRigidBody>(info);
+        body->setUserPointer(this);
+        body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+        body->setSleepingThresholds(0.1f, 0.1f); // Unity's default sleep energy, roughly
+    }
+
+    bool dynamic() const { return rigidbody && !trigger && !rigidbody->isKinematic(); }
+    Collider* partAt(int index) const {
+        if (index >= 0 && index < static_cast<int>(parts.size())) return parts[index];
+        return parts.size() == 1 ? parts.front() : nullptr;
+    }
+    uint64_t id() const { return transform->gameObject().id(); }
+
+    Transform* transform = nullptr;
+    RigidBody* rigidbody = nullptr; // the body this object is, or the body a trigger collider belongs to
+    bool trigger = false;
+    btEmptyShape emptyShape; // for a body without colliders
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<Collider*> parts; // compound child index -> collider
+    std::vector<Vec3> partScales; // world scale each part was built at
+    Vec3 unitInertia{1 / 6.0f, 1 / 6.0f, 1 / 6.0f};
+    std::unique_ptr<btRigidBody> body;
+    Vec3 writtenPosition; // the Transform's pose as physics last saw or wrote it
+    Quat writtenRotation;
+    Vec3 previousPosition; // pose at the start of the last step, for interpolation
+    Quat previousRotation;
+    Vec3 velocityBefore;
+    int depth = 0;
+    bool inWorld = false;
+    bool kinematicInWorld = false;
+    bool dirty = true;
+};
+
+namespace {
+
+PhysicsObject* objectOfBody(const btCollisionObject* o) {
+    return static_cast<PhysicsObject*>(o->getUserPointer());
+}
+
+// Bullet multiplies materials; the game expects Unity's combine modes, per collider.
+bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                      const btCollisionObjectWrapper* w1, int, int index1) {
+    auto materialOf = [](const btCollisionObjectWrapper* w, int index) -> const PhysicMaterial& {
+        PhysicsObject* o = objectOfBody(w->getCollisionObject());
+        Collider* c = o ? o->partAt(index) : nullptr;
+        return c && c->material() ? *c->material() : kDefaultMaterial;
+    };
+    const PhysicMaterial& a = materialOf(w0, index0);
+    const PhysicMaterial& b = materialOf(w1, index1);
+    cp.m_combinedFriction = combine(a.friction, b.friction, std::max(a.frictionCombine, b.frictionCombine));
+    cp.m_combinedRestitution =
+        combine(a.bounciness, b.bounciness, std::max(a.bounceCombine, b.bounceCombine));
+    return true;
+}
+
+} // namespace
+
+// Pairs that can ever touch: at least one dynamic body, or a trigger with a body on either side.
+// The answer changes only when an object is re-added (kinematic switch, trigger flag).
+struct MotionFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        auto* a = objectOfBody(static_cast<btCollisionObject*>(p0->m_clientObject));
+        auto* b = objectOfBody(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (a->rigidbody && a->rigidbody == b->rigidbody) return false;
+        if (a->trigger || b->trigger) return a->rigidbody || b->rigidbody;
+        return a->dynamic() || b->dynamic();
+    }
+};
+
+// Pairs the game switched off (ignored pairs, shared groups), asked again every step.
+struct FilteringDispatcher : btCollisionDispatcher {
+    FilteringDispatcher(btCollisionConfiguration* config, const Physics& physics)
+        : btCollisionDispatcher(config), physics(physics) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    const Physics& physics;
+};
+
+struct Physics::World {
+    explicit World(const Physics& physics) : dispatcher(&config, physics) {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dynamics.setGravity(bt(physics.gravity()));
+        dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2; // Unity's bounce threshold
+    }
+    btDefaultCollisionConfiguration config;
+    FilteringDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    MotionFilter filter;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+};
+
+bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
+    if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+    PhysicsObject* oa = objectOfBody(a);
+    PhysicsObject* ob = objectOfBody(b);
+    return !oa || !ob || physics.shouldCollide(*oa, *ob);
+}
+
+// ---- RigidBody ----
+
+RigidBody::RigidBody() : object_(std::make_unique<PhysicsObject>()) {
+    object_->rigidbody = this;
+    applyMass();
+    applyDamping();
+}
+
+RigidBody::~RigidBody() {
+    if (physics_) physics_->remove(*this);
+    if (scene().hasPhysics()) scene().physics().forget(*this);
+}
+
+void RigidBody::onEnable() {
+    scene().physics().add(*this);
+}
+void RigidBody::onDisable() {
+    if (physics_) physics_->remove(*this);
+}
+
+void RigidBody::applyMass() {
+    btRigidBody& b = *object_->body;
+    if (kinematic_) {
+        b.setMassProps(0, btVector3(0, 0, 0));
+    } else {
+        b.setMassProps(mass_, bt(object_->unitInertia * mass_));
+    }
+    b.updateInertiaTensor();
+}
+
+void RigidBody::applyDamping() {
+    object_->body->setDamping(bulletDamping(drag_), bulletDamping(angularDrag_));
+}
+
+void RigidBody::restructure() {
+    object_->dirty = true;
+    if (physics_) physics_->restructure();
+}
+
+void RigidBody::setMass(float mass) {
+    mass = std::max(mass, 1e-7f);
+    if (mass == mass_) return;
+    mass_ = mass;
+    applyMass();
+}
+
+Vec3 RigidBody::velocity() const {
+    return toVec3(object_->body->getLinearVelocity());
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+    if (kinematic_) return;
+    object_->body->setLinearVelocity(bt(v));
+    if (v != Vec3{}) object_->body->activate();
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    return toVec3(object_->body->getAngularVelocity());
+}
+
+void RigidBody::setAngularVelocity(Vec3 w) {
+    if (kinematic_) return;
+    object_->body->setAngularVelocity(bt(w));
+    if (w != Vec3{}) object_->body->activate();
+}
+
+void RigidBody::setCenterOfMass(Vec3 local) {
+    if (local == centerOfMass_) return;
+    centerOfMass_ = local;
+    restructure();
+}
+
+Vec3 RigidBody::worldCenterOfMass() const {
+    return position() + rotation() * centerOfMass_;
+}
+
+void RigidBody::setIsKinematic(bool kinematic) {
+    btRigidBody& b = *object_->body;
+    b.setLinearVelocity(btVector3(0, 0, 0));
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    b.clearForces();
+    if (kinematic == kinematic_) return;
+    kinematic_ = kinematic;
+    // The world membership is redone before the next step; mass and flags follow at once so that
+    // forces and impulses in between see the new state.
+    if (kinematic) {
+        b.setCollisionFlags(b.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    } else {
+        b.setCollisionFlags(b.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    applyMass();
+    if (physics_) physics_->restructure();
+}
+
+void RigidBody::setUseGravity(bool use) {
+    if (use == useGravity_) return;
+    useGravity_ = use;
+    btRigidBody& b = *object_->body;
+    b.setFlags(use ? b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY : b.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (physics_ && object_->inWorld && !kinematic_)
+        b.setGravity(use ? bt(physics_->gravity()) : btVector3(0, 0, 0));
+}
+
+void RigidBody::setDrag(float drag) {
+    drag_ = drag;
+    applyDamping();
+}
+
+void RigidBody::setAngularDrag(float drag) {
+    angularDrag_ = drag;
+    applyDamping();
+}
+
+void RigidBody::setConstraints(unsigned c) {
+    constraints_ = c;
+    auto factor = [c](unsigned bit) { return (c & bit) ? 0.0f : 1.0f; };
+    btRigidBody& b = *object_->body;
+    b.setLinearFactor(
+        btVector3(factor(kFreezePositionX), factor(kFreezePositionY), factor(kFreezePositionZ)));
+    b.setAngularFactor(
+        btVector3(factor(kFreezeRotationX), factor(kFreezeRotationY), factor(kFreezeRotationZ)));
+}
+
+Vec3 RigidBody::interpolatedPosition(float f) const {
+    const PhysicsObject& o = *object_;
+    Vec3 now = transform().position();
+    if (!interpolation_ || !physics_ || now != o.writtenPosition) return now;
+    return lerp(o.previousPosition, now, std::clamp(f, 0.0f, 1.0f));
+}
+
+Quat RigidBody::interpolatedRotation(float f) const {
+    const PhysicsObject& o = *object_;
+    Quat now = transform().rotation();
+    if (!interpolation_ || !physics_ || !(now == o.writtenRotation)) return now;
+    return slerp(o.previousRotation, now, std::clamp(f, 0.0f, 1.0f));
+}
+
+void RigidBody::addForce(Vec3 force, ForceMode mode) {
+    if (kinematic_) return;
+    btRigidBody& b = *object_->body;
+    switch (mode) {
+    case ForceMode::Force:
+        b.applyCentralForce(bt(force));
+        break;
+    case ForceMode::Acceleration:
+        b.applyCentralForce(bt(force * mass_));
+        break;
+    case ForceMode::Impulse:
+        b.applyCentralImpulse(bt(force));
+        break;
+    case ForceMode::VelocityChange:
+        b.applyCentralImpulse(bt(force * mass_));
+        break;
+    }
+    b.activate();
+}
+
+void RigidBody::addRelativeForce(Vec3 localForce, ForceMode mode) {
+    addForce(rotation() * localForce, mode);
+}
+
+void RigidBody::addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) {
+    if (kinematic_) return;
+    btRigidBody& b = *object_->body;
+    btVector3 arm = bt(worldPoint) - b.getCenterOfMassPosition();
+    switch (mode) {
+    case ForceMode::Force:
+        b.applyForce(bt(force), arm);
+        break;
+    case ForceMode::Acceleration:
+        b.applyForce(bt(force * mass_), arm);
+        break;
+    case ForceMode::Impulse:
+        b.applyImpulse(bt(force), arm);
+        break;
+    case ForceMode::VelocityChange:
+        b.applyImpulse(bt(force * mass_), arm);
+        break;
+    }
+    b.activate();
+}
+
+void RigidBody::addTorque(Vec3 torque, ForceMode mode) {
+    if (kinematic_) return;
+    btRigidBody& b = *object_->body;
+    // Acceleration and velocity change ignore the inertia: scale by the world inertia tensor first.
+    auto timesInertia = [&b](Vec3 v) {
+        const btMatrix3x3& r = b.getWorldTransform().getBasis();
+        btVector3 local = r.transpose() * bt(v);
+        return r * (local * b.getLocalInertia());
+    };
+    switch (mode) {
+    case ForceMode::Force:
+        b.applyTorque(bt(torque));
+        break;
+    case ForceMode::Acceleration:
+        b.applyTorque(timesInertia(torque));
+        break;
+    case ForceMode::Impulse:
+        b.applyTorqueImpulse(bt(torque));
+        break;
+    case ForceMode::VelocityChange:
+        b.applyTorqueImpulse(timesInertia(torque));
+        break;
+    }
+    b.activate();
+}
+
+void RigidBody::addRelativeTorque(Vec3 localTorque, ForceMode mode) {
+    addTorque(rotation() * localTorque, mode);
+}
+
+void RigidBody::sleep() {
+    btRigidBody& b = *object_->body;
+    b.setLinearVelocity(btVector3(0, 0, 0));
+    b.setAngularVelocity(btVector3(0, 0, 0));
+    if (!kinematic_) b.setActivationState(ISLAND_SLEEPING);
+}
+
+void RigidBody::wakeUp() {
+    object_->body->activate();
+}
+
+bool RigidBody::isSleeping() const {
+    return !kinematic_ && !object_->body->isActive();
+}
+
+// ---- Colliders ----
+
+Collider::~Collider() {
+    if (physics_) physics_->remove(*this);
+    if (scene().hasPhysics())
+        std::erase_if(scene().physics().ignoredPairs_,
+                      [this](const auto& p) { return p.first == this || p.second == this; });
+}
+
+void Collider::onEnable() {
+    scene().physics().add(*this);
+}
+void Collider::onDisable() {
+    if (physics_) physics_->remove(*this);
+}
+
+void Collider::setIsTrigger(bool trigger) {
+    if (trigger == trigger_) return;
+    trigger_ = trigger;
+    if (physics_) physics_->restructure();
+}
+
+void Collider::setCenter(Vec3 center) {
+    if (center == center_) return;
+    center_ = center;
+    geometryChanged();
+}
+
+void Collider::setCollisionGroup(int group) {
+    if (group == group_) return;
+    group_ = group;
+    if (!physics_) return;
+    if (PhysicsObject* o = physics_->objectOf(*this)) physics_->refilter(*o);
+}
+
+RigidBody* Collider::attachedRigidbody() const {
+    for (const Transform* t = &transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject().getComponent<RigidBody>()) return rb->physics_ ? rb : nullptr;
+    return nullptr;
+}
+
+void Collider::geometryChanged() {
+    if (!physics_) return;
+    if (PhysicsObject* o = physics_->objectOf(*this)) o->dirty = true;
+}
+
+void BoxCollider::setSize(Vec3 size) {
+    if (size == size_) return;
+    size_ = size;
+    geometryChanged();
+}
+
+std::unique_ptr<btCollisionShape> BoxCollider::makeShape(Vec3 scale) const {
+    Vec3 half = absolute(scaled(size_, scale)) * 0.5f;
+    float thinnest = std::max(std::min({half.x, half.y, half.z}), 1e-4f);
+    auto box = std::make_unique<btBoxShape>(bt(half));
+    box->setMargin(
+        std::min(0.04f, thinnest * 0.25f)); // the margin sits inside the box: keep thin boxes whole
+    return box;
+}
+
+void SphereCollider::setRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    geometryChanged();
+}
+
+std::unique_ptr<btCollisionShape> SphereCollider::makeShape(Vec3 scale) const {
+    return std::make_unique<btSphereShape>(std::max(radius_ * largest(scale), 1e-4f));
+}
+
+void CapsuleCollider::setRadius(float radius) {
+    if (radius == radius_) return;
+    radius_ = radius;
+    geometryChanged();
+}
+
+void CapsuleCollider::setHeight(float height) {
+    if (height == height_) return;
+    height_ = height;
+    geometryChanged();
+}
+
+void CapsuleCollider::setDirection(int axis) {
+    axis = std::clamp(axis, 0, 2);
+    if (axis == direction_) return;
+    direction_ = axis;
+    geometryChanged();
+}
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(Vec3 scale) const {
+    Vec3 s = absolute(scale);
+    float along = direction_ == 0 ? s.x : direction_ == 1 ? s.y : s.z;
+    float across = direction_ == 0   ? std::max(s.y, s.z)
+                   : direction_ == 1 ? std::max(s.x, s.z)
+                                     : std::max(s.x, s.y);
+    float radius = std::max(radius_ * across, 1e-4f);
+    float cylinder = std::max(height_ * along - 2 * radius, 0.0f); // Bullet's height leaves out the caps
+    if (direction_ == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+    if (direction_ == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+    return std::make_unique<btCapsuleShape>(radius, cylinder);
+}
+
+// ---- CharacterJoint ----
+
+CharacterJoint::~CharacterJoint() {
+    if (physics_) physics_->remove(*this);
+    if (scene().hasPhysics()) std::erase(scene().physics().allJoints_, this);
+}
+
+void CharacterJoint::awake() {
+    scene().physics().allJoints_.push_back(this);
+}
+void CharacterJoint::onEnable() {
+    scene().physics().add(*this);
+}
+void CharacterJoint::onDisable() {
+    if (physics_) physics_->remove(*this);
+}
+
+void CharacterJoint::rebuild() {
+    if (physics_ && constraint_) physics_->disconnect(*this);
+}
+
+void CharacterJoint::setConnectedBody(RigidBody* body) {
+    if (body == connected_) return;
+    connected_ = body;
+    framed_ = false;
+    rebuild();
+}
+
+void CharacterJoint::setAnchor(Vec3 anchor) {
+    anchor_ = anchor;
+    framed_ = false;
+    rebuild();
+}
+
+void CharacterJoint::setAxis(Vec3 axis) {
+    axis_ = axis;
+    framed_ = false;
+    rebuild();
+}
+
+void CharacterJoint::setSwingAxis(Vec3 axis) {
+    swingAxis_ = axis;
+    framed_ = false;
+    rebuild();
+}
+
+void CharacterJoint::setLowTwistLimit(SoftJointLimit limit) {
+    lowTwist_ = limit;
+    applyLimits();
+}
+
+void CharacterJoint::setHighTwistLimit(SoftJointLimit limit) {
+    highTwist_ = limit;
+    applyLimits();
+}
+
+void CharacterJoint::setSwing1Limit(SoftJointLimit limit) {
+    swing1_ = limit;
+    applyLimits();
+}
+
+void CharacterJoint::setSwing2Limit(SoftJointLimit limit) {
+    swing2_ = limit;
+    applyLimits();
+}
+
+void CharacterJoint::setEnableCollision(bool enable) {
+    if (enable == enableCollision_) return;
+    enableCollision_ = enable;
+    rebuild();
+}
+
+void CharacterJoint::applyLimits() {
+    if (!constraint_) return;
+    btGeneric6DofSpring2Constraint& c = *constraint_;
+    float s1 = std::fabs(swing1_.limit) * kDeg2Rad;
+    float s2 = std::fabs(swing2_.limit) * kDeg2Rad;
+    c.setAngularLowerLimit(btVector3(lowTwist_.limit * kDeg2Rad, -s1, -s2));
+    c.setAngularUpperLimit(btVector3(highTwist_.limit * kDeg2Rad, s1, s2));
+    c.setBounce(3, lowTwist_.bounciness > 0 ? lowTwist_.bounciness : highTwist_.bounciness);
+    c.setBounce(4, swing1_.bounciness);
+    c.setBounce(5, swing2_.bounciness);
+    // The middle axis of the Euler order only reaches +-90 degrees: give it the narrower swing.
+    c.setRotationOrder(s1 <= s2 ? RO_XYZ : RO_XZY);
+    c.getRigidBodyA().activate();
+    c.getRigidBodyB().activate();
+}
+
+// ---- Physics ----
+
+Physics::Physics(Scene& scene) : scene_(scene), world_(std::make_unique<World>(*this)) {
+    gContactAddedCallback = combineMaterials;
+}
+
+Physics::~Physics() {
+    // Components normally leave first; anything still registered is taken out of the world here.
+    for (CharacterJoint* j : std::vector(joints_))
+        remove(*j);
+    for (Collider* c : std::vector(colliders_))
+        remove(*c);
+    for (RigidBody* b : std::vector(bodies_))
+        remove(*b);
+    for (CharacterJoint* j : allJoints_)
+        j->connected_ = nullptr;
+}
+
+void Physics::add(RigidBody& body) {
+    body.physics_ = this;
+    body.object_->transform = &body.transform();
+    body.object_->dirty = true;
+    bodies_.push_back(&body);
+    restructure();
+}
+
+void Physics::remove(RigidBody& body) {
+    removeFromWorld(*body.object_);
+    // Its colliders become static (or ownerless triggers) at the next structure pass.
+    for (Collider* c : colliders_) {
+        if (c->owner_ == &body) c->owner_ = nullptr;
+        if (c->solo_ && c->solo_->rigidbody == &body) c->solo_->rigidbody = nullptr, c->solo_->dirty = true;
+    }
+    std::erase(bodies_, &body);
+    std::erase(objects_, body.object_.get());
+    body.object_->parts.clear();
+    body.physics_ = nullptr;
+    restructure();
+}
+
+void Physics::forget(RigidBody& body) {
+    for (CharacterJoint* j : allJoints_)
+        if (j->connected_ == &body) j->setConnectedBody(nullptr);
+}
+
+void Physics::add(Collider& collider) {
+    collider.physics_ = this;
+    if (collider.serial_ == 0) collider.serial_ = nextSerial_++;
+    colliders_.push_back(&collider);
+    restructure();
+}
+
+void Physics::remove(Collider& collider) {
+    if (collider.solo_) {
+        removeFromWorld(*collider.solo_);
+        std::erase(objects_, collider.solo_.get());
+        collider.solo_.reset();
+    }
+    if (collider.owner_) collider.owner_->object_->dirty = true;
+    collider.owner_ = nullptr;
+    std::erase(colliders_, &collider);
+    forgetPairs(collider);
+    collider.physics_ = nullptr;
+    restructure();
+}
+
+void Physics::add(CharacterJoint& joint) {
+    joint.physics_ = this;
+    joints_.push_back(&joint);
+}
+
+void Physics::remove(CharacterJoint& joint) {
+    disconnect(joint);
+    std::erase(joints_, &joint);
+    joint.physics_ = nullptr;
+}
+
+void Physics::forgetPairs(const Collider& collider) {
+    std::erase_if(touching_, [&collider](const auto& kv) {
+        return kv.second.first == &collider || kv.second.second == &collider;
+    });
+}
+
+PhysicsObject* Physics::objectOf(const Collider& collider) const {
+    if (collider.solo_) return collider.solo_.get();
+    return collider.owner_ ? collider.owner_->object_.get() : nullptr;
+}
+
+void Physics::refilter(PhysicsObject& object) {
+    if (!object.inWorld) return;
+    world_->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(object.body->getBroadphaseHandle(),
+                                                                      &world_->dispatcher);
+}
+
+void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
+    auto key = &a < &b ? std::pair<const Collider*, const Collider*>(&a, &b)
+                       : std::pair<const Collider*, const Collider*>(&b, &a);
+    if (ignore == ignoredPairs_.contains(key)) return;
+    if (ignore)
+        ignoredPairs_.insert(key);
+    else
+        ignoredPairs_.erase(key);
+    for (Collider* c : {&a, &b})
+        if (PhysicsObject* o = objectOf(*c)) refilter(*o);
+}
+
+bool Physics::isIgnoringCollision(const Collider& a, const Collider& b) const {
+    return ignored(a, b);
+}
+
+bool Physics::ignored(const Collider& a, const Collider& b) const {
+    if (a.group_ != 0 && a.group_ == b.group_) return true;
+    auto key = &a < &b ? std::pair(&a, &b) : std::pair(&b, &a);
+    return ignoredPairs_.contains(key);
+}
+
+bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {
+    for (const Collider* ca : a.parts)
+        for (const Collider* cb : b.parts)
+            if (ignored(*ca, *cb)) return false;
+    return true;
+}
+
+// ---- structure: which collider sits in which Bullet object ----
+
+void Physics::assignColliders() {
+    structureDirty_ = false;
+    std::map<RigidBody*, std::vector<Collider*>> compounds;
+    for (Collider* c : colliders_) {
+        RigidBody* rb = c->attachedRigidbody();
+        if (c->trigger_ || !rb) {
+            c->owner_ = nullptr;
+            if (!c->solo_) {
+                c->solo_ = std::make_unique<PhysicsObject>();
+                c->solo_->transform = &c->transform();
+                c->solo_->parts = {c};
+            }
+            PhysicsObject& o = *c->solo_;
+            if (o.rigidbody != rb || o.trigger != c->trigger_) {
+                o.rigidbody = rb;
+                o.trigger = c->trigger_;
+                o.dirty = true;
+            }
+        } else {
+            if (c->solo_) {
+                removeFromWorld(*c->solo_);
+                c->solo_.reset();
+            }
+            c->owner_ = rb;
+            compounds[rb].push_back(c);
+        }
+    }
+    objects_.clear();
+    for (RigidBody* rb : bodies_) {
+        auto& parts = compounds[rb];
+        std::sort(parts.begin(), parts.end(), [](const Collider* a, const Collider* b) {
+            return a->gameObject().id() != b->gameObject().id() ? a->gameObject().id() < b->gameObject().id()
+                                                                : a->serial_ < b->serial_;
+        });
+        if (parts != rb->object_->parts) {
+            rb->object_->parts = parts;
+            rb->object_->dirty = true;
+        }
+        objects_.push_back(rb->object_.get());
+    }
+    for (Collider* c : colliders_)
+        if (c->solo_) objects_.push_back(c->solo_.get());
+    for (PhysicsObject* o : objects_)
+        o->depth = depthOf(*o->transform);
+    // Parents before children, so that writing a parent's pose never moves a child already written.
+    std::stable_sort(objects_.begin(), objects_.end(), [](const PhysicsObject* a, const PhysicsObject* b) {
+        if (a->depth != b->depth) return a->depth < b->depth;
+        if (a->id() != b->id()) return a->id() < b->id();
+        auto isBody = [](const PhysicsObject* o) { return o->rigidbody && !o->trigger; };
+        return isBody(a) && !isBody(b);
+    });
+}
+
+void Physics::rebuild(PhysicsObject& o) {
+    removeFromWorld(o);
+    o.dirty = false;
+    Transform& t = *o.transform;
+    Vec3 position = t.position();
+    Quat rotation = t.rotation();
+    bool isBody = o.rigidbody && !o.trigger;
+    Vec3 com = isBody ? o.rigidbody->centerOfMass() : Vec3{};
+
+    o.compound = std::make_unique<btCompoundShape>(false);
+    o.shapes.clear();
+    o.partScales.clear();
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    float totalVolume = 0;
+    std::vector<float> volumes;
+    for (Collider* c : o.parts) {
+        Vec3 scale = c->transform().lossyScale();
+        auto shape = c->makeShape(scale);
+        Quat partRotation = rotation.inverse() * c->transform().rotation();
+        Vec3 partPosition = rotation.inverse() * (c->transform().position() - position);
+        Vec3 centre = partPosition + partRotation * scaled(c->center(), scale) - com;
+        btTransform local = pose(centre, partRotation);
+        o.compound->addChildShape(local, shape.get());
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 extent = hi - lo;
+        volumes.push_back(std::max(extent.x() * extent.y() * extent.z(), 1e-9f));
+        totalVolume += volumes.back();
+        o.shapes.push_back(std::move(shape));
+        o.partScales.push_back(scale);
+    }
+    // Each part's own inertia, turned into the body frame and moved to the centre of mass (diagonal kept).
+    for (size_t i = 0; i < o.shapes.size(); ++i) {
+        float share = volumes[i] / totalVolume;
+        btVector3 own;
+        o.shapes[i]->calculateLocalInertia(share, own);
+        const btTransform& local = o.compound->getChildTransform(static_cast<int>(i));
+        btMatrix3x3 r = local.getBasis();
+        btMatrix3x3 diag(own.x(), 0, 0, 0, own.y(), 0, 0, 0, own.z());
+        btMatrix3x3 turned = r * diag * r.transpose();
+        btVector3 d = local.getOrigin();
+        for (int k = 0; k < 3; ++k)
+            inertia[k][k] += turned[k][k] + share * (d.length2() - d[k] * d[k]);
+    }
+    if (!o.shapes.empty()) o.unitInertia = {inertia[0][0], inertia[1][1], inertia[2][2]};
+
+    btRigidBody& b = *o.body;
+    b.setCollisionShape(o.parts.empty() ? static_cast<btCollisionShape*>(&o.emptyShape) : o.compound.get());
+    btTransform world = pose(position + rotation * com, rotation);
+    b.setWorldTransform(world);
+    b.setInterpolationWorldTransform(world);
+    int flags = b.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    if (o.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    b.setCollisionFlags(flags);
+    if (isBody)
+        o.rigidbody->applyMass();
+    else
+        b.setMassProps(0, btVector3(0, 0, 0));
+    o.writtenPosition = o.previousPosition = position;
+    o.writtenRotation = o.previousRotation = rotation;
+    addToWorld(o);
+}
+
+void Physics::addToWorld(PhysicsObject& o) {
+    btRigidBody& b = *o.body;
+    world_->dynamics.addRigidBody(&b, 1, -1);
+    o.inWorld = true;
+    o.kinematicInWorld = o.rigidbody && o.rigidbody->isKinematic();
+    bool isBody = o.rigidbody && !o.trigger;
+    if (o.trigger || (isBody && o.rigidbody->isKinematic())) {
+        b.forceActivationState(DISABLE_DEACTIVATION); // triggers and kinematic bodies are checked every step
+    } else if (isBody) {
+        b.forceActivationState(ACTIVE_TAG);
+        b.activate();
+        b.setGravity(o.rigidbody->useGravity() ? bt(gravity_) : btVector3(0, 0, 0));
+    }
+}
+
+void Physics::removeFromWorld(PhysicsObject& o) {
+    if (!o.inWorld) return;
+    for (CharacterJoint* j : joints_) {
+        if (!j->constraint_) continue;
+        if (&j->constraint_->getRigidBodyA() == o.body.get() ||
+            &j->constraint_->getRigidBodyB() == o.body.get())
+            disconnect(*j);
+    }
+    world_->dynamics.removeRigidBody(o.body.get());
+    o.inWorld = false;
+}
+
+// ---- joints ----
+
+void Physics::connectJoints() {
+    for (CharacterJoint* j : joints_)
+        if (!j->constraint_) connect(*j);
+}
+
+void Physics::connect(CharacterJoint& j) {
+    RigidBody* own = j.gameObject().getComponent<RigidBody>();
+    RigidBody* other = j.connected_;
+    if (!own || !own->physics_ || !own->object_->inWorld || own == other) return;
+    if (other && (!other->physics_ || !other->object_->inWorld)) return;
+    Transform& t = own->transform();
+    if (!j.framed_) {
+        j.ownAnchor_ = scaled(j.anchor_, t.lossyScale());
+        j.ownBasis_ = jointBasis(j.axis_, j.swingAxis_);
+        Vec3 anchor = t.position() + t.rotation() * j.ownAnchor_;
+        Quat basis = t.rotation() * j.ownBasis_;
+        if (other) {
+            Quat r = other->rotation().inverse();
+            j.connectedAnchor_ = r * (anchor - other->position());
+            j.connectedBasis_ = r * basis;
+        } else {
+            j.connectedAnchor_ = anchor;
+            j.connectedBasis_ = basis;
+        }
+        j.framed_ = true;
+    }
+    btTransform frameOwn = pose(j.ownAnchor_ - own->centerOfMass(), j.ownBasis_);
+    btTransform frameOther =
+        pose(j.connectedAnchor_ - (other ? other->centerOfMass() : Vec3{}), j.connectedBasis_);
+    btRigidBody& a = other ? *other->object_->body : btTypedConstraint::getFixedBody();
+    j.constraint_ =
+        std::make_unique<btGeneric6DofSpring2Constraint>(a, *own->object_->body, frameOther, frameOwn);
+    j.constraint_->setLinearLowerLimit(btVector3(0, 0, 0));
+    j.constraint_->setLinearUpperLimit(btVector3(0, 0, 0));
+    j.applyLimits();
+    world_->dynamics.addConstraint(j.constraint_.get(), !j.enableCollision_);
+    // Cached pairs between the two bodies were made under the old answer.
+    refilter(*own->object_);
+}
+
+void Physics::disconnect(CharacterJoint& j) {
+    if (!j.constraint_) return;
+    world_->dynamics.removeConstraint(j.constraint_.get());
+    if (auto* o = objectOfBody(&j.constraint_->getRigidBodyB())) refilter(*o);
+    j.constraint_.reset();
+}
+
+// ---- the step ----
+
+void Physics::prepare() {
+    if (structureDirty_) assignColliders();
+    for (PhysicsObject* o : objects_) {
+        for (size_t i = 0; i < o->parts.size() && !o->dirty; ++i)
+            if (o->parts[i]->transform().lossyScale() != o->partScales[i]) o->dirty = true;
+        if (o->rigidbody && o->inWorld && o->kinematicInWorld != o->rigidbody->isKinematic()) o->dirty = true;
+        if (o->dirty) rebuild(*o);
+    }
+    connectJoints();
+}
+
+void Physics::syncFromTransforms() {
+    for (PhysicsObject* o : objects_) {
+        Transform& t = *o->transform;
+        Vec3 position = t.position();
+        Quat rotation = t.rotation();
+        bool moved = position != o->writtenPosition || !(rotation == o->writtenRotation);
+        btRigidBody& b = *o->body;
+        if (o->rigidbody && !o->trigger) {
+            btTransform world = pose(position + rotation * o->rigidbody->centerOfMass(), rotation);
+            if (o->rigidbody->isKinematic()) {
+                b.setWorldTransform(world); // Bullet turns the move into the kinematic body's velocity
+            } else if (moved) {
+                b.setWorldTransform(world);
+                b.setInterpolationWorldTransform(world);
+                b.activate();
+            }
+            o->velocityBefore = o->dynamic() ? toVec3(b.getLinearVelocity()) : Vec3{};
+        } else if (moved) {
+            b.setWorldTransform(pose(position, rotation));
+            b.setInterpolationWorldTransform(b.getWorldTransform());
+            world_->dynamics.updateSingleAabb(&b);
+        }
+        o->writtenPosition = o->previousPosition = position;
+        o->writtenRotation = o->previousRotation = rotation;
+    }
+}
+
+void Physics::writeTransforms() {
+    for (PhysicsObject* o : objects_) {
+        if (!o->dynamic() || !o->body->isActive()) continue;
+        btRigidBody& b = *o->body;
+        // The engine-wide cap on spin, applied after the solver as Unity does.
+        btVector3 w = b.getAngularVelocity();
+        float cap = o->rigidbody->maxAngularVelocity();
+        if (w.length() > cap) b.setAngularVelocity(w * (cap / w.length()));
+        Quat rotation = toQuat(b.getWorldTransform().getRotation());
+        Vec3 position = toVec3(b.getWorldTransform().getOrigin()) - rotation * o->rigidbody->centerOfMass();
+        Transform& t = *o->transform;
+        t.setPosition(position);
+        t.setRotation(rotation);
+        o->writtenPosition = t.position();
+        o->writtenRotation = t.rotation();
+    }
+}
+
+void Physics::step(float dt) {
+    prepare();
+    syncFromTransforms();
+    world_->dynamics.stepSimulation(dt, 0, dt);
+    writeTransforms();
+    reportContacts();
+}
+
+// ---- contacts and triggers ----
+
+std::map<Physics::PairKey, Physics::Touch> Physics::touchingPairs() const {
+    std::map<PairKey, Touch> now;
+    btDispatcher& d = world_->dispatcher;
+    for (int i = 0; i < d.getNumManifolds(); ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        PhysicsObject* a = objectOfBody(m->getBody0());
+        PhysicsObject* b = objectOfBody(m->getBody1());
+        if (!a || !b) continue;
+        bool trigger = a->trigger || b->trigger;
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            bool touching = p.getDistance() <= 0 || (!trigger && p.getAppliedImpulse() > 0);
+            if (!touching) continue;
+            Collider* ca = a->partAt(p.m_index0);
+            Collider* cb = b->partAt(p.m_index1);
+            if (!ca || !cb) continue;
+            auto ka = std::pair(ca->gameObject().id(), ca->serial_);
+            auto kb = std::pair(cb->gameObject().id(), cb->serial_);
+            bool swapped = kb < ka;
+            Touch& touch = now[swapped ? PairKey(kb, ka) : PairKey(ka, kb)];
+            touch.first = swapped ? cb : ca;
+            touch.second = swapped ? ca : cb;
+            touch.trigger = trigger;
+            Vec3 normal = toVec3(p.m_normalWorldOnB); // from body 1 towards body 0
+            Vec3 point = (toVec3(p.getPositionWorldOnA()) + toVec3(p.getPositionWorldOnB())) * 0.5f;
+            touch.points.push_back({point, swapped ? -normal : normal, p.getDistance()});
+        }
+    }
+    return now;
+}
+
+namespace {
+
+enum class Phase { Enter, Stay, Exit };
+
+void sendToObjects(Collider& c, const std::function<void(Component&)>& fn) {
+    GameObject& own = c.gameObject();
+    own.forEachLiveComponent(fn);
+    RigidBody* rb = c.attachedRigidbody();
+    if (rb && &rb->gameObject() != &own) rb->gameObject().forEachLiveComponent(fn);
+}
+
+void sendTrigger(Collider& to, Collider& other, Phase phase) {
+    sendToObjects(to, [&](Component& comp) {
+        switch (phase) {
+        case Phase::Enter:
+            comp.onTriggerEnter(other);
+            break;
+        case Phase::Stay:
+            comp.onTriggerStay(other);
+            break;
+        case Phase::Exit:
+            comp.onTriggerExit(other);
+            break;
+        }
+    });
+}
+
+void sendCollision(Collider& to, const Collision& collision, Phase phase) {
+    sendToObjects(to, [&](Component& comp) {
+        switch (phase) {
+        case Phase::Enter:
+            comp.onCollisionEnter(collision);
+            break;
+        case Phase::Stay:
+            comp.onCollisionStay(collision);
+            break;
+        case Phase::Exit:
+            comp.onCollisionExit(collision);
+            break;
+        }
+    });
+}
+
+} // namespace
+
+void Physics::reportContacts() {
+    std::map<PairKey, Touch> now = touchingPairs();
+    std::vector<std::pair<Touch, Phase>> events;
+    for (auto& [key, touch] : touching_)
+        if (!now.contains(key))
+            events.push_back({Touch{touch.first, touch.second, touch.trigger, {}}, Phase::Exit});
+    for (auto& [key, touch] : now)
+        events.push_back({touch, touching_.contains(key) ? Phase::Stay : Phase::Enter});
+    touching_ = std::move(now);
+
+    auto velocityOf = [this](const Collider& c) {
+        PhysicsObject* o = objectOf(c);
+        if (o && o->trigger && o->rigidbody) o = o->rigidbody->object_.get();
+        return o ? o->velocityBefore : Vec3{};
+    };
+    for (auto& [touch, phase] : events) {
+        Collider& a = *touch.first;
+        Collider& b = *touch.second;
+        // An earlier callback may have switched one of them off: it then left silently.
+        if (!a.physics_ || !b.physics_) continue;
+        if (touch.trigger) {
+            sendTrigger(a, b, phase);
+            if (a.physics_ && b.physics_) sendTrigger(b, a, phase);
+            continue;
+        }
+        Collision toA{&b.gameObject(), &b, b.attachedRigidbody(), velocityOf(b) - velocityOf(a),
+                      touch.points};
+        Collision toB{&a.gameObject(), &a, a.attachedRigidbody(), velocityOf(a) - velocityOf(b),
+                      touch.points};
+        for (ContactPoint& p : toB.contacts)
+            p.normal = -p.normal;
+        sendCollision(a, toA, phase);
+        if (a.physics_ && b.physics_) sendCollision(b, toB, phase);
+    }
+}
+
+// ---- queries ----
+
+std::optional<RaycastHit> Physics::raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+    Vec3 d = direction.normalized();
+    if (d == Vec3{} || maxDistance <= 0) return std::nullopt;
+    prepare();
+    struct Closest : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        int part = -1;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            return !o->hasContactResponse() ? false : ClosestRayResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            part = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+        }
+    };
+    btVector3 from = bt(origin), to = bt(origin + d * maxDistance);
+    Closest result(from, to);
+    world_->dynamics.rayTest(from, to, result);
+    if (!result.hasHit()) return std::nullopt;
+    PhysicsObject* o = objectOfBody(result.m_collisionObject);
+    Collider* c = o ? o->partAt(result.part) : nullptr;
+    if (!c) return std::nullopt;
+    return RaycastHit{toVec3(result.m_hitPointWorld), toVec3(result.m_hitNormalWorld).normalized(),
+                      result.m_closestHitFraction * maxDistance, c, c->attachedRigidbody()};
+}
+
+} // namespace ok
