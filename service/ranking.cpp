@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace ok::service::ranking {
 namespace {
@@ -78,7 +79,7 @@ void apply(Tx& tx, std::vector<ScoreChange> changes) {
         steps.push_back({changes[i].to, i, true});
     }
     std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
-        return a.score != b.score ? a.score < b.score : a.entering < b.entering;
+        return std::tie(a.score, a.entering, a.change) < std::tie(b.score, b.entering, b.change);
     });
     std::vector<std::int64_t> new_pos(changes.size());
     for (const Step& s : steps) {

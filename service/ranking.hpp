@@ -40,8 +40,9 @@ struct BoardRow {
 // Places a new account at `score`; returns its arrival position there.
 std::int64_t enter(Tx& tx, std::int64_t score);
 
-// Moves accounts to new scores and stores their new places. The caller holds the accounts' row
-// locks; score rows are then taken in ascending score order, so concurrent writers never deadlock.
+// Moves accounts to new scores and stores their new places; of two accounts reaching the same score
+// here, the earlier in `changes` arrives first. The caller holds the accounts' row locks; score rows
+// are then taken in ascending score order, so concurrent writers never deadlock.
 void apply(Tx& tx, std::vector<ScoreChange> changes);
 
 // 1 for the first place.

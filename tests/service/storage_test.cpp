@@ -1,0 +1,230 @@
+// Storage behaviour, run against SQLite and against a real PostgreSQL cluster started for the test:
+// migrations, the leaderboard's order statistic under random and concurrent changes, season turns
+// and single-use league sessions.
+
+#include "service_test_support.hpp"
+
+#include "service/accounts.hpp"
+#include "service/league.hpp"
+#include "service/matches.hpp"
+#include "service/ranking.hpp"
+#include "service/schema.hpp"
+#include "service/seasons.hpp"
+#include "service/token.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+
+namespace ok::service::testing {
+namespace {
+
+class Storage : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        store_ = std::make_unique<TestDatabase>(GetParam());
+        if (!store_->get()) GTEST_SKIP() << store_->skip_reason();
+        migrate(db());
+    }
+
+    Database& db() { return *store_->get(); }
+
+    std::int64_t add_account(const std::string& name, std::int64_t score = starting_score) {
+        return db().write([&](Tx& tx) {
+            NewAccount a;
+            a.name = name;
+            a.phone = "100001";
+            a.score = score;
+            return create_account(tx, a, 0);
+        });
+    }
+
+    // `winner` beats `loser`, as a reported match settles it.
+    void play(std::int64_t winner, std::int64_t loser) { play_on(db(), winner, loser); }
+    static void play_on(Database& on, std::int64_t winner, std::int64_t loser) {
+        on.write([&](Tx& tx) {
+            auto pair = lock_accounts(tx, {winner, loser});
+            const Account& w = pair[0].id == winner ? pair[0] : pair[1];
+            const Account& l = pair[0].id == winner ? pair[1] : pair[0];
+            settle(tx, w, l);
+        });
+    }
+
+    std::int64_t rank(std::int64_t id) {
+        return db().read([&](Tx& tx) { return ranking::rank_of(tx, find_account(tx, id)->place()); });
+    }
+
+    // Compares the order statistic with a full sort: every account's rank, every page, and both
+    // count tables against fresh counts.
+    void expect_consistent_with_full_sort() {
+        db().read([&](Tx& tx) {
+            Rows sorted = tx.query("SELECT id, score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
+            for (std::size_t i = 0; i < sorted.size(); ++i)
+                ASSERT_EQ(ranking::rank_of(tx, {sorted[i].integer(1), sorted[i].integer(2)}),
+                          static_cast<std::int64_t>(i + 1))
+                    << "account " << sorted[i].integer(0);
+            std::int64_t pages = ranking::page_count(static_cast<std::int64_t>(sorted.size()));
+            EXPECT_EQ(ranking::account_count(tx), static_cast<std::int64_t>(sorted.size()));
+            for (std::int64_t p = 1; p <= pages; ++p) {
+                auto rows = ranking::page(tx, p);
+                for (std::size_t r = 0; r < rows.size(); ++r)
+                    ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0)) << "page " << p << " row " << r;
+                std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
+                ASSERT_EQ(rows.size(), expected) << "page " << p;
+            }
+            EXPECT_TRUE(ranking::page(tx, pages + 1).empty());
+            EXPECT_TRUE(ranking::page(tx, 0).empty());
+            Rows counts = tx.query("SELECT c.score FROM score_counts c WHERE c.n <> "
+                                   "(SELECT COUNT(*) FROM accounts a WHERE a.score = c.score)");
+            EXPECT_TRUE(counts.empty()) << "score_counts disagrees at score " << counts[0].integer(0);
+            Rows blocks = tx.query("SELECT b.score, b.block FROM score_blocks b WHERE b.n <> (SELECT COUNT(*) FROM "
+                                   "accounts a WHERE a.score = b.score AND a.score_pos / 1024 = b.block)");
+            EXPECT_TRUE(blocks.empty());
+            Rows missing = tx.query("SELECT score, score_pos / 1024 FROM accounts a WHERE NOT EXISTS (SELECT 1 FROM "
+                                    "score_blocks b WHERE b.score = a.score AND b.block = a.score_pos / 1024)");
+            EXPECT_TRUE(missing.empty());
+        });
+    }
+
+    std::unique_ptr<TestDatabase> store_;
+};
+
+TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
+    std::int64_t id = add_account("Keeper");
+    migrate(db());
+    EXPECT_EQ(schema_version(db()), 1);
+    db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
+}
+
+TEST_P(Storage, TiesRankByWhoReachedTheScoreFirst) {
+    std::int64_t a = add_account("a"), b = add_account("b"), c = add_account("c");
+    std::int64_t x = add_account("x", 5000);
+    EXPECT_EQ(rank(a), 2); // created first among equals
+    EXPECT_EQ(rank(c), 4);
+    play(b, x);
+    play(c, x);
+    play(a, x);
+    EXPECT_EQ(rank(x), 1); // 4925 after three losses
+    EXPECT_EQ(rank(b), 2);
+    EXPECT_EQ(rank(c), 3);
+    EXPECT_EQ(rank(a), 4);
+    db().read([&](Tx& tx) {
+        EXPECT_EQ(find_account(tx, b)->score, 1025);
+        EXPECT_EQ(find_account(tx, b)->wins, 1);
+        EXPECT_EQ(find_account(tx, x)->score, 5000 - 75);
+        EXPECT_EQ(find_account(tx, x)->losses, 3);
+    });
+}
+
+TEST_P(Storage, LoserNeverDropsBelowZero) {
+    std::int64_t poor = add_account("poor", 10), rich = add_account("rich", 10);
+    play(rich, poor);
+    db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, poor)->score, 0); });
+    play(rich, poor);
+    db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, poor)->score, 0); });
+    expect_consistent_with_full_sort();
+}
+
+TEST_P(Storage, RanksAndPagesFollowAFullSortThroughRandomMatches) {
+    // More accounts at one score than a block holds, so ranks cross block boundaries.
+    std::vector<std::int64_t> ids;
+    db().write([&](Tx& tx) {
+        for (int i = 0; i < 2200; ++i) {
+            NewAccount a;
+            a.name = "p" + std::to_string(i);
+            a.phone = "100001";
+            a.score = i % 3 == 0 ? starting_score : starting_score + 25 * (i % 7 - 3);
+            ids.push_back(create_account(tx, a, 0));
+        }
+    });
+    std::mt19937 rng(7);
+    for (int m = 0; m < 400; ++m) {
+        std::int64_t w = ids[rng() % ids.size()], l = ids[rng() % ids.size()];
+        if (w != l) play(w, l);
+    }
+    expect_consistent_with_full_sort();
+}
+
+TEST_P(Storage, ConcurrentMatchesFromTwoInstancesKeepCountsExact) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 30; ++i)
+        ids.push_back(add_account("c" + std::to_string(i), starting_score + 25 * (i % 4)));
+    // A second service instance: its own connections over the same database.
+    std::unique_ptr<Database> second = Database::open(store_->url());
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            std::mt19937 rng(100 + t);
+            for (int m = 0; m < 40; ++m) {
+                std::int64_t w = ids[rng() % ids.size()], l = ids[rng() % ids.size()];
+                if (w == l) continue;
+                try {
+                    play_on(t % 2 ? *second : db(), w, l);
+                } catch (const DbError&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+    expect_consistent_with_full_sort();
+}
+
+TEST_P(Storage, SeasonTurnsOnceAndKeepsTheOrder) {
+    ManualClock clock(1'000'000);
+    Seasons seasons(db(), clock, 28 * 86400);
+    seasons.start();
+    std::int64_t high = add_account("high", 1400), low = add_account("low", 600);
+    std::int64_t first = add_account("first", 1025), second = add_account("second", 1024);
+    EXPECT_EQ(seasons.current().number, 1);
+    EXPECT_EQ(seasons.current().days_left, 27);
+    clock.advance(28 * 86400 - 1);
+    EXPECT_EQ(seasons.current().days_left, 0);
+    clock.advance(1);
+    // Another instance over the same database notices the same turn; only one applies it.
+    Seasons other(db(), clock, 28 * 86400);
+    other.start();
+    seasons.catch_up();
+    EXPECT_EQ(seasons.current().number, 2);
+    db().read([&](Tx& tx) {
+        EXPECT_EQ(find_account(tx, high)->score, 1200);
+        EXPECT_EQ(find_account(tx, low)->score, 800);
+        EXPECT_EQ(find_account(tx, first)->score, 1012);
+        EXPECT_EQ(find_account(tx, second)->score, 1012);
+    });
+    EXPECT_LT(rank(first), rank(second)); // stood higher before the turn
+    expect_consistent_with_full_sort();
+}
+
+TEST_P(Storage, LeagueSessionCountsOnceUnderConcurrentSubmissions) {
+    ManualClock clock(1'000'000);
+    League league(db(), clock, LeagueRules{});
+    league.start();
+    std::string session = league.handle("start_match", Params::parse("")).body[0].get<std::string>();
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&] {
+            Reply r = league.handle("send_score", Params::parse("team=TUR&score=1-2&sess_id=" + session));
+            if (r.body[1] == 1) ++accepted;
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(accepted.load(), 1);
+    db().read([&](Tx& tx) {
+        Rows r = tx.query("SELECT played, points FROM league_results WHERE team = 'TUR'");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].integer(0), 1);
+        EXPECT_EQ(r[0].integer(1), 3);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Storage, ::testing::Values(Backend::sqlite, Backend::postgresql),
+                         [](const auto& info) { return backend_name(info.param); });
+
+} // namespace
+} // namespace ok::service::testing
