@@ -414,6 +414,8 @@ bool RigidBody::isSleeping() const {
 
 // ---- Colliders ----
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
     if (physics_) physics_->remove(*this);
     if (scene().hasPhysics())
@@ -517,6 +519,8 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(Vec3 scale) const {
 
 // ---- CharacterJoint ----
 
+CharacterJoint::CharacterJoint() = default;
+
 CharacterJoint::~CharacterJoint() {
     if (physics_) physics_->remove(*this);
     if (scene().hasPhysics()) std::erase(scene().physics().allJoints_, this);
@@ -592,8 +596,10 @@ void CharacterJoint::applyLimits() {
     btGeneric6DofSpring2Constraint& c = *constraint_;
     float s1 = std::fabs(swing1_.limit) * kDeg2Rad;
     float s2 = std::fabs(swing2_.limit) * kDeg2Rad;
-    c.setAngularLowerLimit(btVector3(lowTwist_.limit * kDeg2Rad, -s1, -s2));
-    c.setAngularUpperLimit(btVector3(highTwist_.limit * kDeg2Rad, s1, s2));
+    // Bullet's 6-DoF angles turn the other way round (it decomposes the transposed relative rotation):
+    // a twist of +t about the axis reads as -t, so the twist range is mirrored.
+    c.setAngularLowerLimit(btVector3(-highTwist_.limit * kDeg2Rad, -s1, -s2));
+    c.setAngularUpperLimit(btVector3(-lowTwist_.limit * kDeg2Rad, s1, s2));
     c.setBounce(3, lowTwist_.bounciness > 0 ? lowTwist_.bounciness : highTwist_.bounciness);
     c.setBounce(4, swing1_.bounciness);
     c.setBounce(5, swing2_.bounciness);

@@ -150,6 +150,7 @@ class RigidBody final : public Component {
 
 class Collider : public Component {
   public:
+    Collider();
     ~Collider() override;
 
     bool isTrigger() const { return trigger_; }
@@ -235,6 +236,7 @@ struct SoftJointLimit {
 // Ties the RigidBody on its own object to `connectedBody` (or to the world when there is none).
 class CharacterJoint final : public Component {
   public:
+    CharacterJoint();
     ~CharacterJoint() override;
 
     RigidBody* connectedBody() const { return connected_; }

@@ -1,0 +1,489 @@
+#include "platform/physics.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+
+using namespace ok;
+
+namespace {
+
+constexpr float kDt = Time::kFixedStep;
+
+// Writes every contact and trigger call it gets as "<call> <other object>".
+struct Recorder : Component {
+    std::vector<std::string> calls;
+    std::vector<Collision> enters;
+    void onCollisionEnter(const Collision& c) override {
+        calls.push_back("enter " + c.gameObject->name());
+        enters.push_back(c);
+    }
+    void onCollisionStay(const Collision& c) override { calls.push_back("stay " + c.gameObject->name()); }
+    void onCollisionExit(const Collision& c) override { calls.push_back("exit " + c.gameObject->name()); }
+    void onTriggerEnter(Collider& c) override { calls.push_back("trigger enter " + c.gameObject().name()); }
+    void onTriggerStay(Collider& c) override { calls.push_back("trigger stay " + c.gameObject().name()); }
+    void onTriggerExit(Collider& c) override { calls.push_back("trigger exit " + c.gameObject().name()); }
+    int count(const std::string& call) const {
+        return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+    }
+};
+
+struct PhysicsTest : ::testing::Test {
+    Engine engine;
+    Scene scene{engine, "test"};
+
+    GameObject& object(const std::string& name, Vec3 position, GameObject* parent = nullptr) {
+        GameObject& o = scene.create(name, parent);
+        o.transform().setPosition(position);
+        return o;
+    }
+    // A static floor whose top face is at y = 0.
+    GameObject& floor(const std::string& name = "Floor") {
+        GameObject& o = object(name, {0, -0.5f, 0});
+        o.addComponent<BoxCollider>().setSize({20, 1, 20});
+        return o;
+    }
+    GameObject& ball(const std::string& name, Vec3 position, float radius = 0.5f) {
+        GameObject& o = object(name, position);
+        o.addComponent<SphereCollider>().setRadius(radius);
+        o.addComponent<RigidBody>();
+        return o;
+    }
+    void run(int steps) {
+        for (int i = 0; i < steps; ++i)
+            scene.fixedStep();
+    }
+};
+
+// ---- forces ----
+
+struct ForceCase {
+    ForceMode mode;
+    float expectedFactor; // velocity change per unit force for mass 2 over one step
+};
+
+class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModeTest, OneStepChangesVelocityAsUnityDoes) {
+    auto [mode, factor] = GetParam();
+    GameObject& o = ball("Ball", {0, 10, 0});
+    auto& rb = *o.getComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setMass(2);
+    rb.setAngularDrag(0);
+    run(1);
+    rb.addForce({3, 0, -6}, mode);
+    rb.addTorque({0, 0.5f, 0}, mode);
+    run(1);
+    EXPECT_NEAR(rb.velocity().x, 3 * factor, 1e-5f);
+    EXPECT_NEAR(rb.velocity().z, -6 * factor, 1e-5f);
+    // A solid sphere of mass m and radius r has inertia 2/5 m r^2 = 0.2 here.
+    float inertiaFactor = mode == ForceMode::Force || mode == ForceMode::Impulse ? factor * 2 / 0.2f : factor;
+    EXPECT_NEAR(rb.angularVelocity().y, 0.5f * inertiaFactor, 1e-4f);
+    // Forces are spent by the step they act in.
+    Vec3 after = rb.velocity();
+    run(1);
+    EXPECT_NEAR((rb.velocity() - after).length(), 0, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
+                         ::testing::Values(ForceCase{ForceMode::Force, kDt / 2},
+                                           ForceCase{ForceMode::Acceleration, kDt},
+                                           ForceCase{ForceMode::Impulse, 1 / 2.0f},
+                                           ForceCase{ForceMode::VelocityChange, 1}));
+
+TEST_F(PhysicsTest, GravityAndMaximumAngularVelocity) {
+    auto& rb = *ball("Ball", {0, 10, 0}).getComponent<RigidBody>();
+    rb.setMaxAngularVelocity(3);
+    rb.setAngularVelocity({0, 0, 10});
+    run(1);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * kDt, 1e-5f);
+    EXPECT_NEAR(rb.angularVelocity().length(), 3, 1e-4f);
+}
+
+// ---- transforms ----
+
+TEST_F(PhysicsTest, MovingTheTransformTeleportsAndKeepsVelocity) {
+    GameObject& root = object("Root", {0, 0, 0});
+    GameObject& o = ball("Ball", {0, 5, 0});
+    o.transform().setParent(&root.transform());
+    auto& rb = *o.getComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setVelocity({1, 0, 0});
+    run(1);
+    EXPECT_NEAR(o.transform().position().x, kDt, 1e-5f);
+
+    o.transform().setPosition({10, 5, 0});
+    run(1);
+    EXPECT_NEAR(o.transform().position().x, 10 + kDt, 1e-5f);
+    EXPECT_NEAR(rb.velocity().x, 1, 1e-6f);
+
+    // Moving a parent moves the child body with it.
+    root.transform().setPosition({0, 0, 100});
+    run(1);
+    EXPECT_NEAR(o.transform().position().z, 100, 1e-4f);
+    EXPECT_NEAR(o.transform().position().x, 10 + 2 * kDt, 1e-4f);
+}
+
+TEST_F(PhysicsTest, KinematicSwitchDropsVelocityAndFollowsTheTransform) {
+    auto& o = ball("Ball", {0, 5, 0});
+    auto& rb = *o.getComponent<RigidBody>();
+    rb.setVelocity({4, 2, 0});
+    run(3);
+    rb.setIsKinematic(true);
+    EXPECT_EQ(rb.velocity(), Vec3{});
+    Vec3 held = o.transform().position();
+    run(5);
+    EXPECT_EQ(o.transform().position(), held);
+    o.transform().setPosition({1, 7, 0});
+    run(1);
+    EXPECT_EQ(o.transform().position(), (Vec3{1, 7, 0}));
+
+    rb.setIsKinematic(false);
+    run(1);
+    EXPECT_NEAR(rb.velocity().y, -9.81f * kDt, 1e-5f);
+    EXPECT_NEAR(rb.velocity().x, 0, 1e-6f);
+}
+
+TEST_F(PhysicsTest, InterpolationBlendsTheLastTwoSteps) {
+    auto& o = ball("Ball", {0, 5, 0});
+    auto& rb = *o.getComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setVelocity({1, 0, 0});
+    rb.setInterpolation(true);
+    run(2);
+    EXPECT_NEAR(rb.interpolatedPosition(0.5f).x, 1.5f * kDt, 1e-5f);
+    rb.setInterpolation(false);
+    EXPECT_EQ(rb.interpolatedPosition(0.5f), o.transform().position());
+}
+
+TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
+    floor();
+    auto& o = ball("Ball", {0, 0.5f, 0});
+    run(60);
+    EXPECT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+    o.transform().setLocalScale({2, 2, 2});
+    run(120);
+    EXPECT_NEAR(o.transform().position().y, 1.0f, 0.02f);
+}
+
+// ---- contacts ----
+
+TEST_F(PhysicsTest, BallOnFloorEntersOnceStaysAndExitsOnce) {
+    auto& ground = floor();
+    auto& groundLog = ground.addComponent<Recorder>();
+    auto& o = ball("Ball", {0, 2, 0});
+    auto& ballLog = o.addComponent<Recorder>();
+    run(200); // falls, settles, goes to sleep
+    EXPECT_EQ(ballLog.count("enter Floor"), 1);
+    EXPECT_EQ(groundLog.count("enter Ball"), 1);
+    EXPECT_EQ(ballLog.count("exit Floor"), 0);
+    EXPECT_EQ(ballLog.calls.back(), "stay Floor");
+    EXPECT_EQ(groundLog.calls.back(), "stay Ball");
+
+    const Collision& hit = ballLog.enters.front();
+    EXPECT_EQ(hit.collider, ground.getComponent<Collider>());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+    EXPECT_GT(hit.relativeVelocity.y, 3); // the floor comes up at the falling ball
+    ASSERT_FALSE(hit.contacts.empty());
+    EXPECT_NEAR(hit.contacts[0].normal.y, 1, 1e-3f); // from the floor towards the ball
+    EXPECT_NEAR(hit.contacts[0].point.y, 0, 0.05f);
+    EXPECT_NEAR(groundLog.enters.front().contacts[0].normal.y, -1, 1e-3f);
+    EXPECT_EQ(groundLog.enters.front().rigidbody, o.getComponent<RigidBody>());
+
+    o.transform().setPosition({0, 3, 0});
+    run(5);
+    EXPECT_EQ(ballLog.count("exit Floor"), 1);
+    EXPECT_EQ(groundLog.count("exit Ball"), 1);
+    run(100);
+    EXPECT_EQ(ballLog.count("enter Floor"), 2);
+    EXPECT_EQ(ballLog.count("exit Floor"), 1);
+}
+
+TEST_F(PhysicsTest, DeactivationLeavesSilentlyAndReactivationComesBack) {
+    auto& ground = floor();
+    auto& o = ball("Ball", {0, 0.5f, 0});
+    auto& log = o.addComponent<Recorder>();
+    run(20);
+    ASSERT_EQ(log.count("enter Floor"), 1);
+    ground.setActive(false);
+    run(20);
+    EXPECT_EQ(log.count("exit Floor"), 0);
+    EXPECT_LT(o.transform().position().y, 0); // nothing holds it up any more
+    o.transform().setPosition({0, 0.5f, 0});
+    o.getComponent<RigidBody>()->setVelocity({});
+    ground.setActive(true);
+    run(20);
+    EXPECT_EQ(log.count("enter Floor"), 2);
+    EXPECT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, TriggersReachBothObjectsAndDoNotPush) {
+    auto& zone = object("Zone", {0, 2, 0});
+    zone.addComponent<BoxCollider>().setIsTrigger(true);
+    auto& zoneLog = zone.addComponent<Recorder>();
+    auto& o = ball("Ball", {0, 4, 0}, 0.25f);
+    auto& ballLog = o.addComponent<Recorder>();
+    auto& rb = *o.getComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setVelocity({0, -2, 0});
+    run(150); // crosses the whole unit box and leaves it
+    EXPECT_EQ(zoneLog.count("trigger enter Ball"), 1);
+    EXPECT_EQ(ballLog.count("trigger enter Zone"), 1);
+    EXPECT_EQ(zoneLog.count("trigger exit Ball"), 1);
+    EXPECT_EQ(ballLog.count("trigger exit Zone"), 1);
+    // Overlap lasts while the ball (radius 0.25) is within 0.75 of the centre: 1.5 units at 2 per second.
+    EXPECT_NEAR(zoneLog.count("trigger stay Ball"), 1.5f / 2 / kDt, 2);
+    EXPECT_NEAR(rb.velocity().y, -2, 1e-5f);
+    EXPECT_EQ(zoneLog.count("enter Ball"), 0);
+}
+
+TEST_F(PhysicsTest, MovedStaticTriggerFindsASleepingBody) {
+    floor();
+    auto& o = ball("Ball", {0, 0.5f, 0});
+    auto& ballLog = o.addComponent<Recorder>();
+    auto& zone = object("Zone", {5, 0.5f, 0});
+    zone.addComponent<SphereCollider>().setIsTrigger(true);
+    run(200);
+    ASSERT_TRUE(o.getComponent<RigidBody>()->isSleeping());
+    EXPECT_EQ(ballLog.count("trigger enter Zone"), 0);
+    zone.transform().setPosition({0, 0.5f, 0});
+    run(1);
+    EXPECT_EQ(ballLog.count("trigger enter Zone"), 1);
+}
+
+struct BounceCase {
+    float before, after; // ball bounciness while falling, and set just before it lands
+    float minApex, maxApex;
+};
+
+class BounceTest : public PhysicsTest, public ::testing::WithParamInterface<BounceCase> {};
+
+TEST_P(BounceTest, BouncinessChangedAtRunTimeActsOnTheNextBounce) {
+    auto [before, after, minApex, maxApex] = GetParam();
+    floor();
+    auto& o = ball("Ball", {0, 3.5f, 0});
+    auto material = std::make_shared<PhysicMaterial>();
+    material->bounciness = before;
+    material->bounceCombine = PhysicMaterialCombine::Maximum;
+    o.getComponent<Collider>()->setMaterial(material);
+    run(30); // about 1.1 m down: still in the air
+    material->bounciness = after;
+    float apex = 0;
+    bool landed = false;
+    for (int i = 0; i < 150; ++i) {
+        run(1);
+        float y = o.transform().position().y - 0.5f;
+        if (o.getComponent<RigidBody>()->velocity().y > 0) landed = true;
+        if (landed) apex = std::max(apex, y);
+    }
+    EXPECT_GE(apex, minApex);
+    EXPECT_LE(apex, maxApex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, BounceTest,
+                         ::testing::Values(BounceCase{0, 0, 0, 0.05f}, BounceCase{0, 0.9f, 1.6f, 3.0f},
+                                           BounceCase{0.9f, 0, 0, 0.05f}));
+
+// ---- filtering ----
+
+enum class Filter { None, IgnoredPair, SameGroup, OtherGroups };
+
+class FilterTest : public PhysicsTest, public ::testing::WithParamInterface<Filter> {};
+
+TEST_P(FilterTest, FilteredPairsPassThroughEachOther) {
+    Filter filter = GetParam();
+    auto& ground = floor();
+    auto& o = ball("Limb", {0, 0.5f, 0});
+    Collider& floorCollider = *ground.getComponent<Collider>();
+    Collider& limb = *o.getComponent<Collider>();
+    run(30); // resting on the floor, the pair is cached
+    ASSERT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+    switch (filter) {
+    case Filter::None:
+        break;
+    case Filter::IgnoredPair:
+        scene.physics().ignoreCollision(limb, floorCollider);
+        break;
+    case Filter::SameGroup:
+        limb.setCollisionGroup(3);
+        floorCollider.setCollisionGroup(3);
+        break;
+    case Filter::OtherGroups:
+        limb.setCollisionGroup(3);
+        floorCollider.setCollisionGroup(4);
+        break;
+    }
+    run(30);
+    bool passes = filter == Filter::IgnoredPair || filter == Filter::SameGroup;
+    EXPECT_EQ(o.transform().position().y < 0, passes);
+    EXPECT_EQ(scene.physics().isIgnoringCollision(limb, floorCollider), passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, FilterTest,
+                         ::testing::Values(Filter::None, Filter::IgnoredPair, Filter::SameGroup,
+                                           Filter::OtherGroups));
+
+TEST_F(PhysicsTest, IgnoringCanBeUndone) {
+    auto& ground = floor();
+    auto& o = ball("Ball", {0, 0.5f, 0});
+    scene.physics().ignoreCollision(*o.getComponent<Collider>(), *ground.getComponent<Collider>());
+    run(5);
+    scene.physics().ignoreCollision(*o.getComponent<Collider>(), *ground.getComponent<Collider>(), false);
+    o.transform().setPosition({0, 1, 0});
+    run(100);
+    EXPECT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(PhysicsTest, JoinedBodiesIgnoreEachOtherUnlessAsked) {
+    for (bool enable : {false, true}) {
+        Scene s(engine, "joined");
+        GameObject& a = s.create("A");
+        a.addComponent<BoxCollider>();
+        a.addComponent<RigidBody>().setIsKinematic(true);
+        GameObject& b = s.create("B");
+        b.transform().setPosition({0.5f, 0, 0}); // overlapping A by half a box
+        b.addComponent<BoxCollider>();
+        auto& rb = b.addComponent<RigidBody>();
+        rb.setUseGravity(false);
+        auto& joint = b.addComponent<CharacterJoint>();
+        joint.setConnectedBody(a.getComponent<RigidBody>());
+        joint.setEnableCollision(enable);
+        auto& log = b.addComponent<Recorder>();
+        for (int i = 0; i < 5; ++i)
+            s.fixedStep();
+        EXPECT_EQ(log.count("enter A"), enable ? 1 : 0) << enable;
+    }
+}
+
+// ---- joints ----
+
+struct LimitCase {
+    const char* name;
+    Vec3 driveAxis; // the limb's local axis the torque turns it about
+    float sign;
+    float expectedDegrees;
+};
+
+struct JointTest : PhysicsTest {
+    // A limb hung on a kinematic parent turned 90 degrees about y, so that local and world axes differ.
+    // Twist axis: local z; swing axis: local x; swing 2 axis: z cross x = y.
+    CharacterJoint& build() {
+        GameObject& parent = object("Parent", {0, 0, 0});
+        parent.transform().setRotation(Quat::axisAngle(Vec3::up(), 90));
+        parent.addComponent<BoxCollider>().setSize({0.2f, 0.2f, 0.2f});
+        parent.addComponent<RigidBody>().setIsKinematic(true);
+        limb = &object("Limb", {0, 0, 0}, &parent);
+        limb->transform().setLocalPosition({0, 0, 0});
+        limb->transform().setLocalRotation(Quat::identity());
+        limb->addComponent<BoxCollider>().setSize({0.3f, 0.3f, 1});
+        auto& rb = limb->addComponent<RigidBody>();
+        rb.setUseGravity(false);
+        auto& joint = limb->addComponent<CharacterJoint>();
+        joint.setConnectedBody(parent.getComponent<RigidBody>());
+        joint.setAxis({0, 0, 1});
+        joint.setSwingAxis({1, 0, 0});
+        joint.setLowTwistLimit({-30, 0});
+        joint.setHighTwistLimit({50, 0});
+        joint.setSwing1Limit({20, 0});
+        joint.setSwing2Limit({35, 0});
+        return joint;
+    }
+    // Signed angle of the limb about a local axis relative to its rest pose in the parent.
+    float angleAbout(Vec3 localAxis) const {
+        Quat q = limb->transform().localRotation();
+        float s = Vec3{q.x, q.y, q.z}.dot(localAxis);
+        return 2 * std::atan2(s, q.w) * kRad2Deg;
+    }
+    void drive(Vec3 localAxis, float sign, int steps) {
+        auto& rb = *limb->getComponent<RigidBody>();
+        for (int i = 0; i < steps; ++i) {
+            rb.addTorque(limb->transform().transformDirection(localAxis) * (2 * sign));
+            run(1);
+        }
+    }
+    GameObject* limb = nullptr;
+};
+
+class JointLimitTest : public JointTest, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(JointLimitTest, DrivenPastItsLimitTheLimbStopsThere) {
+    const LimitCase& c = GetParam();
+    build();
+    drive(c.driveAxis, c.sign, 150);
+    EXPECT_NEAR(angleAbout(c.driveAxis), c.expectedDegrees, 2.5f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, JointLimitTest,
+                         ::testing::Values(LimitCase{"LowTwist", {0, 0, 1}, -1, -30},
+                                           LimitCase{"HighTwist", {0, 0, 1}, 1, 50},
+                                           LimitCase{"Swing1Positive", {1, 0, 0}, 1, 20},
+                                           LimitCase{"Swing1Negative", {1, 0, 0}, -1, -20},
+                                           LimitCase{"Swing2Positive", {0, 1, 0}, 1, 35},
+                                           LimitCase{"Swing2Negative", {0, 1, 0}, -1, -35}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JointTest, LimitsChangedAtRunTimeActAtOnce) {
+    CharacterJoint& joint = build();
+    drive({0, 0, 1}, 1, 100);
+    ASSERT_NEAR(angleAbout({0, 0, 1}), 50, 2.5f);
+    joint.setHighTwistLimit({10, 0});
+    drive({0, 0, 1}, 1, 50);
+    EXPECT_NEAR(angleAbout({0, 0, 1}), 10, 2.5f);
+    // Equal limits lock the twist at that angle: the arm-punch tweens drive limbs this way.
+    joint.setLowTwistLimit({-25, 0});
+    joint.setHighTwistLimit({-25, 0});
+    run(50);
+    EXPECT_NEAR(angleAbout({0, 0, 1}), -25, 1.0f);
+}
+
+// ---- determinism ----
+
+std::vector<Vec3> simulateChainsAndBalls(Engine& engine) {
+    Scene s(engine, "repeat");
+    s.beginBatch();
+    GameObject& ground = s.create("Ground");
+    ground.transform().setPosition({0, -0.5f, 0});
+    ground.addComponent<BoxCollider>().setSize({30, 1, 30});
+    std::vector<GameObject*> moving;
+    for (int i = 0; i < 6; ++i) {
+        GameObject& b = s.create("Ball" + std::to_string(i));
+        b.transform().setPosition({0.3f * i, 1.0f + 1.1f * i, 0.1f * i});
+        b.addComponent<SphereCollider>().setRadius(0.4f);
+        b.addComponent<RigidBody>();
+        moving.push_back(&b);
+    }
+    RigidBody* previous = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        GameObject& link = s.create("Link" + std::to_string(i));
+        link.transform().setPosition({3, 4 - 0.6f * i, 0});
+        link.addComponent<CapsuleCollider>().setHeight(0.6f);
+        auto& rb = link.addComponent<RigidBody>();
+        auto& joint = link.addComponent<CharacterJoint>();
+        joint.setConnectedBody(previous);
+        joint.setAnchor({0, 0.3f, 0});
+        previous = &rb;
+        moving.push_back(&link);
+    }
+    s.endBatch();
+    moving.back()->getComponent<RigidBody>()->addForce({0, 0, 30}, ForceMode::Impulse);
+    for (int i = 0; i < 300; ++i)
+        s.fixedStep();
+    std::vector<Vec3> positions;
+    for (GameObject* o : moving)
+        positions.push_back(o->transform().position());
+    return positions;
+}
+
+TEST(PhysicsDeterminism, FreshWorldsRepeatExactly) {
+    Engine engine;
+    auto first = simulateChainsAndBalls(engine);
+    auto second = simulateChainsAndBalls(engine);
+    EXPECT_EQ(first, second);
+}
+
+} // namespace
