@@ -34,8 +34,14 @@ int runGame(const Options& options) {
     Engine engine(options.seed);
     engine.setStore(&*store);
     registerScenes(engine);
-    engine.loadScene(0);
-    return runHeadless(engine, options);
+    try {
+        engine.loadScene(0);
+        return runHeadless(engine, options);
+    } catch (const StoreError& e) {
+        // A write that cannot be kept (a full disk, say) stops the game rather than losing progress quietly.
+        std::cerr << "orvand-kettle: " << e.what() << "\n";
+        return 2;
+    }
 }
 
 } // namespace ok
