@@ -1,8 +1,29 @@
 #include "platform/ui.hpp"
 
+#include <algorithm>
+
 #include "platform/engine.hpp"
+#include "platform/input.hpp"
 
 namespace ok {
+
+// ---- canvas ----
+
+CanvasFit CanvasFit::of(Vec2 screen) {
+    CanvasFit fit;
+    fit.scale = std::min(screen.x / kCanvasWidth, screen.y / kCanvasHeight);
+    if (!(fit.scale > 0)) fit.scale = 1;
+    fit.size = {kCanvasWidth * fit.scale, kCanvasHeight * fit.scale};
+    fit.origin = {(screen.x - fit.size.x) * 0.5f, (screen.y - fit.size.y) * 0.5f};
+    return fit;
+}
+
+Vec2 CanvasFit::toCanvas(Vec2 screen) const {
+    Vec2 p = (screen - origin) * (1 / scale);
+    return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y};
+}
+
+// ---- widgets ----
 
 float Widget::finalAlpha() const {
     float a = alpha * color.a;
@@ -10,6 +31,45 @@ float Widget::finalAlpha() const {
         if (const Widget* w = t->gameObject().getComponent<Widget>()) a *= w->alpha * w->color.a;
     return a;
 }
+
+bool Widget::toLocal(Vec2 canvasPoint, Vec2& local) const {
+    const Transform& t = transform();
+    Vec3 s = t.lossyScale();
+    if (std::fabs(s.x) < 1e-6f || std::fabs(s.y) < 1e-6f) return false;
+    Vec3 p = t.position();
+    Vec3 v = t.rotation().inverse() * Vec3{canvasPoint.x - p.x, canvasPoint.y - p.y, 0};
+    local = {v.x / s.x, v.y / s.y};
+    return true;
+}
+
+bool Widget::contains(Vec2 canvasPoint) const {
+    Vec2 local;
+    return toLocal(canvasPoint, local) && std::fabs(local.x) <= size.x * 0.5f &&
+           std::fabs(local.y) <= size.y * 0.5f;
+}
+
+std::vector<Widget*> widgetsInDrawOrder(const Scene& scene) {
+    std::vector<Widget*> found;
+    std::vector<const GameObject*> stack;
+    auto& objects = scene.objects();
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+        if (!(*it)->transform().parent()) stack.push_back(*it);
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed() || !o->activeSelf()) continue;
+        for (auto& c : o->components())
+            if (auto* w = dynamic_cast<Widget*>(c.get()); w && w->enabled()) found.push_back(w);
+        auto& kids = o->transform().children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Widget* a, const Widget* b) { return a->depth < b->depth; });
+    return found;
+}
+
+// ---- buttons ----
 
 void Button::press() {
     pressed_ = true;
@@ -20,13 +80,295 @@ void Button::release(bool over) {
     if (!pressed_) return;
     pressed_ = false;
     fire(onRelease);
-    if (over) fire(onClick);
+    if (over) {
+        clicked();
+        fire(onClick);
+    }
 }
 
-void Button::fire(const std::vector<Binding>& bindings) {
+void Button::onDestroy() {
+    if (trackedBy_) trackedBy_->forget(this);
+}
+
+void Button::fire(const std::vector<Binding>& bindings, const Value* replacement) {
     // Copy: an operation may rebind this button.
     auto copy = bindings;
-    for (const auto& b : copy) engine().operations().call(b.operation, b.argument);
+    for (const auto& b : copy) {
+        bool useReplacement = replacement && std::holds_alternative<std::monostate>(b.argument);
+        engine().operations().call(b.operation, useReplacement ? *replacement : b.argument);
+    }
+}
+
+void Toggle::set(bool on) {
+    if (on == isOn) return;
+    isOn = on;
+    fire(onChange);
+}
+
+// ---- text entry ----
+
+size_t utf8Length(std::string_view text) {
+    return std::count_if(text.begin(), text.end(),
+                         [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; });
+}
+
+size_t utf8Offset(std::string_view text, size_t characters) {
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80) continue;
+        if (characters == 0) return i;
+        --characters;
+    }
+    return text.size();
+}
+
+void InputField::focus() {
+    focused_ = true;
+    caret_ = utf8Length(text);
+}
+
+void InputField::apply(const TextEdit& edit) {
+    size_t length = utf8Length(text);
+    caret_ = std::min(caret_, length);
+    switch (edit.kind) {
+    case TextEdit::Kind::Insert: {
+        std::string insert;
+        size_t room = characterLimit > length ? characterLimit - length : 0;
+        // Keep whole characters only, and no control characters.
+        for (size_t i = 0, n = 0; i < edit.text.size() && n < room;) {
+            size_t next = utf8Offset(std::string_view(edit.text).substr(i), 1) + i;
+            if (static_cast<unsigned char>(edit.text[i]) >= 0x20) {
+                insert.append(edit.text, i, next - i);
+                ++n;
+            }
+            i = next;
+        }
+        text.insert(utf8Offset(text, caret_), insert);
+        caret_ += utf8Length(insert);
+        break;
+    }
+    case TextEdit::Kind::Backspace:
+        if (caret_ == 0) break;
+        --caret_;
+        [[fallthrough]];
+    case TextEdit::Kind::Delete: {
+        if (caret_ >= length) break;
+        size_t from = utf8Offset(text, caret_);
+        text.erase(from, utf8Offset(text, caret_ + 1) - from);
+        break;
+    }
+    case TextEdit::Kind::Left:
+        if (caret_ > 0) --caret_;
+        break;
+    case TextEdit::Kind::Right:
+        if (caret_ < length) ++caret_;
+        break;
+    case TextEdit::Kind::Home:
+        caret_ = 0;
+        break;
+    case TextEdit::Kind::End:
+        caret_ = length;
+        break;
+    case TextEdit::Kind::Submit: {
+        Value value = text;
+        blur();
+        fire(onSubmit, &value);
+        break;
+    }
+    }
+}
+
+// ---- pointer input ----
+
+Button* UiInput::buttonAt(Vec2 canvasPoint) const {
+    auto widgets = widgetsInDrawOrder(scene());
+    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+        auto* b = dynamic_cast<Button*>(*it);
+        if (b && b->colliderEnabled && b->contains(canvasPoint)) return b;
+    }
+    return nullptr;
+}
+
+void UiInput::update() {
+    CanvasFit fit = CanvasFit::of(screenSize);
+    for (const Pointer& p : input().pointers()) {
+        if (p.down) pointerDown(p.id, fit.toCanvas(p.position));
+        if (p.up) pointerUp(p.id, fit.toCanvas(p.position));
+    }
+    if (focused_ && !focused_->isActiveAndEnabled()) setFocus(nullptr);
+    auto edits = std::move(pendingText_);
+    pendingText_.clear();
+    if (focused_)
+        for (const auto& e : edits) {
+            focused_->apply(e);
+            if (!focused_->focused()) {
+                setFocus(nullptr);
+                break;
+            }
+        }
+}
+
+void UiInput::pointerDown(int id, Vec2 canvas) {
+    Button* hit = buttonAt(canvas);
+    setFocus(dynamic_cast<InputField*>(hit));
+    if (!hit || held_.count(id)) return;
+    bool alreadyHeld = std::any_of(held_.begin(), held_.end(), [&](auto& h) { return h.second == hit; });
+    held_[id] = hit;
+    track(hit);
+    if (!alreadyHeld) hit->press();
+}
+
+void UiInput::pointerUp(int id, Vec2 canvas) {
+    auto it = held_.find(id);
+    if (it == held_.end()) return;
+    Button* button = it->second;
+    held_.erase(it);
+    track(button);
+    bool stillHeld = std::any_of(held_.begin(), held_.end(), [&](auto& h) { return h.second == button; });
+    if (stillHeld) return;
+    bool over = button->gameObject().activeInHierarchy() && button->contains(canvas);
+    button->release(over);
+}
+
+void UiInput::forget(Button* button) {
+    std::erase_if(held_, [&](auto& h) { return h.second == button; });
+    if (focused_ == button) focused_ = nullptr;
+    button->trackedBy_ = nullptr;
+}
+
+void UiInput::onDestroy() {
+    for (auto& [id, button] : held_)
+        button->trackedBy_ = nullptr;
+    if (focused_) focused_->trackedBy_ = nullptr;
+    held_.clear();
+    focused_ = nullptr;
+}
+
+void UiInput::track(Button* button) {
+    bool held = std::any_of(held_.begin(), held_.end(), [&](auto& h) { return h.second == button; });
+    button->trackedBy_ = held || focused_ == button ? this : nullptr;
+}
+
+void UiInput::setFocus(InputField* field) {
+    if (focused_ == field) return;
+    if (InputField* old = std::exchange(focused_, field)) {
+        old->blur();
+        track(old);
+    }
+    if (field) {
+        field->focus();
+        track(field);
+    }
+}
+
+UiInput& UiInput::ensure(Scene& scene) {
+    if (GameObject* o = scene.findAny(kObjectName))
+        if (auto* input = o->getComponent<UiInput>()) return *input;
+    return scene.create(kObjectName).addComponent<UiInput>();
+}
+
+// ---- colour markup ----
+
+namespace {
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "[rrggbb]" at the start of `s`: its colour as 0xrrggbb, or -1.
+long colorTag(std::string_view s) {
+    if (s.size() < 8 || s[0] != '[' || s[7] != ']') return -1;
+    long value = 0;
+    for (int i = 1; i <= 6; ++i) {
+        int d = hexDigit(s[i]);
+        if (d < 0) return -1;
+        value = value * 16 + d;
+    }
+    return value;
+}
+
+constexpr std::string_view kPopTag = "[-]";
+
+template <class OnText, class OnColor, class OnPop>
+void scanMarkup(std::string_view text, OnText onText, OnColor onColor, OnPop onPop) {
+    size_t start = 0, i = 0;
+    auto flush = [&] {
+        if (i > start) onText(text.substr(start, i - start));
+    };
+    while (i < text.size()) {
+        if (text[i] != '[') {
+            ++i;
+            continue;
+        }
+        std::string_view rest = text.substr(i);
+        if (long rgb = colorTag(rest); rgb >= 0) {
+            flush();
+            onColor(static_cast<unsigned>(rgb));
+            start = i += 8;
+        } else if (rest.starts_with(kPopTag)) {
+            flush();
+            onPop();
+            start = i += kPopTag.size();
+        } else {
+            ++i;
+        }
+    }
+    flush();
+}
+} // namespace
+
+std::vector<ColoredRun> parseColorMarkup(std::string_view text, Color base) {
+    std::vector<ColoredRun> runs;
+    std::vector<Color> stack{base};
+    scanMarkup(
+        text,
+        [&](std::string_view piece) {
+            if (!runs.empty() && runs.back().color == stack.back())
+                runs.back().text += piece;
+            else
+                runs.push_back({std::string(piece), stack.back()});
+        },
+        [&](unsigned rgb) { stack.push_back(Color::rgb(rgb, base.a)); },
+        [&] {
+            if (stack.size() > 1) stack.pop_back();
+        });
+    return runs;
+}
+
+std::string stripColorMarkup(std::string_view text) {
+    std::string plain;
+    scanMarkup(
+        text, [&](std::string_view piece) { plain += piece; }, [](unsigned) {}, [] {});
+    return plain;
+}
+
+// ---- tweens ----
+
+Tween fadeAlpha(Widget& widget, float to, float seconds) {
+    Widget* w = &widget;
+    return widget.scene()
+        .tweens()
+        .to([w] { return w->alpha; }, [w](float a) { w->alpha = a; }, to, seconds)
+        .setLink(widget.gameObject());
+}
+
+Tween fadeColor(Widget& widget, Color to, float seconds) {
+    Widget* w = &widget;
+    return widget.scene()
+        .tweens()
+        .to([w] { return w->color; }, [w](Color c) { w->color = c; }, to, seconds)
+        .setLink(widget.gameObject());
+}
+
+Tween moveWidget(Widget& widget, Vec2 to, float seconds) {
+    Transform& t = widget.transform();
+    return widget.scene().tweens().moveLocal(t, {to.x, to.y, t.localPosition().z}, seconds);
+}
+
+Tween scaleWidget(Widget& widget, Vec3 to, float seconds) {
+    return widget.scene().tweens().scale(widget.transform(), to, seconds);
 }
 
 } // namespace ok

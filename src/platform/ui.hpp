@@ -1,14 +1,35 @@
 #pragma once
 // UI widgets on a virtual 1280 x 720 canvas (origin at the centre, y up). A widget's position is its
 // object's local position in canvas units; its drawn alpha is its own times its parents' alphas.
+//
+// A widget is the rectangle `size` centred on its object, scaled and turned with the object. Widgets
+// draw in order of `depth` (higher on top); equal depths draw in hierarchy order, parents first.
+// Buttons take presses through `UiInput`, one component of the scene that turns the frame's pointers
+// into presses and releases of the topmost button under each pointer.
+#include <cstddef>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.hpp"
 #include "platform/routine.hpp"
 #include "platform/scene.hpp"
+#include "platform/tween.hpp"
 
 namespace ok {
+
+constexpr float kCanvasWidth = 1280;
+constexpr float kCanvasHeight = 720;
+
+// How the canvas sits in a screen of another size: scaled uniformly to fit, centred, bars beside it.
+struct CanvasFit {
+    float scale = 1; // screen units per canvas unit
+    Vec2 origin;     // screen position of the canvas's top-left corner (screen origin top-left)
+    Vec2 size;       // screen size of the canvas
+    static CanvasFit of(Vec2 screen);
+    Vec2 toCanvas(Vec2 screen) const; // screen point (origin top-left, y down) to canvas point
+};
 
 class Widget : public Component {
   public:
@@ -19,27 +40,38 @@ class Widget : public Component {
 
     // Alpha as drawn: own alpha and tint times every ancestor widget's.
     float finalAlpha() const;
+    // The canvas point under `canvasPoint` in this widget's own frame (centre at 0), or false when the
+    // widget is squashed flat (a scale of 0 on x or y) and covers nothing.
+    bool toLocal(Vec2 canvasPoint, Vec2& local) const;
+    bool contains(Vec2 canvasPoint) const;
 };
 
 class Label : public Widget {
   public:
     enum class Align { Left, Center, Right };
-    std::string text;
+    std::string text; // may carry colour markup and line breaks
     float fontSize = 28;
     Align align = Align::Center;
+    bool wrap = false;   // break lines at spaces to fit `size.x`
+    bool shadow = false; // a soft dark copy behind the text, for labels over the pitch
 };
 
 class Sprite : public Widget {
   public:
-    std::string spriteName;
+    std::string spriteName; // a registered texture; empty draws a plain rectangle in `color`
     bool flipX = false;
 };
 
+// A bar filled from the left. The fill is the Sprite on the child object "Overlay" when there is one
+// (so its colour can be faded), cut to `value` of the bar's width; else a rectangle in `fillColor`.
+// The bar itself draws as a rectangle in `color`.
 class ProgressBar : public Widget {
   public:
     float value = 1; // 0 to 1
     Color fillColor = Color::rgb(0x33dd55);
 };
+
+class UiInput;
 
 // A pressable area. Presses and releases call operations by name; a held press is one press and one
 // release. Hit-testing respects `colliderEnabled` and the object's active state, not its alpha.
@@ -56,10 +88,125 @@ class Button : public Widget {
 
     void press();
     void release(bool over);
+    bool pressed() const { return pressed_; }
+
+    void onDestroy() override;
+
+  protected:
+    virtual void clicked() {}
+    void fire(const std::vector<Binding>& bindings, const Value* replacement = nullptr);
 
   private:
-    void fire(const std::vector<Binding>& bindings);
+    friend class UiInput;
     bool pressed_ = false;
+    UiInput* trackedBy_ = nullptr; // the input that holds or focuses this button, told when it dies
 };
+
+// An on/off switch drawn with one of two sprites; a click flips it and calls `onChange`.
+class Toggle : public Button {
+  public:
+    bool isOn = false;
+    std::string onSprite, offSprite; // empty: a plain rectangle, dimmed when off
+    std::vector<Binding> onChange;
+
+    void set(bool on); // calls onChange only when the state changes
+    const std::string& currentSprite() const { return isOn ? onSprite : offSprite; }
+
+  protected:
+    void clicked() override { set(!isOn); }
+};
+
+// One editing step of typed text, from the window's text input.
+struct TextEdit {
+    enum class Kind { Insert, Backspace, Delete, Left, Right, Home, End, Submit };
+    Kind kind = Kind::Insert;
+    std::string text; // Insert: UTF-8
+};
+
+// A one-line text entry (a nickname). A press focuses it; typed text goes to the focused field. The
+// caret counts characters (code points), not bytes; `characterLimit` caps the characters.
+class InputField : public Button {
+  public:
+    std::string text;
+    std::string placeholder; // shown dimmed while the text is empty
+    size_t characterLimit = 16;
+    float fontSize = 28;
+    Color textColor = Color::rgb(0x202020);
+    Label::Align align = Label::Align::Left;
+    // Called on Return; a binding without an argument receives the field's text.
+    std::vector<Binding> onSubmit;
+
+    bool focused() const { return focused_; }
+    size_t caret() const { return caret_; }
+    void focus();
+    void blur() { focused_ = false; }
+    void apply(const TextEdit& edit);
+
+  private:
+    bool focused_ = false;
+    size_t caret_ = 0;
+};
+
+// Turns the frame's pointers into button presses. Put one in the scene (the windowed loop makes one
+// named "UiInput" when the scene has none). Each pointer that goes down presses the topmost button
+// under it; that button is released when the same pointer goes up, wherever it is then: onRelease
+// always, onClick only when the pointer is still over the button. Several pointers hold several
+// buttons at once; a button held by two pointers is released when the last lets go.
+class UiInput : public Component {
+  public:
+    static constexpr const char* kObjectName = "UiInput";
+
+    Vec2 screenSize{kCanvasWidth, kCanvasHeight}; // the window's size in pointer units
+
+    void update() override;
+    void onDestroy() override;
+
+    // The topmost button (by depth, then draw order) under a canvas point, or none.
+    Button* buttonAt(Vec2 canvasPoint) const;
+    // Text typed since the last frame, applied to the focused field in the next update.
+    void queueText(TextEdit edit) { pendingText_.push_back(std::move(edit)); }
+    InputField* focusedField() const { return focused_; }
+    bool wantsText() const { return focused_ != nullptr; }
+
+    // The scene's input, made when missing.
+    static UiInput& ensure(Scene& scene);
+
+  private:
+    friend class Button;
+    void pointerDown(int id, Vec2 canvas);
+    void pointerUp(int id, Vec2 canvas);
+    void forget(Button* button);
+    void setFocus(InputField* field);
+    void track(Button* button); // keeps the button's back pointer in step with held_ and focused_
+
+    std::map<int, Button*> held_; // pointer id -> the button it holds down
+    InputField* focused_ = nullptr;
+    std::vector<TextEdit> pendingText_;
+};
+
+// The active, enabled widgets of a scene in the order they draw (the last is on top).
+std::vector<Widget*> widgetsInDrawOrder(const Scene& scene);
+
+// Colour markup: "[rrggbb]" starts a colour, "[-]" returns to the previous one (nesting). Anything
+// else in brackets is plain text. The result joins neighbouring text of one colour into one run.
+struct ColoredRun {
+    std::string text;
+    Color color;
+    bool operator==(const ColoredRun&) const = default;
+};
+std::vector<ColoredRun> parseColorMarkup(std::string_view text, Color base);
+// The text without its colour markup.
+std::string stripColorMarkup(std::string_view text);
+
+// UTF-8 helpers for text entry.
+size_t utf8Length(std::string_view text);
+size_t utf8Offset(std::string_view text, size_t characters); // byte offset of a character index
+
+// Widget tweens, linked to the widget's object. Chain setUpdateUnscaled(true) for panels that must
+// move while the game is paused.
+Tween fadeAlpha(Widget& widget, float to, float seconds);
+Tween fadeColor(Widget& widget, Color to, float seconds);
+Tween moveWidget(Widget& widget, Vec2 to, float seconds); // local position, z kept
+Tween scaleWidget(Widget& widget, Vec3 to, float seconds);
 
 } // namespace ok

@@ -1,0 +1,143 @@
+// The windowed frame loop: real frame times, input from the window, one engine frame, the picture,
+// the swap. Also the two ways to look at the game without a person: a PNG of one frame and a JSON
+// line of frame times and memory at exit.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/options.hpp"
+#include "platform/engine.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+#include "platform/window.hpp"
+
+namespace ok {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Taken while the program starts, before main(), so the first-frame time covers the whole start-up.
+const Clock::time_point kProcessStart = Clock::now();
+
+constexpr int kDefaultFrameRate = 60;
+constexpr float kScreenshotFrame = 1.0f / 60.0f;
+
+double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Frame times of a run. The first frame (shader compiling, first uploads) is reported on its own.
+class FrameTimes {
+  public:
+    void add(Clock::time_point start, Clock::time_point end) {
+        if (!firstFrameMs_) {
+            firstFrameMs_ = millisecondsBetween(kProcessStart, end);
+            return;
+        }
+        times_.push_back(millisecondsBetween(start, end));
+    }
+
+    std::string json() const {
+        std::vector<double> t = times_;
+        std::sort(t.begin(), t.end());
+        auto at = [&](double q) {
+            if (t.empty()) return 0.0;
+            size_t i = size_t(std::max(0.0, std::ceil(q * double(t.size())) - 1));
+            return t[std::min(i, t.size() - 1)];
+        };
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        char line[256];
+        std::snprintf(
+            line, sizeof line,
+            "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
+            "\"first_frame_ms\":%.1f}",
+            at(0.5), at(0.99), t.empty() ? 0.0 : t.back(), usage.ru_maxrss / 1024.0,
+            firstFrameMs_.value_or(0));
+        return line;
+    }
+
+  private:
+    std::vector<double> times_;
+    std::optional<double> firstFrameMs_;
+};
+
+// Hands the window's pointer size and typed text to the scene's UI input.
+void feedUi(Engine& engine, const Window& window) {
+    if (!engine.hasScene()) return;
+    UiInput& ui = UiInput::ensure(engine.scene());
+    ui.screenSize = window.size();
+    for (const TextEdit& e : window.textEdits())
+        ui.queueText(e);
+}
+
+bool wantsText(Engine& engine) {
+    return engine.hasScene() && UiInput::ensure(engine.scene()).wantsText();
+}
+
+} // namespace
+
+int runWindowed(Engine& engine, const Options& options) {
+    std::optional<Window> window;
+    std::optional<Renderer> renderer;
+    try {
+        window.emplace(WindowOptions{});
+        renderer.emplace(RendererOptions{});
+    } catch (const std::runtime_error& e) {
+        std::cerr << "orvand-kettle: " << e.what() << " (--headless runs without a window)\n";
+        return 1;
+    }
+
+    const bool screenshot = !options.screenshot.empty();
+    const long screenshotFrame = std::max(1L, options.atFrame);
+    FrameTimes times;
+    Clock::time_point previous = Clock::now();
+    for (long frame = 1;; ++frame) {
+        Clock::time_point start = Clock::now();
+        // A screenshot is taken at a fixed moment of game time, whatever the machine's speed.
+        float delta = screenshot ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
+        previous = start;
+
+        window->pumpEvents(engine.input());
+        if (window->closeRequested()) engine.requestQuit();
+        feedUi(engine, *window);
+        engine.runFrame(delta);
+        window->setTextInput(wantsText(engine));
+
+        int width = 0, height = 0;
+        window->drawableSize(width, height);
+        if (engine.hasScene()) renderer->render(engine.scene(), engine.time(), width, height);
+        bool done = engine.quitRequested() || (options.frames >= 0 && frame >= options.frames);
+        if (screenshot && frame == screenshotFrame) {
+            try {
+                writePng(options.screenshot, width, height, renderer->readPixels(width, height));
+            } catch (const std::runtime_error& e) {
+                std::cerr << "orvand-kettle: " << e.what() << "\n";
+                return 1;
+            }
+            done = true;
+        }
+        window->swap();
+        times.add(start, Clock::now());
+        if (done) break;
+
+        if (!screenshot) {
+            int fps =
+                engine.time().targetFrameRate() > 0 ? engine.time().targetFrameRate() : kDefaultFrameRate;
+            std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / fps));
+        }
+    }
+    if (options.perfReport) std::cout << times.json() << std::endl;
+    return 0;
+}
+
+} // namespace ok

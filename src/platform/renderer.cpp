@@ -1,0 +1,1215 @@
+#include "platform/renderer.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "platform/log.hpp"
+#include "platform/physics.hpp"
+#include "platform/time.hpp"
+#include "platform/ui.hpp"
+
+namespace ok {
+
+namespace {
+
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+// ---- matrices (column-major, as GL reads them) ----
+
+struct Mat4 {
+    std::array<float, 16> m{};
+    float& at(int row, int col) { return m[col * 4 + row]; }
+    float at(int row, int col) const { return m[col * 4 + row]; }
+    static Mat4 identity() {
+        Mat4 r;
+        for (int i = 0; i < 4; ++i)
+            r.at(i, i) = 1;
+        return r;
+    }
+    Mat4 operator*(const Mat4& o) const {
+        Mat4 r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                float s = 0;
+                for (int k = 0; k < 4; ++k)
+                    s += at(row, k) * o.at(k, c);
+                r.at(row, c) = s;
+            }
+        return r;
+    }
+};
+
+// Translation * rotation * scale.
+Mat4 trs(Vec3 p, Quat q, Vec3 s) {
+    Mat4 r = Mat4::identity();
+    Vec3 axes[3] = {q * Vec3{s.x, 0, 0}, q * Vec3{0, s.y, 0}, q * Vec3{0, 0, s.z}};
+    for (int c = 0; c < 3; ++c) {
+        r.at(0, c) = axes[c].x;
+        r.at(1, c) = axes[c].y;
+        r.at(2, c) = axes[c].z;
+    }
+    r.at(0, 3) = p.x;
+    r.at(1, 3) = p.y;
+    r.at(2, 3) = p.z;
+    return r;
+}
+
+// The game's axes are x right, y up, z forward (away from the viewer); GL's eye space looks down -z,
+// so the view turns the world into the camera's frame and then mirrors z.
+Mat4 viewMatrix(Vec3 eye, Quat rotation) {
+    Quat inv = rotation.inverse();
+    Mat4 r = trs({}, inv, Vec3::one());
+    Vec3 t = inv * (-eye);
+    r.at(0, 3) = t.x;
+    r.at(1, 3) = t.y;
+    r.at(2, 3) = t.z;
+    for (int c = 0; c < 4; ++c)
+        r.at(2, c) = -r.at(2, c);
+    return r;
+}
+
+Mat4 perspective(float fovYDegrees, float aspect, float nearZ, float farZ) {
+    Mat4 r;
+    float f = 1.0f / std::tan(fovYDegrees * kDeg2Rad * 0.5f);
+    r.at(0, 0) = f / aspect;
+    r.at(1, 1) = f;
+    r.at(2, 2) = (farZ + nearZ) / (nearZ - farZ);
+    r.at(2, 3) = 2 * farZ * nearZ / (nearZ - farZ);
+    r.at(3, 2) = -1;
+    return r;
+}
+
+Mat4 ortho(float left, float right, float bottom, float top) {
+    Mat4 r = Mat4::identity();
+    r.at(0, 0) = 2 / (right - left);
+    r.at(1, 1) = 2 / (top - bottom);
+    r.at(2, 2) = -1;
+    r.at(0, 3) = -(right + left) / (right - left);
+    r.at(1, 3) = -(top + bottom) / (top - bottom);
+    return r;
+}
+
+// The six planes of a view-projection's frustum, each (a, b, c, d) with inside where ax+by+cz+d >= 0.
+std::array<std::array<float, 4>, 6> frustumPlanes(const Mat4& vp) {
+    std::array<std::array<float, 4>, 6> planes{};
+    for (int i = 0; i < 3; ++i)
+        for (int sign = 0; sign < 2; ++sign) {
+            auto& p = planes[i * 2 + sign];
+            float s = sign ? -1.0f : 1.0f;
+            for (int c = 0; c < 4; ++c)
+                p[c] = vp.at(3, c) + s * vp.at(i, c);
+            float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0)
+                for (float& v : p)
+                    v /= len;
+        }
+    return planes;
+}
+
+bool sphereVisible(const std::array<std::array<float, 4>, 6>& planes, Vec3 c, float radius) {
+    for (auto& p : planes)
+        if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
+    return true;
+}
+
+// ---- meshes ----
+
+struct MeshVertex {
+    float px, py, pz, nx, ny, nz, u, v;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint32_t> indices;
+
+    // Adds a triangle, wound so that its face points along the vertices' normals.
+    void triangle(uint32_t a, uint32_t b, uint32_t c) {
+        const MeshVertex &va = vertices[a], &vb = vertices[b], &vc = vertices[c];
+        Vec3 e1{vb.px - va.px, vb.py - va.py, vb.pz - va.pz}, e2{vc.px - va.px, vc.py - va.py, vc.pz - va.pz};
+        Vec3 n{va.nx + vb.nx + vc.nx, va.ny + vb.ny + vc.ny, va.nz + vb.nz + vc.nz};
+        if (e1.cross(e2).dot(n) < 0) std::swap(b, c);
+        indices.insert(indices.end(), {a, b, c});
+    }
+    void quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        triangle(a, b, c);
+        triangle(a, c, d);
+    }
+};
+
+MeshData boxMesh() {
+    MeshData m;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = -1; side <= 1; side += 2) {
+            Vec3 n{}, u{}, v{};
+            (&n.x)[axis] = float(side);
+            (&u.x)[(axis + 1) % 3] = 1;
+            (&v.x)[(axis + 2) % 3] = 1;
+            uint32_t base = uint32_t(m.vertices.size());
+            for (int k = 0; k < 4; ++k) {
+                float a = (k == 1 || k == 2) ? 0.5f : -0.5f, b = k >= 2 ? 0.5f : -0.5f;
+                Vec3 p = n * 0.5f + u * a + v * b;
+                m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, a + 0.5f, 0.5f - b});
+            }
+            m.quad(base, base + 1, base + 2, base + 3);
+        }
+    return m;
+}
+
+MeshData planeMesh() {
+    MeshData m;
+    for (int k = 0; k < 4; ++k) {
+        float x = (k == 1 || k == 2) ? 0.5f : -0.5f, z = k >= 2 ? 0.5f : -0.5f;
+        m.vertices.push_back({x, 0, z, 0, 1, 0, x + 0.5f, 0.5f - z});
+    }
+    m.quad(0, 1, 2, 3);
+    return m;
+}
+
+// A profile point of a surface of revolution about y: radius, height and the profile's normal.
+struct ProfilePoint {
+    float radius, y, nr, ny;
+};
+
+// Turns each profile strip about the y axis.
+MeshData lathe(const std::vector<std::vector<ProfilePoint>>& strips, int segments) {
+    MeshData m;
+    for (const auto& strip : strips) {
+        uint32_t base = uint32_t(m.vertices.size());
+        for (size_t i = 0; i < strip.size(); ++i)
+            for (int s = 0; s <= segments; ++s) {
+                float a = 2 * kPi * s / segments, c = std::cos(a), sn = std::sin(a);
+                const ProfilePoint& p = strip[i];
+                m.vertices.push_back({p.radius * c, p.y, p.radius * sn, p.nr * c, p.ny, p.nr * sn,
+                                      float(s) / segments, float(i) / (strip.size() - 1)});
+            }
+        uint32_t row = segments + 1;
+        for (uint32_t i = 0; i + 1 < strip.size(); ++i)
+            for (uint32_t s = 0; s < uint32_t(segments); ++s) {
+                uint32_t a = base + i * row + s;
+                // Skip the triangles that collapse at a pole (radius 0 at both ends of the edge).
+                if (strip[i].radius > 1e-6f) m.triangle(a, a + 1, a + row + 1);
+                if (strip[i + 1].radius > 1e-6f) m.triangle(a, a + row + 1, a + row);
+            }
+    }
+    return m;
+}
+
+// A half circle of radius r from the bottom pole to the top one, centred at height cy; only the part
+// between angles from and to (radians, -pi/2 bottom to pi/2 top).
+void arc(std::vector<ProfilePoint>& out, float r, float cy, float from, float to, int steps) {
+    for (int i = 0; i <= steps; ++i) {
+        float a = from + (to - from) * i / steps;
+        out.push_back({r * std::cos(a), cy + r * std::sin(a), std::cos(a), std::sin(a)});
+    }
+}
+
+MeshData sphereMesh() {
+    std::vector<ProfilePoint> p;
+    arc(p, 0.5f, 0, -kPi / 2, kPi / 2, 12);
+    return lathe({p}, 20);
+}
+
+// A capsule of radius 0.5 and total height `height` (at least 1).
+MeshData capsuleMesh(float height) {
+    std::vector<ProfilePoint> p;
+    float half = std::max(0.0f, height * 0.5f - 0.5f);
+    arc(p, 0.5f, -half, -kPi / 2, 0, 6);
+    arc(p, 0.5f, half, 0, kPi / 2, 6);
+    return lathe({p}, 18);
+}
+
+MeshData cylinderMesh() {
+    return lathe({{{0, -0.5f, 0, -1}, {0.5f, -0.5f, 0, -1}},
+                  {{0.5f, -0.5f, 1, 0}, {0.5f, 0.5f, 1, 0}},
+                  {{0.5f, 0.5f, 0, 1}, {0, 0.5f, 0, 1}}},
+                 20);
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+};
+
+GpuMesh upload(const MeshData& data) {
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t), data.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, px));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, nx));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, u));
+    glBindVertexArray(0);
+    g.count = GLsizei(data.indices.size());
+    return g;
+}
+
+void release(GpuMesh& g) {
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    glDeleteVertexArrays(1, &g.vao);
+}
+
+// ---- shaders (GLSL 330 core, kept to what GLSL ES 3.00 also accepts) ----
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uMvp;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec2 uTiling;
+uniform vec3 uEye;
+uniform vec2 uFog;
+out vec3 vNormal;
+out vec2 vUv;
+out float vFog;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uTiling;
+    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
+    vFog = clamp((distance(world, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+precision mediump float;
+in vec3 vNormal;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uUnlit;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uTexture, vUv) * uColor;
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, -uLightDirection), 0.0);
+    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse);
+    vec3 color = mix(lit, base.rgb, uUnlit);
+    fragColor = vec4(mix(color, uFogColor, vFog), base.a);
+}
+)";
+
+const char* kQuadVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kQuadFragment = R"(#version 330 core
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char logText[2048] = {};
+        glGetShaderInfoLog(s, sizeof logText, nullptr, logText);
+        glDeleteShader(s);
+        throw RendererError(std::string("shader does not compile: ") + logText);
+    }
+    return s;
+}
+
+GLuint program(const char* vertex, const char* fragment) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char logText[2048] = {};
+        glGetProgramInfoLog(p, sizeof logText, nullptr, logText);
+        glDeleteProgram(p);
+        throw RendererError(std::string("shaders do not link: ") + logText);
+    }
+    return p;
+}
+
+GLuint makeTexture(int w, int h, const void* rgba, int rowPixels, bool mipmaps) {
+    GLuint t;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (mipmaps) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return t;
+}
+
+// ---- batched quads: world sprites, weather and every UI widget ----
+
+struct QuadVertex {
+    float x, y, z, u, v, r, g, b, a;
+};
+
+struct UvRect {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1; // v0 is the picture's top row
+};
+
+class QuadBatch {
+  public:
+    static constexpr size_t kMaxQuads = 8192;
+
+    void init() {
+        glGenVertexArrays(1, &vao_);
+        glBindVertexArray(vao_);
+        glGenBuffers(1, &vbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+        std::vector<uint32_t> idx;
+        for (uint32_t q = 0; q < kMaxQuads; ++q)
+            idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+        glGenBuffers(1, &ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, x));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, u));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, r));
+        glBindVertexArray(0);
+        vertices_.reserve(kMaxQuads * 4);
+    }
+    void destroy() {
+        glDeleteBuffers(1, &vbo_);
+        glDeleteBuffers(1, &ibo_);
+        glDeleteVertexArrays(1, &vao_);
+    }
+
+    // Corners in order bottom-left, bottom-right, top-right, top-left.
+    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color c) {
+        if (texture != texture_ || vertices_.size() >= kMaxQuads * 4) flush();
+        texture_ = texture;
+        const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
+        for (int i = 0; i < 4; ++i)
+            vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
+    }
+
+    void flush() {
+        if (vertices_.empty()) return;
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        // Orphan the buffer so the driver need not wait for the previous draw.
+        glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, vertices_.size() * sizeof(QuadVertex), vertices_.data());
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glDrawElements(GL_TRIANGLES, GLsizei(vertices_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
+        ++drawCalls;
+        vertices_.clear();
+    }
+
+    int drawCalls = 0;
+
+  private:
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
+    std::vector<QuadVertex> vertices_;
+};
+
+// A small deterministic hash for weather drops: [0, 1) from an index and a salt.
+float hash01(uint32_t i, uint32_t salt) {
+    uint32_t h = i * 0x9E3779B1u ^ (salt * 0x85EBCA77u);
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    h *= 0x297A2D39u;
+    h ^= h >> 15;
+    return (h & 0xFFFFFF) / float(0x1000000);
+}
+
+// The pose to draw an object at: physics bodies between their last two steps, so 50 Hz physics
+// moves smoothly at any frame rate; parts under a body move with it.
+struct Pose {
+    Vec3 position;
+    Quat rotation;
+};
+
+Pose renderPose(const Transform& t, float stepFraction) {
+    Pose pose{t.position(), t.rotation()};
+    for (const Transform* a = &t; a; a = a->parent()) {
+        const RigidBody* body = a->gameObject().getComponent<RigidBody>();
+        if (!body || !body->enabled()) continue;
+        if (!body->interpolation()) return pose;
+        Vec3 bodyPosition = a->position();
+        Quat bodyRotation = a->rotation();
+        Vec3 drawnPosition = body->interpolatedPosition(stepFraction);
+        Quat drawnRotation = body->interpolatedRotation(stepFraction);
+        Quat delta = drawnRotation * bodyRotation.inverse();
+        return {drawnPosition + delta * (pose.position - bodyPosition), (delta * pose.rotation).normalized()};
+    }
+    return pose;
+}
+
+// Font pixel sizes that text is drawn at; a label uses the nearest size at or above its on-screen
+// size, so scaling animations reuse a few textures instead of making one per frame.
+int fontBucket(float pixels) {
+    static const std::vector<int> buckets = [] {
+        std::vector<int> b;
+        for (float s = 10; s < 260; s *= 1.12f)
+            b.push_back(int(std::ceil(s)));
+        return b;
+    }();
+    auto it = std::lower_bound(buckets.begin(), buckets.end(), int(std::ceil(pixels)));
+    return it == buckets.end() ? buckets.back() : *it;
+}
+
+// Splits text into words that keep their following spaces, for line wrapping.
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : text) {
+        if (c != ' ' && !current.empty() && current.back() == ' ') out.push_back(std::exchange(current, {}));
+        current += c;
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
+}
+
+} // namespace
+
+// ---- text ----
+
+// Text is drawn from textures of whole runs rendered by SDL_ttf, cached by size and text, and dropped
+// when unused for a few seconds.
+class TextCache {
+  public:
+    explicit TextCache(std::string fontPath) : fontPath_(std::move(fontPath)) {
+        if (!std::filesystem::exists(fontPath_))
+            throw RendererError("font file not found: " + fontPath_ +
+                                " (install fonts-dejavu-core, or set OK_FONT to a .ttf file)");
+        font(32); // fails now rather than at the first label
+    }
+    ~TextCache() {
+        for (auto& [key, t] : textures_)
+            glDeleteTextures(1, &t.id);
+        for (auto& [px, f] : fonts_)
+            TTF_CloseFont(f);
+    }
+
+    struct Segment {
+        std::string text;
+        Color color;
+        float x = 0, width = 0; // font pixels
+    };
+    struct Layout {
+        std::vector<std::vector<Segment>> lines;
+        std::vector<float> lineWidths;
+        float lineSkip = 0, height = 0;
+    };
+    struct Texture {
+        GLuint id = 0;
+        int width = 0, height = 0;
+        long lastUsed = 0;
+    };
+
+    TTF_Font* font(int px) {
+        auto it = fonts_.find(px);
+        if (it != fonts_.end()) return it->second;
+        TTF_Font* f = TTF_OpenFont(fontPath_.c_str(), px);
+        if (!f) throw RendererError("cannot open the font " + fontPath_ + ": " + TTF_GetError());
+        return fonts_[px] = f;
+    }
+
+    float width(int px, const std::string& text) {
+        int w = 0, h = 0;
+        if (!text.empty()) TTF_SizeUTF8(font(px), text.c_str(), &w, &h);
+        return float(w);
+    }
+
+    // Lines of coloured segments; wrapWidth in font pixels, or below 0 for no wrapping.
+    const Layout& layout(int px, const std::string& text, float wrapWidth) {
+        std::string key = std::to_string(px) + '|' + std::to_string(int(wrapWidth)) + '|' + text;
+        auto it = layouts_.find(key);
+        if (it != layouts_.end()) {
+            it->second.lastUsed = frame_;
+            return it->second.layout;
+        }
+        auto& entry = layouts_[key];
+        entry.lastUsed = frame_;
+        entry.layout = buildLayout(px, text, wrapWidth);
+        return entry.layout;
+    }
+
+    const Texture* texture(int px, const std::string& text) {
+        std::string key = std::to_string(px) + '|' + text;
+        auto it = textures_.find(key);
+        if (it == textures_.end()) {
+            SDL_Surface* s = TTF_RenderUTF8_Blended(font(px), text.c_str(), SDL_Color{255, 255, 255, 255});
+            if (!s) return nullptr;
+            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(s);
+            if (!rgba) return nullptr;
+            Texture t{makeTexture(rgba->w, rgba->h, rgba->pixels, rgba->pitch / 4, false), rgba->w, rgba->h,
+                      0};
+            SDL_FreeSurface(rgba);
+            it = textures_.emplace(key, t).first;
+        }
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+
+    void endFrame() {
+        ++frame_;
+        if (frame_ % 60) return;
+        constexpr long kKeepFrames = 300;
+        std::erase_if(layouts_, [&](auto& e) { return frame_ - e.second.lastUsed > kKeepFrames; });
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (frame_ - it->second.lastUsed > kKeepFrames) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+  private:
+    Layout buildLayout(int px, const std::string& text, float wrapWidth) {
+        Layout l;
+        TTF_Font* f = font(px);
+        l.lineSkip = float(TTF_FontLineSkip(f));
+        l.lines.emplace_back();
+        float x = 0;
+        auto newLine = [&] {
+            l.lines.emplace_back();
+            x = 0;
+        };
+        auto place = [&](const std::string& piece, Color c) {
+            if (piece.empty()) return;
+            auto& line = l.lines.back();
+            float w = width(px, piece);
+            if (!line.empty() && line.back().color == c) {
+                line.back().text += piece;
+                line.back().width = width(px, line.back().text);
+                x = line.back().x + line.back().width;
+            } else {
+                line.push_back({piece, c, x, w});
+                x += w;
+            }
+        };
+        for (const auto& run : parseColorMarkup(text, Color::white())) {
+            size_t start = 0;
+            while (start <= run.text.size()) {
+                size_t end = run.text.find('\n', start);
+                std::string part =
+                    run.text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (wrapWidth < 0) {
+                    place(part, run.color);
+                } else {
+                    for (auto& word : words(part)) {
+                        std::string trimmed = word.substr(0, word.find_last_not_of(' ') + 1);
+                        if (x > 0 && x + width(px, trimmed) > wrapWidth) newLine();
+                        place(word, run.color);
+                    }
+                }
+                if (end == std::string::npos) break;
+                newLine();
+                start = end + 1;
+            }
+        }
+        for (auto& line : l.lines) {
+            // Trailing spaces do not count towards alignment.
+            float w = 0;
+            for (auto& s : line) {
+                std::string trimmed = s.text.substr(0, s.text.find_last_not_of(' ') + 1);
+                w = std::max(w, s.x + (trimmed.size() == s.text.size() ? s.width : width(px, trimmed)));
+            }
+            l.lineWidths.push_back(w);
+        }
+        l.height = (l.lines.size() - 1) * l.lineSkip + float(TTF_FontHeight(f));
+        return l;
+    }
+
+    struct LayoutEntry {
+        Layout layout;
+        long lastUsed = 0;
+    };
+    std::string fontPath_;
+    std::map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::string, LayoutEntry> layouts_;
+    std::unordered_map<std::string, Texture> textures_;
+    long frame_ = 0;
+};
+
+// ---- the renderer ----
+
+// SDL_ttf counts its starts; each renderer holds one.
+struct TtfLibrary {
+    TtfLibrary() {
+        if (TTF_Init() != 0) throw RendererError(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+    }
+    ~TtfLibrary() { TTF_Quit(); }
+    TtfLibrary(const TtfLibrary&) = delete;
+    TtfLibrary& operator=(const TtfLibrary&) = delete;
+};
+
+struct Renderer::Impl {
+    struct TextureEntry {
+        GLuint id = 0;
+        int width = 0, height = 0;
+        std::vector<uint8_t> pixels; // until uploaded
+    };
+    struct MeshDraw {
+        const MeshRenderer* renderer;
+        Mat4 model;
+        std::array<float, 9> normal;
+        GLuint texture;
+        const GpuMesh* mesh;
+        float distance;
+    };
+    struct SpriteDraw {
+        std::array<Vec3, 4> corners;
+        GLuint texture;
+        UvRect uv;
+        Color color;
+        float distance;
+    };
+    // The 2D frame of a widget on the canvas: local points (centre 0, canvas units) to canvas points.
+    struct WidgetFrame {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        Vec3 apply(float x, float y) const { return position + rotation * Vec3{x * scale.x, y * scale.y, 0}; }
+        std::array<Vec3, 4> rect(float x0, float y0, float x1, float y1) const {
+            return {apply(x0, y0), apply(x1, y0), apply(x1, y1), apply(x0, y1)};
+        }
+    };
+
+    TtfLibrary ttf; // first, so it outlives the text cache
+    GLuint meshProgram = 0, quadProgram = 0, white = 0;
+    std::map<std::string, GLint> meshUniforms;
+    GLint quadViewProjection = -1;
+    std::array<GpuMesh, 5> shapes{};
+    std::map<int, GpuMesh> capsules; // by height in twentieths
+    QuadBatch batch;
+    std::unordered_map<std::string, TextureEntry> textures;
+    std::set<std::string> reportedMissing;
+    std::unique_ptr<TextCache> text;
+    RenderStats stats;
+    float canvasScale = 1; // pixels per canvas unit this frame
+    double unscaledTime = 0;
+
+    GLint uniform(const char* name) {
+        auto it = meshUniforms.find(name);
+        if (it != meshUniforms.end()) return it->second;
+        return meshUniforms[name] = glGetUniformLocation(meshProgram, name);
+    }
+
+    GLuint texture(const std::string& name) {
+        if (name.empty()) return white;
+        auto it = textures.find(name);
+        if (it == textures.end()) {
+            if (reportedMissing.insert(name).second) log::warn("no texture named \"" + name + "\"");
+            return white;
+        }
+        TextureEntry& t = it->second;
+        if (!t.id) {
+            t.id = makeTexture(t.width, t.height, t.pixels.data(), t.width, true);
+            t.pixels = {};
+        }
+        return t.id;
+    }
+
+    const GpuMesh& mesh(Shape shape, Vec3& size) {
+        if (shape != Shape::Capsule) return shapes[int(shape)];
+        // A capsule keeps round ends: its mesh is made for the height-to-width ratio, then scaled.
+        float width = std::max(1e-4f, std::max(size.x, size.z));
+        int key = std::clamp(int(std::lround(size.y / width * 20)), 20, 400);
+        float height = key / 20.0f;
+        size.y /= height;
+        auto it = capsules.find(key);
+        if (it == capsules.end()) it = capsules.emplace(key, upload(capsuleMesh(height))).first;
+        return it->second;
+    }
+
+    void drawScene(const Scene& scene, const Time& time, float aspect);
+    void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended);
+    void drawUi(const Scene& scene);
+    void drawWidget(const Widget& w, float alpha);
+    void drawLabelText(const WidgetFrame& frame, const std::string& text, float fontSize, Label::Align align,
+                       Vec2 box, bool wrap, Color color, bool shadow);
+    void addWorldSprites(const SpriteRenderer& s, const Pose& pose, Vec3 eye, Vec3 camRight, Vec3 camUp,
+                         std::vector<SpriteDraw>& out);
+    void addWeather(const Weather& w, double seconds, Vec3 eye, Vec3 camRight, Vec3 camUp,
+                    std::vector<SpriteDraw>& out);
+};
+
+Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
+    Impl& r = *impl_;
+    r.text = std::make_unique<TextCache>(resolveFontPath(options.fontPath));
+    r.meshProgram = program(kMeshVertex, kMeshFragment);
+    r.quadProgram = program(kQuadVertex, kQuadFragment);
+    r.quadViewProjection = glGetUniformLocation(r.quadProgram, "uViewProjection");
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    r.white = makeTexture(1, 1, whitePixel, 1, false);
+    r.shapes[int(Shape::Box)] = upload(boxMesh());
+    r.shapes[int(Shape::Sphere)] = upload(sphereMesh());
+    r.shapes[int(Shape::Plane)] = upload(planeMesh());
+    r.shapes[int(Shape::Cylinder)] = upload(cylinderMesh());
+    r.shapes[int(Shape::Capsule)] = upload(capsuleMesh(2));
+    r.batch.init();
+}
+
+Renderer::~Renderer() {
+    Impl& r = *impl_;
+    r.text.reset();
+    for (auto& m : r.shapes)
+        release(m);
+    for (auto& [k, m] : r.capsules)
+        release(m);
+    for (auto& [name, t] : r.textures)
+        if (t.id) glDeleteTextures(1, &t.id);
+    glDeleteTextures(1, &r.white);
+    r.batch.destroy();
+    glDeleteProgram(r.meshProgram);
+    glDeleteProgram(r.quadProgram);
+}
+
+void Renderer::registerTexture(const std::string& name, int width, int height, const uint8_t* rgba) {
+    auto& t = impl_->textures[name];
+    if (t.id) glDeleteTextures(1, &t.id);
+    t = {0, width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4)};
+}
+
+bool Renderer::hasTexture(const std::string& name) const {
+    return impl_->textures.count(name) > 0;
+}
+
+const RenderStats& Renderer::stats() const {
+    return impl_->stats;
+}
+
+void Renderer::render(const Scene& scene, const Time& time, int width, int height) {
+    Impl& r = *impl_;
+    r.stats = {};
+    r.batch.drawCalls = 0;
+    r.unscaledTime = time.unscaledTime();
+    CanvasFit fit = CanvasFit::of({float(width), float(height)});
+    r.canvasScale = fit.scale;
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // GL counts rows from the bottom; the fit's origin is from the top.
+    GLint vx = GLint(std::lround(fit.origin.x)), vy = GLint(std::lround(height - fit.origin.y - fit.size.y));
+    GLsizei vw = GLsizei(std::lround(fit.size.x)), vh = GLsizei(std::lround(fit.size.y));
+    glViewport(vx, vy, vw, vh);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+
+    r.drawScene(scene, time, kCanvasWidth / kCanvasHeight);
+    r.drawUi(scene);
+    glDisable(GL_SCISSOR_TEST);
+    r.text->endFrame();
+    r.stats.drawCalls += r.batch.drawCalls;
+}
+
+void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspect) {
+    // One walk over the active hierarchy gathers what the camera can see.
+    std::vector<const MeshRenderer*> meshes;
+    std::vector<const SpriteRenderer*> sprites;
+    std::vector<const Weather*> weathers;
+    const Camera* camera = nullptr;
+    const Light* light = nullptr;
+    std::vector<const GameObject*> stack;
+    for (const GameObject* o : scene.objects())
+        if (!o->transform().parent()) stack.push_back(o);
+    while (!stack.empty()) {
+        const GameObject* o = stack.back();
+        stack.pop_back();
+        if (o->destroyed() || !o->activeSelf()) continue;
+        for (auto& c : o->components()) {
+            if (!c->enabled()) continue;
+            if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()))
+                meshes.push_back(m);
+            else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()))
+                sprites.push_back(s);
+            else if (auto* w = dynamic_cast<const Weather*>(c.get()))
+                weathers.push_back(w);
+            else if (auto* cam = dynamic_cast<const Camera*>(c.get())) {
+                if (!camera || (cam->isMain && !camera->isMain)) camera = cam;
+            } else if (auto* l = dynamic_cast<const Light*>(c.get())) {
+                if (!light) light = l;
+            }
+        }
+        for (const Transform* child : o->transform().children())
+            stack.push_back(&child->gameObject());
+    }
+
+    if (!camera) {
+        glClearColor(0.08f, 0.09f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    Color bg = camera->background;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    float fraction = time.stepFraction();
+    Pose eyePose = renderPose(camera->transform(), fraction);
+    Vec3 eye = eyePose.position;
+    Vec3 camRight = eyePose.rotation * Vec3::right(), camUp = eyePose.rotation * Vec3::up();
+    Mat4 viewProjection = perspective(camera->fieldOfView, aspect, camera->nearClip, camera->farClip) *
+                          viewMatrix(eye, eyePose.rotation);
+    auto planes = frustumPlanes(viewProjection);
+
+    std::vector<MeshDraw> solid, seeThrough;
+    for (const MeshRenderer* m : meshes) {
+        Pose pose = renderPose(m->transform(), fraction);
+        Vec3 s = m->transform().lossyScale();
+        Vec3 size{m->size.x * s.x, m->size.y * s.y, m->size.z * s.z};
+        if (size.x == 0 || size.y == 0 || size.z == 0) continue;
+        if (!sphereVisible(planes, pose.position, 0.5f * size.length())) continue;
+        const GpuMesh& gpu = mesh(m->shape, size);
+        // The normal matrix of rotation * scale is rotation * inverse scale.
+        Vec3 cols[3] = {pose.rotation * Vec3{1 / size.x, 0, 0}, pose.rotation * Vec3{0, 1 / size.y, 0},
+                        pose.rotation * Vec3{0, 0, 1 / size.z}};
+        MeshDraw d{m,    trs(pose.position, pose.rotation, size), {}, texture(m->material.mainTexture),
+                   &gpu, (pose.position - eye).length()};
+        for (int c = 0; c < 3; ++c) {
+            d.normal[c * 3] = cols[c].x;
+            d.normal[c * 3 + 1] = cols[c].y;
+            d.normal[c * 3 + 2] = cols[c].z;
+        }
+        (m->material.color.a < 1 ? seeThrough : solid).push_back(d);
+    }
+    stats.meshes = int(solid.size() + seeThrough.size());
+
+    glUseProgram(meshProgram);
+    Vec3 lightDir = light ? light->transform().forward() : Vec3{0.45f, -1, 0.35f}.normalized();
+    Light fallback;
+    const Light& l = light ? *light : fallback;
+    glUniform3f(uniform("uLightDirection"), lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(uniform("uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
+                l.color.b * l.intensity);
+    glUniform3f(uniform("uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+    glUniform3f(uniform("uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
+    glUniform3f(uniform("uFogColor"), bg.r, bg.g, bg.b);
+    glUniform2f(uniform("uFog"), camera->fogStart, std::max(camera->fogEnd, camera->fogStart + 1));
+    glUniform3f(uniform("uEye"), eye.x, eye.y, eye.z);
+    glUniform1i(uniform("uTexture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW); // the view's mirrored z turns outward faces clockwise on screen
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    // Near to far, so the depth test spares the shading of hidden surfaces.
+    std::sort(solid.begin(), solid.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
+    drawMeshes(solid, viewProjection, false);
+
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    std::sort(seeThrough.begin(), seeThrough.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+    drawMeshes(seeThrough, viewProjection, true);
+
+    // Sprites and weather: far to near, lifted off the surfaces they lie on.
+    std::vector<SpriteDraw> quads;
+    for (const SpriteRenderer* s : sprites)
+        addWorldSprites(*s, renderPose(s->transform(), fraction), eye, camRight, camUp, quads);
+    for (const Weather* w : weathers)
+        addWeather(*w, time.time(), eye, camRight, camUp, quads);
+    std::stable_sort(quads.begin(), quads.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -4);
+    glUseProgram(quadProgram);
+    glUniformMatrix4fv(quadViewProjection, 1, GL_FALSE, viewProjection.m.data());
+    for (auto& q : quads)
+        batch.add(q.texture, q.corners, q.uv, q.color);
+    batch.flush();
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+}
+
+void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended) {
+    for (const MeshDraw& d : draws) {
+        const Material& mat = d.renderer->material;
+        Mat4 mvp = viewProjection * d.model;
+        glUniformMatrix4fv(uniform("uMvp"), 1, GL_FALSE, mvp.m.data());
+        glUniformMatrix4fv(uniform("uModel"), 1, GL_FALSE, d.model.m.data());
+        glUniformMatrix3fv(uniform("uNormalMatrix"), 1, GL_FALSE, d.normal.data());
+        glUniform2f(uniform("uTiling"), mat.textureScale.x, mat.textureScale.y);
+        glUniform4f(uniform("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform1f(uniform("uUnlit"), mat.unlit ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, d.texture);
+        glBindVertexArray(d.mesh->vao);
+        // See-through shapes draw their inside faces first, so both sides show.
+        if (blended && d.renderer->shape != Shape::Plane) {
+            glCullFace(GL_FRONT);
+            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+            glCullFace(GL_BACK);
+            ++stats.drawCalls;
+        }
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, Vec3 eye, Vec3 camRight,
+                                     Vec3 camUp, std::vector<SpriteDraw>& out) {
+    Vec3 scale = s.transform().lossyScale();
+    float hw = s.size.x * scale.x * 0.5f, hh = s.size.y * scale.y * 0.5f;
+    Vec3 right, up;
+    switch (s.facing) {
+    case SpriteRenderer::Facing::Local:
+        right = pose.rotation * Vec3::right();
+        up = pose.rotation * Vec3::up();
+        break;
+    case SpriteRenderer::Facing::Camera:
+        right = camRight;
+        up = camUp;
+        break;
+    case SpriteRenderer::Facing::Ground:
+        right = Vec3::right();
+        up = Vec3::forward();
+        break;
+    }
+    Vec3 c = pose.position;
+    Vec3 r = right * hw, u = up * hh;
+    UvRect uv;
+    if (s.flipX) std::swap(uv.u0, uv.u1);
+    out.push_back(
+        {{c - r - u, c + r - u, c + r + u, c - r + u}, texture(s.sprite), uv, s.color, (c - eye).length()});
+}
+
+void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3 camRight, Vec3 camUp,
+                                std::vector<SpriteDraw>& out) {
+    bool rain = w.kind == Weather::Kind::Rain;
+    float fall = rain ? 14.0f : 1.6f;
+    Vec3 centre = w.transform().position();
+    float height = std::max(0.1f, w.area.y);
+    float t = float(std::fmod(seconds, 1000.0));
+    for (int i = 0; i < w.count; ++i) {
+        float fx = hash01(i, 1), fy = hash01(i, 2), fz = hash01(i, 3);
+        float y = height - std::fmod(fy * height + t * fall * (0.8f + 0.4f * fx), height);
+        Vec3 p = centre + Vec3{(fx - 0.5f) * w.area.x, y - height * 0.5f, (fz - 0.5f) * w.area.z};
+        if (!rain) p += Vec3{std::sin(t * 1.3f + fy * 17) * 0.4f, 0, std::cos(t * 0.9f + fx * 11) * 0.4f};
+        Vec3 r = camRight * (rain ? 0.018f : 0.07f);
+        Vec3 u = rain ? Vec3::up() * 0.35f : camUp * 0.07f;
+        out.push_back({{p - r - u, p + r - u, p + r + u, p - r + u}, white, {}, w.color, (p - eye).length()});
+    }
+}
+
+void Renderer::Impl::drawUi(const Scene& scene) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(quadProgram);
+    Mat4 canvas = ortho(-kCanvasWidth / 2, kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasHeight / 2);
+    glUniformMatrix4fv(quadViewProjection, 1, GL_FALSE, canvas.m.data());
+    glActiveTexture(GL_TEXTURE0);
+    for (const Widget* w : widgetsInDrawOrder(scene)) {
+        float alpha = w->finalAlpha();
+        if (alpha <= 0.001f) continue;
+        drawWidget(*w, alpha);
+        ++stats.widgets;
+    }
+    batch.flush();
+}
+
+void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
+    const Transform& t = w.transform();
+    WidgetFrame frame{t.position(), t.rotation(), t.lossyScale()};
+    float hx = w.size.x * 0.5f, hy = w.size.y * 0.5f;
+    auto tint = [&](Color c, float a) { return Color{c.r, c.g, c.b, a}; };
+    // A widget on a held button looks pushed in.
+    const Button* onButton = w.gameObject().getComponent<Button>();
+    float shade = onButton && onButton->pressed() ? 0.8f : 1.0f;
+    Color own{w.color.r * shade, w.color.g * shade, w.color.b * shade, alpha};
+
+    if (auto* field = dynamic_cast<const InputField*>(&w)) {
+        batch.add(white, frame.rect(-hx, -hy, hx, hy), {}, own);
+        constexpr float kPadding = 10;
+        bool empty = field->text.empty();
+        Color textColor = tint(field->textColor, alpha * (empty ? 0.45f : 1.0f));
+        Vec2 box{w.size.x - 2 * kPadding, w.size.y};
+        WidgetFrame inner = frame;
+        std::string shown = empty ? field->placeholder : field->text;
+        drawLabelText(inner, shown, field->fontSize, field->align, box, false, textColor, false);
+        // The caret blinks in real time, so it blinks while the game is paused too.
+        if (field->focused() && std::fmod(unscaledTime, 1.0) < 0.5) {
+            int px = fontBucket(field->fontSize * frame.scale.y * canvasScale);
+            float k = field->fontSize / px;
+            std::string before = field->text.substr(0, utf8Offset(field->text, field->caret()));
+            float lineWidth = text->width(px, field->text) * k, caretX = text->width(px, before) * k;
+            float left = field->align == Label::Align::Left     ? -box.x / 2
+                         : field->align == Label::Align::Center ? -lineWidth / 2
+                                                                : box.x / 2 - lineWidth;
+            float x = left + caretX, h = field->fontSize * 0.55f;
+            batch.add(white, frame.rect(x, -h, x + 2.5f, h), {}, tint(field->textColor, alpha));
+        }
+        return;
+    }
+    if (auto* toggle = dynamic_cast<const Toggle*>(&w)) {
+        const std::string& name = toggle->currentSprite();
+        Color c = own;
+        if (name.empty() && !toggle->isOn) c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
+        batch.add(texture(name), frame.rect(-hx, -hy, hx, hy), {}, c);
+        return;
+    }
+    if (auto* label = dynamic_cast<const Label*>(&w)) {
+        drawLabelText(frame, label->text, label->fontSize, label->align, w.size, label->wrap, own,
+                      label->shadow);
+        return;
+    }
+    if (auto* bar = dynamic_cast<const ProgressBar*>(&w)) {
+        batch.add(white, frame.rect(-hx, -hy, hx, hy), {}, own);
+        float v = std::clamp(bar->value, 0.0f, 1.0f);
+        if (v <= 0) return;
+        float x1 = -hx + 2 * hx * v;
+        const Transform* overlay = t.find("Overlay");
+        const Sprite* fill = overlay ? overlay->gameObject().getComponent<Sprite>() : nullptr;
+        if (fill && fill->gameObject().activeInHierarchy() && fill->enabled()) {
+            Color c = fill->color;
+            batch.add(texture(fill->spriteName), frame.rect(-hx, -hy, x1, hy), {0, 0, v, 1},
+                      {c.r, c.g, c.b, fill->finalAlpha()});
+        } else {
+            batch.add(white, frame.rect(-hx, -hy, x1, hy), {},
+                      tint(bar->fillColor, alpha * bar->fillColor.a));
+        }
+        return;
+    }
+    if (auto* sprite = dynamic_cast<const Sprite*>(&w)) {
+        // A bar's fill sprite is drawn by its bar.
+        const Transform* parent = t.parent();
+        if (w.gameObject().name() == "Overlay" && parent && parent->gameObject().getComponent<ProgressBar>())
+            return;
+        UvRect uv;
+        if (sprite->flipX) std::swap(uv.u0, uv.u1);
+        batch.add(texture(sprite->spriteName), frame.rect(-hx, -hy, hx, hy), uv, own);
+    }
+}
+
+void Renderer::Impl::drawLabelText(const WidgetFrame& frame, const std::string& content, float fontSize,
+                                   Label::Align align, Vec2 box, bool wrap, Color color, bool shadow) {
+    float onScreen = fontSize * std::fabs(frame.scale.y) * canvasScale;
+    if (content.empty() || onScreen < 2) return;
+    int px = fontBucket(onScreen);
+    float k = fontSize / px; // widget units per font pixel
+    const TextCache::Layout& layout = text->layout(px, content, wrap ? box.x / k : -1);
+    float top = layout.height * k * 0.5f;
+    auto drawPass = [&](Vec2 offset, bool isShadow) {
+        for (size_t i = 0; i < layout.lines.size(); ++i) {
+            float lineWidth = layout.lineWidths[i] * k;
+            float left = align == Label::Align::Left     ? -box.x / 2
+                         : align == Label::Align::Center ? -lineWidth / 2
+                                                         : box.x / 2 - lineWidth;
+            float lineTop = top - i * layout.lineSkip * k;
+            for (const auto& seg : layout.lines[i]) {
+                const TextCache::Texture* tex = text->texture(px, seg.text);
+                if (!tex) continue;
+                float x0 = left + seg.x * k + offset.x, y1 = lineTop + offset.y;
+                float x1 = x0 + tex->width * k, y0 = y1 - tex->height * k;
+                Color c = isShadow ? Color{0, 0, 0, color.a * 0.55f}
+                                   : Color{seg.color.r * color.r, seg.color.g * color.g,
+                                           seg.color.b * color.b, color.a};
+                batch.add(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
+            }
+        }
+    };
+    if (shadow) drawPass({fontSize * 0.06f, -fontSize * 0.06f}, true);
+    drawPass({}, false);
+}
+
+std::vector<uint8_t> Renderer::readPixels(int width, int height) const {
+    std::vector<uint8_t> rows(size_t(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    // GL's rows run bottom to top.
+    std::vector<uint8_t> out(rows.size());
+    size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out[size_t(y) * stride], &rows[size_t(height - 1 - y) * stride], stride);
+    for (size_t i = 3; i < out.size(); i += 4)
+        out[i] = 255; // the window has no alpha to keep
+    return out;
+}
+
+std::string resolveFontPath(const std::string& configured) {
+    if (!configured.empty()) return configured;
+    if (const char* env = std::getenv("OK_FONT"); env && *env) return env;
+    return kDefaultFont;
+}
+
+void writePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), width * 4, nullptr))
+        throw std::runtime_error("cannot write " + path.string() + ": " + image.message);
+}
+
+} // namespace ok

@@ -1,0 +1,130 @@
+#pragma once
+// Drawing a scene with OpenGL 3.3 core: the meshes and sprites seen by the active camera under one
+// directional light, then the UI widgets on the 1280 x 720 canvas on top. The whole picture keeps the
+// canvas's 16:9 shape, centred in the window with bars beside it.
+//
+// Headless runs draw nothing: they simply make no Renderer. The renderer needs the current GL context
+// of a Window. Textures are registered by name (the procedural sprites, outfits and downloads) and
+// uploaded on first use; a name that was never registered draws as plain white tinted by its colour.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/scene.hpp"
+
+namespace ok {
+
+class Time;
+
+enum class Shape { Box, Sphere, Plane, Capsule, Cylinder };
+
+struct Material {
+    Color color = Color::white(); // alpha below 1 draws see-through, after the solid meshes
+    std::string mainTexture;      // a registered texture; empty: the plain colour
+    Vec2 textureScale{1, 1};      // repeats of the texture across each face
+    bool unlit = false;           // full colour whatever the light (backdrops, markings)
+};
+
+// A solid shape. It fills a box of `size` centred on its object, before the object's scale; a plane
+// lies flat (x-z) facing up, a capsule or cylinder stands along y. Disabling it hides it.
+class MeshRenderer : public Component {
+  public:
+    Shape shape = Shape::Box;
+    Vec3 size{1, 1, 1};
+    Material material;
+};
+
+// A textured rectangle in the world: in the object's x-y plane, turned to face the camera, or lying
+// flat on the ground whatever the object's rotation (drop shadows). Drawn see-through, after meshes.
+class SpriteRenderer : public Component {
+  public:
+    enum class Facing { Local, Camera, Ground };
+    std::string sprite;
+    Color color = Color::white();
+    Vec2 size{1, 1}; // before the object's scale
+    Facing facing = Facing::Local;
+    bool flipX = false;
+};
+
+// Looks along its object's forward (+z) axis with its up (+y) axis up. The scene draws through the
+// active, enabled camera marked `isMain`, else through the first active camera.
+class Camera : public Component {
+  public:
+    float fieldOfView = 60; // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 500;
+    bool isMain = false;
+    Color background = Color::rgb(0x7ec8f0);
+    float fogStart = 60; // distance where far things start fading into `background`
+    float fogEnd = 260;
+};
+
+// The sun: shines along its object's forward axis. Without one a default light from above is used.
+class Light : public Component {
+  public:
+    Color color = Color::white();
+    float intensity = 0.8f;
+    Color skyAmbient = Color::rgb(0x8a96a8);    // light on faces turned up
+    Color groundAmbient = Color::rgb(0x5a5248); // light on faces turned down
+};
+
+// Rain or snow falling through a box of `area` around its object. Stateless: every drop's place is
+// worked out from game time, so it stops while the game is paused and costs nothing per frame.
+class Weather : public Component {
+  public:
+    enum class Kind { Rain, Snow };
+    Kind kind = Kind::Rain;
+    int count = 600;
+    Vec3 area{30, 16, 40};
+    Color color = Color::rgb(0xcfe3ff, 0.6f);
+};
+
+struct RendererOptions {
+    std::string fontPath; // empty: $OK_FONT, else DejaVu Sans Bold from fonts-dejavu-core
+};
+
+class RendererError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshes = 0;
+    int widgets = 0;
+};
+
+class Renderer {
+  public:
+    explicit Renderer(const RendererOptions& options = {}); // throws RendererError (font, shaders)
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Keeps a copy of the pixels (RGBA8, rows top to bottom) until the texture is first drawn.
+    // Registering a name again replaces its picture.
+    void registerTexture(const std::string& name, int width, int height, const uint8_t* rgba);
+    bool hasTexture(const std::string& name) const;
+
+    // Draws one frame of the scene into the current framebuffer of `width` x `height` pixels.
+    void render(const Scene& scene, const Time& time, int width, int height);
+    // The pixels of the frame just drawn (before the swap): RGBA8, rows top to bottom.
+    std::vector<uint8_t> readPixels(int width, int height) const;
+    const RenderStats& stats() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// The font file the renderer uses: `configured` if set, else $OK_FONT, else the DejaVu default.
+std::string resolveFontPath(const std::string& configured);
+
+// Writes RGBA8 pixels (rows top to bottom) as a PNG; throws std::runtime_error on failure.
+void writePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba);
+
+} // namespace ok

@@ -1,0 +1,262 @@
+// Renders a small scene into an offscreen framebuffer when a display is available (the test run
+// starts Xvfb), and checks what lands where. Set OK_RENDER_TEST_PNG to a file to keep the frame.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "platform/engine.hpp"
+#include "platform/renderer.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+#include "platform/window.hpp"
+#include "scratch_dir.hpp"
+
+using namespace ok;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+class Image {
+  public:
+    Image(int w, int h, std::vector<uint8_t> rgba) : w_(w), h_(h), rgba_(std::move(rgba)) {}
+    Pixel at(int x, int y) const {
+        const uint8_t* p = &rgba_[(size_t(y) * w_ + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // Canvas point (origin centre, y up) to the pixel of a letterboxed frame.
+    Pixel atCanvas(Vec2 c) const {
+        CanvasFit fit = CanvasFit::of({float(w_), float(h_)});
+        return at(int(fit.origin.x + (c.x + 640) * fit.scale), int(fit.origin.y + (360 - c.y) * fit.scale));
+    }
+    size_t distinctColours() const {
+        std::set<uint32_t> seen;
+        for (size_t i = 0; i < rgba_.size(); i += 4)
+            seen.insert(rgba_[i] << 16 | rgba_[i + 1] << 8 | rgba_[i + 2]);
+        return seen.size();
+    }
+    const std::vector<uint8_t>& rgba() const { return rgba_; }
+
+  private:
+    int w_, h_;
+    std::vector<uint8_t> rgba_;
+};
+
+bool near(Pixel p, Color c, int tolerance = 12) {
+    return std::abs(p.r - int(c.r * 255)) <= tolerance && std::abs(p.g - int(c.g * 255)) <= tolerance &&
+           std::abs(p.b - int(c.b * 255)) <= tolerance;
+}
+
+class RendererTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) return;
+        try {
+            window_ = std::make_unique<Window>(WindowOptions{"renderer test", 320, 180, false, true});
+        } catch (const WindowError&) {
+            window_.reset();
+        }
+    }
+    static void TearDownTestSuite() { window_.reset(); }
+
+    void SetUp() override {
+        if (!window_) GTEST_SKIP() << "no display or no OpenGL 3.3 core context";
+        renderer_ = std::make_unique<Renderer>();
+        engine_.registerScene(0, "demo", [this](Scene& s) { build(s); });
+        engine_.loadScene(0);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        if (fbo_) {
+            glDeleteFramebuffers(1, &fbo_);
+            glDeleteRenderbuffers(2, buffers_);
+        }
+    }
+
+    // Renders the scene into an offscreen framebuffer of the given size and reads it back.
+    Image frame(int w, int h) {
+        if (!fbo_) {
+            glGenFramebuffers(1, &fbo_);
+            glGenRenderbuffers(2, buffers_);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        engine_.runFrame(1 / 60.0f);
+        renderer_->render(engine_.scene(), engine_.time(), w, h);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        Image image(w, h, renderer_->readPixels(w, h));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return image;
+    }
+
+    static constexpr Color kSky = Color::rgb(0x6ab4e8);
+    static constexpr Color kPanel = Color::rgb(0xff00ff);
+
+    // A side view of a pitch with a box on each side, and some of every widget.
+    void build(Scene& s) {
+        std::vector<uint8_t> checker(64 * 64 * 4);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint8_t* p = &checker[(y * 64 + x) * 4];
+                bool light = ((x / 8) + (y / 8)) % 2 == 0;
+                p[0] = light ? 70 : 50, p[1] = light ? 200 : 160, p[2] = light ? 70 : 50, p[3] = 255;
+            }
+        renderer_->registerTexture("grass", 64, 64, checker.data());
+
+        GameObject& cam = s.create("Main Camera");
+        cam.transform().setPosition({-14, 4, 0});
+        cam.transform().setEulerAngles({12, 90, 0}); // looks along +x, so world -z is on the right
+        Camera& c = cam.addComponent<Camera>();
+        c.background = kSky;
+        c.isMain = true;
+        s.create("Other Camera").addComponent<Camera>().background = Color::rgb(0xff0000);
+        s.create("Sun").transform().setEulerAngles({50, 60, 0});
+        s.find("Sun")->addComponent<Light>();
+
+        auto mesh = [&](const char* name, Shape shape, Vec3 at, Vec3 size, Color color) -> MeshRenderer& {
+            GameObject& o = s.create(name);
+            o.transform().setPosition(at);
+            auto& m = o.addComponent<MeshRenderer>();
+            m.shape = shape;
+            m.size = size;
+            m.material.color = color;
+            return m;
+        };
+        MeshRenderer& pitch = mesh("Pitch", Shape::Plane, {0, 0, 0}, {12, 1, 24}, Color::white());
+        pitch.material.mainTexture = "grass";
+        pitch.material.textureScale = {4, 8};
+        mesh("RightBox", Shape::Box, {0, 1, -5}, {1.5f, 2, 1.5f}, Color::rgb(0xe03030));
+        mesh("LeftBox", Shape::Box, {0, 1, 5}, {1.5f, 2, 1.5f}, Color::rgb(0x3050e0));
+        mesh("Ball", Shape::Sphere, {0, 0.5f, 0}, {1, 1, 1}, Color::rgb(0xf0f0f0));
+        mesh("Post", Shape::Cylinder, {2, 1.5f, 8}, {0.3f, 3, 0.3f}, Color::white());
+        mesh("Body", Shape::Capsule, {2, 1, -8}, {0.6f, 2, 0.6f}, Color::rgb(0xffaa00));
+        mesh("Glass", Shape::Box, {3, 1, 0}, {1, 1, 1}, Color::rgb(0x00ffff, 0.4f));
+        mesh("Hidden", Shape::Box, {0, 1, 0}, {3, 3, 3}, Color::rgb(0xff00ff)).setEnabled(false);
+
+        GameObject& shadow = s.create("Shadow");
+        shadow.transform().setPosition({0, 0.01f, 0});
+        auto& sr = shadow.addComponent<SpriteRenderer>();
+        sr.facing = SpriteRenderer::Facing::Ground;
+        sr.color = {0, 0, 0, 0.4f};
+        sr.size = {1.4f, 1.4f};
+        s.create("Rain").addComponent<Weather>().count = 200;
+
+        GameObject& panel = s.create("Panel");
+        panel.transform().setLocalPosition({-500, 250, 0});
+        auto& sprite = panel.addComponent<Sprite>();
+        sprite.size = {200, 120};
+        sprite.color = kPanel;
+        GameObject& text = s.create("Score", &panel);
+        auto& label = text.addComponent<Label>();
+        label.text = "[ffcc00]3[-] - 2";
+        label.fontSize = 64;
+        label.size = {200, 80};
+        label.depth = 1;
+        GameObject& bar = s.create("Bar");
+        bar.transform().setLocalPosition({400, 300, 0});
+        auto& pb = bar.addComponent<ProgressBar>();
+        pb.size = {300, 30};
+        pb.value = 0.5f;
+        pb.color = Color::rgb(0x202020);
+        pb.fillColor = Color::rgb(0x00ff00);
+        GameObject& faded = s.create("Faded");
+        faded.transform().setLocalPosition({0, -300, 0});
+        auto& fadedSprite = faded.addComponent<Sprite>();
+        fadedSprite.color = Color::rgb(0xff0000);
+        fadedSprite.alpha = 0;
+        s.create("Field").addComponent<InputField>().placeholder = "Nickname";
+        s.find("Field")->transform().setLocalPosition({0, 200, 0});
+        s.find("Field")->getComponent<InputField>()->size = {300, 50};
+    }
+
+    static std::unique_ptr<Window> window_;
+    Engine engine_;
+    std::unique_ptr<Renderer> renderer_;
+    GLuint fbo_ = 0, buffers_[2] = {};
+};
+
+std::unique_ptr<Window> RendererTest::window_;
+
+TEST_F(RendererTest, DrawsTheSceneThroughTheMainCameraWithTheUiOnTop) {
+    Image img = frame(1280, 720);
+    if (const char* keep = std::getenv("OK_RENDER_TEST_PNG")) writePng(keep, 1280, 720, img.rgba());
+
+    EXPECT_GT(img.distinctColours(), 200u) << "a blank or flat frame";
+    EXPECT_TRUE(near(img.at(640, 2), kSky, 40)) << "the main camera's sky, not the other camera's";
+    // The view is not mirrored: the box at -z is on the right, the one at +z on the left.
+    Pixel right = img.atCanvas({Vec2{220, -20}}), left = img.atCanvas({-220, -20});
+    EXPECT_GT(right.r, right.b + 60) << "red box expected on the right";
+    EXPECT_GT(left.b, left.r + 60) << "blue box expected on the left";
+    Pixel grass = img.atCanvas({0, -330});
+    EXPECT_GT(grass.g, grass.r + 40) << "textured pitch at the bottom";
+    // Disabled renderers and faded widgets draw nothing; widgets draw over the 3D scene.
+    EXPECT_FALSE(near(img.atCanvas({0, 0}), Color::rgb(0xff00ff), 30));
+    EXPECT_FALSE(near(img.atCanvas({0, -300}), Color::rgb(0xff0000), 60));
+    EXPECT_TRUE(near(img.atCanvas({-590, 300}), kPanel));
+    EXPECT_TRUE(near(img.atCanvas({300, 300}), Color::rgb(0x00ff00))) << "bar filled up to half";
+    EXPECT_TRUE(near(img.atCanvas({500, 300}), Color::rgb(0x202020))) << "bar empty past half";
+}
+
+TEST_F(RendererTest, LabelsShowTheirTextInTheirMarkupColours) {
+    Image img = frame(1280, 720);
+    // Somewhere over the "3" there is gold, over the "2" white; the panel shows between letters.
+    int gold = 0, white = 0;
+    for (int y = 235; y <= 265; ++y)
+        for (int x = -620; x <= -380; ++x) {
+            Pixel p = img.atCanvas({float(x), float(y)});
+            if (p.r > 230 && p.g > 180 && p.g < 225 && p.b < 40) ++gold;
+            if (p.r > 235 && p.g > 235 && p.b > 235) ++white;
+        }
+    EXPECT_GT(gold, 20);
+    EXPECT_GT(white, 20);
+}
+
+TEST_F(RendererTest, KeepsTheCanvasShapeWithBarsInOtherWindowShapes) {
+    Image img = frame(1280, 960);
+    EXPECT_TRUE(near(img.at(640, 20), Color{0, 0, 0, 1}, 2)) << "bar above";
+    EXPECT_TRUE(near(img.at(640, 940), Color{0, 0, 0, 1}, 2)) << "bar below";
+    EXPECT_TRUE(near(img.atCanvas({-590, 300}), kPanel)) << "the UI stays on the canvas";
+}
+
+TEST_F(RendererTest, ScreenshotsAreWrittenAsPng) {
+    Image img = frame(640, 360);
+    test::ScratchDir dir;
+    writePng(dir / "shot.png", 640, 360, img.rgba());
+    png_image read{};
+    read.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&read, (dir / "shot.png").c_str()));
+    read.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> back(PNG_IMAGE_SIZE(read));
+    ASSERT_TRUE(png_image_finish_read(&read, nullptr, back.data(), 0, nullptr));
+    EXPECT_EQ(read.width, 640u);
+    EXPECT_EQ(back, img.rgba());
+    EXPECT_THROW(writePng(dir / "missing" / "shot.png", 640, 360, img.rgba()), std::runtime_error);
+}
+
+TEST(RendererFont, AMissingFontIsAClearError) {
+    try {
+        Renderer r(RendererOptions{"/nowhere/font.ttf"}); // fails before it needs a GL context
+        FAIL() << "no error";
+    } catch (const RendererError& e) {
+        EXPECT_NE(std::string(e.what()).find("/nowhere/font.ttf"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("OK_FONT"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(resolveFontPath("/x/y.ttf"), "/x/y.ttf");
+    if (!std::getenv("OK_FONT")) {
+        EXPECT_NE(resolveFontPath("").find("DejaVuSans-Bold.ttf"), std::string::npos);
+    }
+}
+
+} // namespace

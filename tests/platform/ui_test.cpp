@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui.hpp"
+
+using namespace ok;
+
+namespace {
+
+constexpr float kFrame = 1 / 60.0f;
+
+// ---- colour markup ----
+
+constexpr Color kBase{0.5f, 0.5f, 0.5f, 0.8f};
+Color rgb(unsigned hex) {
+    return Color::rgb(hex, kBase.a);
+}
+
+struct MarkupCase {
+    const char* text;
+    std::vector<ColoredRun> runs;
+};
+
+class MarkupTest : public ::testing::TestWithParam<MarkupCase> {};
+
+TEST_P(MarkupTest, ParsesIntoColouredRuns) {
+    EXPECT_EQ(parseColorMarkup(GetParam().text, kBase), GetParam().runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MarkupTest,
+    ::testing::Values(MarkupCase{"plain", {{"plain", kBase}}}, MarkupCase{"", {}},
+                      MarkupCase{"[ff0000]red[-] back", {{"red", rgb(0xff0000)}, {" back", kBase}}},
+                      // Nesting: each "[-]" returns to the colour before the last one.
+                      MarkupCase{
+                          "[ff0000]r[00ff00]g[-]r[-]b",
+                          {{"r", rgb(0xff0000)}, {"g", rgb(0x00ff00)}, {"r", rgb(0xff0000)}, {"b", kBase}}},
+                      MarkupCase{"[FFcc00]Gold", {{"Gold", rgb(0xffcc00)}}},
+                      // A "[-]" with nothing to return to is dropped and changes nothing.
+                      MarkupCase{"a[-]b", {{"ab", kBase}}},
+                      // Neighbouring text of one colour is one run.
+                      MarkupCase{"[ff0000]a[-][ff0000]b", {{"ab", rgb(0xff0000)}}},
+                      // Malformed tags are text.
+                      MarkupCase{"[ff00]x", {{"[ff00]x", kBase}}},
+                      MarkupCase{"[gg0000]x", {{"[gg0000]x", kBase}}},
+                      MarkupCase{"[ff0000x", {{"[ff0000x", kBase}}}, MarkupCase{"[] [-", {{"[] [-", kBase}}},
+                      MarkupCase{"[[00ff00]]", {{"[", kBase}, {"]", rgb(0x00ff00)}}},
+                      MarkupCase{"5 [ff0000]-[-] 3", {{"5 ", kBase}, {"-", rgb(0xff0000)}, {" 3", kBase}}}));
+
+TEST(Markup, StripLeavesTheShownText) {
+    EXPECT_EQ(stripColorMarkup("[ffcc00]150[-] gold [x]"), "150 gold [x]");
+}
+
+// ---- canvas ----
+
+TEST(CanvasFit, LetterboxesAndMapsScreenPointsToTheCanvas) {
+    CanvasFit same = CanvasFit::of({1280, 720});
+    EXPECT_EQ(same.toCanvas({640, 360}), (Vec2{0, 0}));
+    EXPECT_EQ(same.toCanvas({0, 0}), (Vec2{-640, 360}));
+
+    CanvasFit square = CanvasFit::of({1000, 1000}); // bars above and below
+    EXPECT_FLOAT_EQ(square.scale, 1000 / 1280.0f);
+    EXPECT_FLOAT_EQ(square.origin.y, (1000 - 562.5f) / 2);
+    Vec2 corner = square.toCanvas({1000, square.origin.y + 562.5f});
+    EXPECT_NEAR(corner.x, 640, 1e-3);
+    EXPECT_NEAR(corner.y, -360, 1e-3);
+}
+
+// ---- widgets and buttons ----
+
+struct UiTest : ::testing::Test {
+    Engine engine;
+    Scene* scene = nullptr;
+    std::vector<std::string> calls;
+
+    void SetUp() override {
+        engine.registerScene(0, "ui", [](Scene& s) { s.create("UiInput").addComponent<UiInput>(); });
+        engine.loadScene(0);
+        scene = &engine.scene();
+        engine.operations().add("log", nullptr,
+                                [this](const Value& v) { calls.push_back(valueAs<std::string>(v)); });
+    }
+
+    template <class T = Button>
+    T& widget(const std::string& name, Vec2 at, Vec2 size, GameObject* parent = nullptr) {
+        GameObject& o = scene->create(name, parent);
+        o.transform().setLocalPosition({at.x, at.y, 0});
+        T& w = o.addComponent<T>();
+        w.size = size;
+        return w;
+    }
+    Button& button(const std::string& name, Vec2 at, Vec2 size = {100, 100}, GameObject* parent = nullptr) {
+        Button& b = widget<Button>(name, at, size, parent);
+        bind(b, name);
+        return b;
+    }
+    void bind(Button& b, const std::string& name) {
+        b.onPress = {{"log", name + ".press"}};
+        b.onRelease = {{"log", name + ".release"}};
+        b.onClick = {{"log", name + ".click"}};
+    }
+
+    // Canvas points to window pixels of the default 1280 x 720 window.
+    static Vec2 px(Vec2 canvas) { return {canvas.x + 640, 360 - canvas.y}; }
+    void down(int id, Vec2 canvas) { engine.input().pointerPressed(id, px(canvas)); }
+    void up(int id, Vec2 canvas) { engine.input().pointerReleased(id, px(canvas)); }
+    void frame(int n = 1) {
+        for (int i = 0; i < n; ++i)
+            engine.runFrame(kFrame);
+    }
+    void tap(Vec2 canvas) {
+        down(0, canvas);
+        frame();
+        up(0, canvas);
+        frame();
+    }
+};
+
+TEST_F(UiTest, AHeldButtonIsOnePressAndOneReleaseWithAClickWhenReleasedOver) {
+    button("B", {0, 0});
+    down(0, {10, 10});
+    frame(5);
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press"}));
+    up(0, {-20, 30});
+    frame(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press", "B.release", "B.click"}));
+}
+
+TEST_F(UiTest, ReleaseOffTheButtonStillReleasesButDoesNotClick) {
+    button("B", {0, 0});
+    down(0, {0, 0});
+    frame();
+    engine.input().pointerMoved(0, px({300, 0}));
+    frame();
+    up(0, {300, 0});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press", "B.release"}));
+}
+
+TEST_F(UiTest, TapWithinOneFrameGivesPressThenRelease) {
+    button("B", {0, 0});
+    down(0, {0, 0});
+    up(0, {0, 0});
+    frame(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press", "B.release", "B.click"}));
+}
+
+struct HitCase {
+    const char* name;
+    std::function<void(Button&, GameObject& panel)> setup;
+    bool pressed;
+};
+
+class HitRules : public UiTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitRules, DecideWhetherAPressLands) {
+    GameObject& panel = scene->create("Panel");
+    panel.addComponent<Sprite>();
+    Button& b = button("B", {0, 0}, {100, 100}, &panel);
+    GetParam().setup(b, panel);
+    tap({20, -20});
+    EXPECT_EQ(!calls.empty(), GetParam().pressed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HitRules,
+    ::testing::Values(
+        HitCase{"plain", [](Button&, GameObject&) {}, true},
+        HitCase{"inactive", [](Button& b, GameObject&) { b.gameObject().setActive(false); }, false},
+        HitCase{"parentInactive", [](Button&, GameObject& p) { p.setActive(false); }, false},
+        HitCase{"colliderOff", [](Button& b, GameObject&) { b.colliderEnabled = false; }, false},
+        HitCase{"componentDisabled", [](Button& b, GameObject&) { b.setEnabled(false); }, false},
+        // Faded out but with its collider on: still takes the press.
+        HitCase{"alphaZero", [](Button& b, GameObject&) { b.alpha = 0; }, true},
+        HitCase{"tintAlphaZero", [](Button& b, GameObject&) { b.color.a = 0; }, true},
+        HitCase{"panelAlphaZero", [](Button&, GameObject& p) { p.getComponent<Sprite>()->alpha = 0; }, true},
+        HitCase{"scaledToZero", [](Button& b, GameObject&) { b.transform().setLocalScale(Vec3::zero()); },
+                false},
+        HitCase{"tooSmall",
+                [](Button& b, GameObject&) {
+                    b.size = {30, 30};
+                },
+                false},
+        HitCase{"enlargedByParentScale",
+                [](Button& b, GameObject& p) {
+                    b.size = {30, 30};
+                    p.transform().setLocalScale({2, 2, 1});
+                },
+                true},
+        HitCase{"movedAway",
+                [](Button& b, GameObject&) {
+                    b.transform().setLocalPosition({400, 0, 0});
+                },
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UiTest, TheTopmostButtonByDepthTakesThePressAndTiesGoToTheLaterSibling) {
+    Button& low = button("Low", {0, 0});
+    Button& high = button("High", {20, 0});
+    high.depth = 5;
+    button("Later", {-20, 0}).depth = 5; // same depth as High, later in the hierarchy: drawn on top
+    tap({0, 0});
+    EXPECT_EQ(calls, (std::vector<std::string>{"Later.press", "Later.release", "Later.click"}));
+    calls.clear();
+    tap({40, 0}); // only Low and High there
+    EXPECT_EQ(calls.front(), "High.press");
+    low.depth = 9;
+    calls.clear();
+    tap({40, 0});
+    EXPECT_EQ(calls.front(), "Low.press");
+}
+
+TEST_F(UiTest, TwoPlayersOnOneDevicePressTwoButtonsAtOnce) {
+    button("Blue", {-400, -200});
+    button("Red", {400, -200});
+    down(1, {-400, -200});
+    down(2, {400, -200});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Blue.press", "Red.press"}));
+    up(2, {400, -200});
+    frame();
+    EXPECT_EQ(calls.back(), "Red.click");
+    down(2, {400, -200}); // red presses again while blue still holds
+    frame();
+    up(1, {-400, -200});
+    up(2, {400, -200});
+    frame();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"Blue.press", "Red.press", "Red.release", "Red.click", "Red.press",
+                                        "Blue.release", "Blue.click", "Red.release", "Red.click"}));
+}
+
+TEST_F(UiTest, TwoFingersOnOneButtonHoldItOnceUntilTheLastLetsGo) {
+    button("B", {0, 0});
+    down(1, {-10, 0});
+    frame();
+    down(2, {10, 0});
+    frame();
+    up(1, {-10, 0});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press"}));
+    up(2, {10, 0});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press", "B.release", "B.click"}));
+}
+
+TEST_F(UiTest, AButtonHiddenWhileHeldIsStillReleasedWithoutAClick) {
+    Button& b = button("B", {0, 0});
+    down(0, {0, 0});
+    frame();
+    b.gameObject().setActive(false);
+    up(0, {0, 0});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press", "B.release"}));
+}
+
+TEST_F(UiTest, AButtonDestroyedWhileHeldIsForgotten) {
+    Button& b = button("B", {0, 0});
+    down(0, {0, 0});
+    frame();
+    scene->destroy(b.gameObject());
+    frame();
+    up(0, {0, 0});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press"}));
+}
+
+TEST_F(UiTest, PressesOnEmptyCanvasDoNothing) {
+    button("B", {0, 0});
+    tap({500, 300});
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(UiTest, PointerUnitsFollowTheWindowSize) {
+    button("B", {600, 0}, {60, 60});
+    UiInput::ensure(*scene).screenSize = {2560, 1440}; // twice the canvas: pixels are halved
+    engine.input().pointerPressed(0, {(600 + 640) * 2, 720});
+    frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"B.press"}));
+}
+
+TEST_F(UiTest, EnsureFindsTheSceneInputOrMakesOne) {
+    UiInput& existing = UiInput::ensure(*scene);
+    EXPECT_EQ(&existing, &UiInput::ensure(*scene));
+    Scene other(engine, "other");
+    EXPECT_EQ(other.findAny(UiInput::kObjectName), nullptr);
+    UiInput& made = UiInput::ensure(other);
+    EXPECT_EQ(other.findAny(UiInput::kObjectName)->getComponent<UiInput>(), &made);
+}
+
+TEST_F(UiTest, FinalAlphaMultipliesOwnAlphaTintAndEveryAncestorWidget) {
+    Sprite& panel = widget<Sprite>("Panel", {0, 0}, {10, 10});
+    GameObject& plain = scene->create("Plain", &panel.gameObject()); // no widget: passes alpha through
+    Label& label = widget<Label>("Label", {0, 0}, {10, 10}, &plain);
+    panel.alpha = 0.5f;
+    panel.color.a = 0.8f;
+    label.alpha = 0.5f;
+    label.color.a = 0.5f;
+    EXPECT_FLOAT_EQ(label.finalAlpha(), 0.5f * 0.8f * 0.5f * 0.5f);
+    panel.alpha = 0;
+    EXPECT_FLOAT_EQ(label.finalAlpha(), 0);
+}
+
+TEST_F(UiTest, DrawOrderIsByDepthThenHierarchyAndSkipsHiddenWidgets) {
+    Sprite& back = widget<Sprite>("Back", {0, 0}, {10, 10});
+    Sprite& child = widget<Sprite>("Child", {0, 0}, {10, 10}, &back.gameObject());
+    Sprite& front = widget<Sprite>("Front", {0, 0}, {10, 10});
+    front.depth = 3;
+    Sprite& hidden = widget<Sprite>("Hidden", {0, 0}, {10, 10});
+    hidden.gameObject().setActive(false);
+    auto order = widgetsInDrawOrder(*scene);
+    EXPECT_EQ(order, (std::vector<Widget*>{&back, &child, &front}));
+}
+
+TEST_F(UiTest, ToggleFlipsOnClickAndReportsChanges) {
+    Toggle& t = widget<Toggle>("T", {0, 0}, {80, 80});
+    t.onSprite = "on";
+    t.offSprite = "off";
+    t.onChange = {{"log", "changed"}};
+    tap({0, 0});
+    EXPECT_TRUE(t.isOn);
+    EXPECT_EQ(t.currentSprite(), "on");
+    t.set(true); // no change, no call
+    EXPECT_EQ(calls, (std::vector<std::string>{"changed"}));
+    tap({0, 0});
+    EXPECT_FALSE(t.isOn);
+}
+
+// ---- text entry ----
+
+TEST_F(UiTest, InputFieldTakesTypedTextWhileFocused) {
+    InputField& field = widget<InputField>("Nick", {0, 0}, {300, 60});
+    field.characterLimit = 6;
+    field.onSubmit = {{"log", {}}};
+    UiInput& ui = UiInput::ensure(*scene);
+    ui.queueText({TextEdit::Kind::Insert, "ignored"}); // nothing focused yet
+    frame();
+    EXPECT_EQ(field.text, "");
+
+    tap({0, 0});
+    EXPECT_TRUE(field.focused());
+    EXPECT_TRUE(ui.wantsText());
+    ui.queueText({TextEdit::Kind::Insert, "Ayşe"});
+    ui.queueText({TextEdit::Kind::Left, {}});
+    ui.queueText({TextEdit::Kind::Backspace, {}});     // removes the "ş"
+    ui.queueText({TextEdit::Kind::Insert, "\tsxyzw"}); // control characters dropped; limit of 6
+    frame();
+    EXPECT_EQ(field.text, "Aysxye");
+    ui.queueText({TextEdit::Kind::Submit, {}});
+    frame();
+    EXPECT_FALSE(field.focused());
+    EXPECT_EQ(calls.back(), "Aysxye");
+}
+
+TEST(InputField, EditsCountCharactersNotBytes) {
+    InputField f;
+    f.characterLimit = 4;
+    f.focus();
+    f.apply({TextEdit::Kind::Insert, "çğü"});
+    EXPECT_EQ(f.caret(), 3u);
+    f.apply({TextEdit::Kind::Home, {}});
+    f.apply({TextEdit::Kind::Delete, {}});
+    EXPECT_EQ(f.text, "ğü");
+    f.apply({TextEdit::Kind::End, {}});
+    f.apply({TextEdit::Kind::Insert, "öşı"}); // only two fit
+    EXPECT_EQ(f.text, "ğüöş");
+    f.apply({TextEdit::Kind::Right, {}}); // at the end already
+    f.apply({TextEdit::Kind::Backspace, {}});
+    EXPECT_EQ(f.text, "ğüö");
+    EXPECT_EQ(utf8Length(f.text), 3u);
+}
+
+TEST_F(UiTest, PressingElsewhereTakesTheFocusAway) {
+    InputField& field = widget<InputField>("Nick", {0, 0}, {300, 60});
+    tap({0, 0});
+    ASSERT_TRUE(field.focused());
+    tap({0, 300});
+    EXPECT_FALSE(field.focused());
+    EXPECT_EQ(UiInput::ensure(*scene).focusedField(), nullptr);
+}
+
+// ---- tweens ----
+
+TEST_F(UiTest, FadesRunOnGameTimeUnlessToldToUseRealTime) {
+    Sprite& s = widget<Sprite>("S", {0, 0}, {10, 10});
+    Sprite& u = widget<Sprite>("U", {0, 0}, {10, 10});
+    engine.time().setTimeScale(0); // paused
+    fadeAlpha(s, 0, 0.1f);
+    fadeAlpha(u, 0, 0.1f).setUpdateUnscaled(true);
+    moveWidget(u, {50, 20}, 0.1f).setUpdateUnscaled(true);
+    frame(10);
+    EXPECT_FLOAT_EQ(s.alpha, 1);
+    EXPECT_FLOAT_EQ(u.alpha, 0);
+    EXPECT_EQ(u.transform().localPosition(), (Vec3{50, 20, 0}));
+}
+
+} // namespace
