@@ -21,6 +21,8 @@ int runHeadless(Engine& engine, const Options& options) {
 }
 } // namespace
 
+int runWindowed(Engine& engine, const Options& options); // app_window.cpp
+
 int runGame(const Options& options) {
     std::optional<Store> store;
     try {
@@ -36,7 +38,7 @@ int runGame(const Options& options) {
     registerScenes(engine);
     try {
         engine.loadScene(0);
-        return runHeadless(engine, options);
+        return options.headless ? runHeadless(engine, options) : runWindowed(engine, options);
     } catch (const StoreError& e) {
         // A write that cannot be kept (a full disk, say) stops the game rather than losing progress quietly.
         std::cerr << "orvand-kettle: " << e.what() << "\n";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/options.hpp"
+#include "assets/textures.hpp"
 #include "platform/engine.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scene.hpp"
@@ -80,6 +81,14 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
+void registerSprites(Renderer& renderer) {
+    const SpriteLibrary& sprites = SpriteLibrary::instance();
+    for (const std::string& name : sprites.names()) {
+        const Image* image = sprites.get(name);
+        renderer.registerTexture(name, image->w, image->h, image->rgba.data());
+    }
+}
+
 bool wantsText(Engine& engine) {
     return engine.hasScene() && UiInput::ensure(engine.scene()).wantsText();
 }
@@ -96,6 +105,7 @@ int runWindowed(Engine& engine, const Options& options) {
         std::cerr << "orvand-kettle: " << e.what() << " (--headless runs without a window)\n";
         return 1;
     }
+    registerSprites(*renderer);
 
     const bool screenshot = !options.screenshot.empty();
     const long screenshotFrame = std::max(1L, options.atFrame);
