@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/time.hpp"
 
@@ -262,12 +263,12 @@ Vec3 RigidBody::worldCenterOfMass() const {
 }
 
 void RigidBody::setIsKinematic(bool kinematic) {
+    if (kinematic == kinematic_) return;
+    kinematic_ = kinematic;
     btRigidBody& b = *object_->body;
     b.setLinearVelocity(btVector3(0, 0, 0));
     b.setAngularVelocity(btVector3(0, 0, 0));
     b.clearForces();
-    if (kinematic == kinematic_) return;
-    kinematic_ = kinematic;
     // The world membership is redone before the next step; mass and flags follow at once so that
     // forces and impulses in between see the new state.
     if (kinematic) {
@@ -890,10 +891,10 @@ void Physics::connect(CharacterJoint& j) {
     if (!own || !own->physics_ || !own->object_->inWorld || own == other) return;
     if (other && (!other->physics_ || !other->object_->inWorld)) return;
     Transform& t = own->transform();
+    Vec3 ownAnchor = scaled(j.anchor_, t.lossyScale());
     if (!j.framed_) {
-        j.ownAnchor_ = scaled(j.anchor_, t.lossyScale());
         j.ownBasis_ = jointBasis(j.axis_, j.swingAxis_);
-        Vec3 anchor = t.position() + t.rotation() * j.ownAnchor_;
+        Vec3 anchor = t.position() + t.rotation() * ownAnchor;
         Quat basis = t.rotation() * j.ownBasis_;
         if (other) {
             Quat r = other->rotation().inverse();
@@ -905,7 +906,7 @@ void Physics::connect(CharacterJoint& j) {
         }
         j.framed_ = true;
     }
-    btTransform frameOwn = pose(j.ownAnchor_ - own->centerOfMass(), j.ownBasis_);
+    btTransform frameOwn = pose(ownAnchor - own->centerOfMass(), j.ownBasis_);
     btTransform frameOther =
         pose(j.connectedAnchor_ - (other ? other->centerOfMass() : Vec3{}), j.connectedBasis_);
     btRigidBody& a = other ? *other->object_->body : btTypedConstraint::getFixedBody();

@@ -89,7 +89,7 @@ class RigidBody final : public Component {
     void setCenterOfMass(Vec3 local);
     Vec3 worldCenterOfMass() const;
     bool isKinematic() const { return kinematic_; }
-    void setIsKinematic(bool kinematic); // either way the body's velocities are dropped
+    void setIsKinematic(bool kinematic); // a switch either way drops the body's velocities
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool use);
     float drag() const { return drag_; }
@@ -278,9 +278,10 @@ class CharacterJoint final : public Component {
     SoftJointLimit swing2_{40, 0};
     bool enableCollision_ = false;
     // The joint frame in each object's local frame, fixed when the joint is first made, so that a
-    // rebuilt constraint keeps measuring angles from the same rest pose.
+    // rebuilt constraint keeps measuring angles from the same rest pose. The own anchor follows the
+    // object's scale (a grown head keeps its neck where it was).
     bool framed_ = false;
-    Vec3 ownAnchor_, connectedAnchor_;
+    Vec3 connectedAnchor_;
     Quat ownBasis_, connectedBasis_;
     std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
     Physics* physics_ = nullptr; // set while registered

@@ -204,6 +204,50 @@ TEST_F(PhysicsTest, BallOnFloorEntersOnceStaysAndExitsOnce) {
     EXPECT_EQ(ballLog.count("exit Floor"), 1);
 }
 
+TEST_F(PhysicsTest, ChildCollidersJoinTheBodyAndReportToIt) {
+    floor();
+    GameObject& root = object("Root", {0, 3, 0});
+    auto& rb = root.addComponent<RigidBody>();
+    rb.setCenterOfMass({0, -1, 0}); // down in the foot, so the body stands
+    auto& rootLog = root.addComponent<Recorder>();
+    GameObject& foot = object("Foot", {0, 2, 0}, &root);
+    foot.addComponent<BoxCollider>().setSize({1, 0.5f, 1});
+    run(150);
+    EXPECT_NEAR(root.transform().position().y, 1.25f, 0.03f);
+    EXPECT_NEAR(rb.worldCenterOfMass().y, 0.25f, 0.03f);
+    EXPECT_EQ(foot.getComponent<Collider>()->attachedRigidbody(), &rb);
+    EXPECT_EQ(rootLog.count("enter Floor"), 1);
+}
+
+TEST_F(PhysicsTest, DestroyedObjectLeavesSilently) {
+    auto& ground = floor();
+    auto& groundLog = ground.addComponent<Recorder>();
+    auto& o = ball("Ball", {0, 0.5f, 0});
+    run(10);
+    ASSERT_EQ(groundLog.count("enter Ball"), 1);
+    size_t calls = groundLog.calls.size();
+    scene.destroy(o);
+    scene.flushDestroyed();
+    run(5);
+    EXPECT_EQ(groundLog.calls.size(), calls);
+}
+
+TEST_F(PhysicsTest, RaycastHitsTheNearestSolidCollider) {
+    auto& ground = floor();
+    object("Zone", {0, 2, 0}).addComponent<BoxCollider>().setIsTrigger(true);
+    auto& o = ball("Ball", {3, 0.5f, 0});
+    auto down = scene.physics().raycast({0, 5, 0}, {0, -1, 0});
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down->collider, ground.getComponent<Collider>());
+    EXPECT_NEAR(down->distance, 5, 1e-3f);
+    EXPECT_NEAR(down->normal.y, 1, 1e-4f);
+    auto across = scene.physics().raycast({-5, 0.5f, 0}, {1, 0, 0});
+    ASSERT_TRUE(across);
+    EXPECT_EQ(across->rigidbody, o.getComponent<RigidBody>());
+    EXPECT_NEAR(across->point.x, 2.5f, 1e-3f);
+    EXPECT_FALSE(scene.physics().raycast({0, 5, 0}, {0, 1, 0}));
+}
+
 TEST_F(PhysicsTest, DeactivationLeavesSilentlyAndReactivationComesBack) {
     auto& ground = floor();
     auto& o = ball("Ball", {0, 0.5f, 0});
@@ -439,6 +483,11 @@ TEST_F(JointTest, LimitsChangedAtRunTimeActAtOnce) {
     joint.setHighTwistLimit({-25, 0});
     run(50);
     EXPECT_NEAR(angleAbout({0, 0, 1}), -25, 1.0f);
+    // A rebuilt body (new centre of mass) keeps the joint's rest pose and anchor.
+    limb->getComponent<RigidBody>()->setCenterOfMass({0, 0, 0.2f});
+    run(50);
+    EXPECT_NEAR(angleAbout({0, 0, 1}), -25, 1.0f);
+    EXPECT_NEAR(limb->transform().position().length(), 0, 0.01f);
 }
 
 // ---- determinism ----
