@@ -704,9 +704,14 @@ void Physics::refilter(PhysicsObject& object) {
                                                                       &world_->dispatcher);
 }
 
+namespace {
+std::pair<const Collider*, const Collider*> unordered(const Collider& a, const Collider& b) {
+    return &a < &b ? std::pair(&a, &b) : std::pair(&b, &a);
+}
+} // namespace
+
 void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
-    auto key = &a < &b ? std::pair<const Collider*, const Collider*>(&a, &b)
-                       : std::pair<const Collider*, const Collider*>(&b, &a);
+    auto key = unordered(a, b);
     if (ignore == ignoredPairs_.contains(key)) return;
     if (ignore)
         ignoredPairs_.insert(key);
@@ -722,8 +727,7 @@ bool Physics::isIgnoringCollision(const Collider& a, const Collider& b) const {
 
 bool Physics::ignored(const Collider& a, const Collider& b) const {
     if (a.group_ != 0 && a.group_ == b.group_) return true;
-    auto key = &a < &b ? std::pair(&a, &b) : std::pair(&b, &a);
-    return ignoredPairs_.contains(key);
+    return ignoredPairs_.contains(unordered(a, b));
 }
 
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {

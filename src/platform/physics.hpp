@@ -305,8 +305,9 @@ class Physics {
     void step(float dt);
 
     // The pair never touches (nor triggers) while ignored. Colliders of one compound share their
-    // body's pairs, so ignoring one of them ignores the body pair.
+    // body's pairs, so ignoring one of them ignores the body pair. Kept until either is destroyed.
     void ignoreCollision(Collider& a, Collider& b, bool ignore = true);
+    // Ignored as a pair or by sharing a collision group.
     bool isIgnoringCollision(const Collider& a, const Collider& b) const;
 
     // The nearest solid collider hit by the ray, as of the last step.
