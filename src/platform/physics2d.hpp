@@ -18,7 +18,7 @@
 // - HingeJoint2D joins this object's body (Box2D's body A) to `connectedBody` (body B; the world when
 //   unset). Its angle is the connected body's turn relative to this one since the joint was first made,
 //   and a positive motor speed turns the connected body counter-clockwise relative to this one (so a
-//   hinge to the world with a positive speed turns this body clockwise), as in Unity.
+//   hinge to the world with a positive speed turns this body clockwise).
 #include <cstdint>
 #include <map>
 #include <memory>
