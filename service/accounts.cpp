@@ -72,21 +72,25 @@ std::vector<Account> accounts_of_phone(Tx& tx, const std::string& phone) {
 
 std::int64_t create_account(Tx& tx, const NewAccount& a, std::int64_t now) {
     std::int64_t pos = ranking::enter(tx, a.score);
-    Rows r = tx.query("INSERT INTO accounts (name, name_key, phone_id, is_bot, bot_room, score, score_pos, wins, "
-                      "losses, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
-                      a.name, name_key(a.name), a.bot ? Value{} : Value{a.phone}, a.bot ? 1 : 0, a.bot_room,
-                      a.score, pos, a.wins, a.losses, now);
+    Rows r =
+        tx.query("INSERT INTO accounts (name, name_key, phone_id, is_bot, bot_room, score, score_pos, wins, "
+                 "losses, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
+                 a.name, name_key(a.name), a.bot ? Value{} : Value{a.phone}, a.bot ? 1 : 0, a.bot_room,
+                 a.score, pos, a.wins, a.losses, now);
     std::int64_t id = r.at(0).integer(0);
     if (!a.bot) {
         Account created;
         created.id = id;
         created.phone = a.phone;
-        tx.query("UPDATE accounts SET token_digest = $1 WHERE id = $2", sha256_hex(request_token(created.key())), id);
+        tx.query("UPDATE accounts SET token_digest = $1 WHERE id = $2",
+                 sha256_hex(request_token(created.key())), id);
     }
     return id;
 }
 
-void confirm_account(Tx& tx, std::int64_t id) { tx.query("UPDATE accounts SET confirmed = 1 WHERE id = $1", id); }
+void confirm_account(Tx& tx, std::int64_t id) {
+    tx.query("UPDATE accounts SET confirmed = 1 WHERE id = $1", id);
+}
 
 bool device_known(Tx& tx, const std::string& phone) {
     return !tx.query("SELECT 1 FROM devices WHERE phone_id = $1", phone).empty();

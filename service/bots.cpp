@@ -11,14 +11,14 @@ namespace ok::service {
 namespace {
 
 constexpr std::array<std::string_view, 20> adjectives = {
-    "Kara", "Deli", "Mavi", "Cool", "Iron", "Swift", "Lucky", "Red", "Blue", "Golden",
-    "Silent", "Wild", "Tiny", "Big", "Mad", "Super", "Dark", "Happy", "Crazy", "Fast"};
+    "Kara",   "Deli", "Mavi", "Cool", "Iron", "Swift", "Lucky", "Red",   "Blue",  "Golden",
+    "Silent", "Wild", "Tiny", "Big",  "Mad",  "Super", "Dark",  "Happy", "Crazy", "Fast"};
 constexpr std::array<std::string_view, 20> nouns = {
-    "Kartal", "Aslan", "Kurt", "Tiger", "Wolf", "Falcon", "Striker", "Keeper", "Boxer", "Rocket",
-    "Kettle", "Panda", "Shark", "Bull", "Fox", "Hawk", "Cobra", "Ninja", "Viking", "Titan"};
+    "Kartal", "Aslan", "Kurt",  "Tiger", "Wolf", "Falcon", "Striker", "Keeper", "Boxer",  "Rocket",
+    "Kettle", "Panda", "Shark", "Bull",  "Fox",  "Hawk",   "Cobra",   "Ninja",  "Viking", "Titan"};
 constexpr std::array<std::string_view, 20> given_names = {
-    "emre", "can", "deniz", "elif", "mert", "zeynep", "burak", "selin", "kaan", "ece",
-    "alex", "maria", "lucas", "sofia", "ivan", "yuki", "omar", "lena", "diego", "nina"};
+    "emre", "can",   "deniz", "elif",  "mert", "zeynep", "burak", "selin", "kaan",  "ece",
+    "alex", "maria", "lucas", "sofia", "ivan", "yuki",   "omar",  "lena",  "diego", "nina"};
 
 // How many tries a bot's name gets before a longer number is added to make it unique.
 constexpr int name_attempts = 20;
@@ -31,10 +31,14 @@ std::string Bots::make_name() {
     auto pick = [&](const auto& list) { return std::string(list[rng_() % list.size()]); };
     auto number = [&](int below) { return std::to_string(rng_() % below); };
     switch (rng_() % 4) {
-    case 0: return pick(adjectives) + pick(nouns);
-    case 1: return pick(nouns) + number(100);
-    case 2: return pick(given_names) + "_" + number(100);
-    default: return pick(given_names) + number(2030);
+    case 0:
+        return pick(adjectives) + pick(nouns);
+    case 1:
+        return pick(nouns) + number(100);
+    case 2:
+        return pick(given_names) + "_" + number(100);
+    default:
+        return pick(given_names) + number(2030);
     }
 }
 
@@ -52,7 +56,8 @@ int Bots::seed(int target) {
         for (std::int64_t i = existing; i < target; ++i) {
             std::string name = make_name();
             for (int attempt = 0; find_account_by_name(tx, name); ++attempt)
-                name = attempt < name_attempts ? make_name() : make_name().substr(0, 10) + std::to_string(rng_() % 100000);
+                name = attempt < name_attempts ? make_name()
+                                               : make_name().substr(0, 10) + std::to_string(rng_() % 100000);
             NewAccount bot;
             bot.name = name;
             bot.bot = true;
@@ -77,9 +82,10 @@ bool Bots::play_match() {
         std::int64_t count = tx.query("SELECT COUNT(*) FROM accounts WHERE is_bot = 1").at(0).integer(0);
         if (count < 2) return false;
         std::int64_t first = static_cast<std::int64_t>(rng_() % count);
-        std::int64_t a = tx.query("SELECT id FROM accounts WHERE is_bot = 1 ORDER BY id LIMIT 1 OFFSET $1", first)
-                             .at(0)
-                             .integer(0);
+        std::int64_t a =
+            tx.query("SELECT id FROM accounts WHERE is_bot = 1 ORDER BY id LIMIT 1 OFFSET $1", first)
+                .at(0)
+                .integer(0);
         std::int64_t a_score = find_account(tx, a)->score;
         // The opponent comes from the bots nearest in score, as a player's search would find.
         Rows near = tx.query("SELECT id FROM accounts WHERE is_bot = 1 AND id <> $1 "

@@ -6,7 +6,9 @@
 
 namespace ok::service {
 
-bool Row::is_null(std::size_t col) const { return std::holds_alternative<std::monostate>(cells_.at(col)); }
+bool Row::is_null(std::size_t col) const {
+    return std::holds_alternative<std::monostate>(cells_.at(col));
+}
 
 std::int64_t Row::integer(std::size_t col) const {
     const Value& v = cells_.at(col);

@@ -21,7 +21,9 @@ struct Refused {
     bool identity = false;
 };
 
-Refused identity_refused(std::string code, std::string message) { return {std::move(code), std::move(message), true}; }
+Refused identity_refused(std::string code, std::string message) {
+    return {std::move(code), std::move(message), true};
+}
 
 std::mt19937_64& rng() {
     thread_local std::mt19937_64 generator{std::random_device{}()};
@@ -36,7 +38,8 @@ std::string phone_param(const Params& p) {
 }
 
 void check_token(const std::string& key, const std::string& hash) {
-    if (!same_secret(request_token(key), hash)) throw identity_refused("bad_token", "the token does not match");
+    if (!same_secret(request_token(key), hash))
+        throw identity_refused("bad_token", "the token does not match");
 }
 
 // The account behind `id`, when `hash` is its token and `phone` (when given) its device.
@@ -76,11 +79,13 @@ GameApi::GameApi(Database& db, const Clock& clock, Seasons& seasons, FailureLimi
     : db_(db), clock_(clock), seasons_(seasons), limiter_(limiter), rules_(rules) {}
 
 bool GameApi::knows(std::string_view endpoint) const {
-    return std::any_of(endpoints.begin(), endpoints.end(), [&](const Endpoint& e) { return e.name == endpoint; });
+    return std::any_of(endpoints.begin(), endpoints.end(),
+                       [&](const Endpoint& e) { return e.name == endpoint; });
 }
 
 Reply GameApi::handle(std::string_view endpoint, const Params& params, const std::string& client) {
-    auto it = std::find_if(endpoints.begin(), endpoints.end(), [&](const Endpoint& e) { return e.name == endpoint; });
+    auto it = std::find_if(endpoints.begin(), endpoints.end(),
+                           [&](const Endpoint& e) { return e.name == endpoint; });
     if (it == endpoints.end()) return error_reply(404, "unknown_endpoint", "no such endpoint");
     if (limiter_.blocked(client)) {
         Reply r = error_reply(429, "too_many_failures", "too many refused requests from this address; wait");
@@ -101,7 +106,8 @@ Reply GameApi::open_game(const Params& p) {
     const std::string& hash = p.hex32("hash");
     std::optional<AccountKey> key = parse_account_key(raw_key);
     if (!key)
-        throw BadRequest(400, "bad_parameter", "parameter 'phone_id' must be a device number or an account key");
+        throw BadRequest(400, "bad_parameter",
+                         "parameter 'phone_id' must be a device number or an account key");
     check_token(raw_key, hash);
     std::int64_t now = clock_.now();
     if (!key->user_id) {
@@ -116,7 +122,8 @@ Reply GameApi::open_game(const Params& p) {
 
 Reply GameApi::save_name(const Params& p) {
     const std::string& name = p.text("username", max_nickname_chars * 4);
-    if (auto problem = nickname_problem(name)) throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
+    if (auto problem = nickname_problem(name))
+        throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
     const std::string& hash = p.hex32("hash");
     std::int64_t id = db_.write([&](Tx& tx) {
         std::optional<std::string> phone = device_of_token(tx, hash);
@@ -161,8 +168,12 @@ Reply GameApi::get_my_info(const Params& p) {
         return db_.read([&](Tx& tx) {
             Account a = authenticate(tx, id, &phone, hash);
             bool left = has_abandoned_match(tx, id, cutoff);
-            Json members = {{"user_status", a.penalty_pending ? 1 : 0}, {"username", a.name}, {"win", a.wins},
-                            {"loss", a.losses}, {"score", a.score}, {"position", ranking::rank_of(tx, a.place())}};
+            Json members = {{"user_status", a.penalty_pending ? 1 : 0},
+                            {"username", a.name},
+                            {"win", a.wins},
+                            {"loss", a.losses},
+                            {"score", a.score},
+                            {"position", ranking::rank_of(tx, a.place())}};
             return std::make_pair(left, members);
         });
     };
@@ -196,7 +207,8 @@ Reply GameApi::penalty(const Params& p) {
 
 Reply GameApi::get_online_count(const Params& p) {
     std::int64_t room = p.digits("room_id", 1);
-    if (room < 1 || room > room_count) throw BadRequest(400, "bad_parameter", "parameter 'room_id' must be 1, 2 or 3");
+    if (room < 1 || room > room_count)
+        throw BadRequest(400, "bad_parameter", "parameter 'room_id' must be 1, 2 or 3");
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
     // The game sends the token of its account key once registered, of the bare device number before.
@@ -225,8 +237,8 @@ Reply GameApi::get_users_near(const Params& p) {
         Rows nearest;
         std::size_t a = 0, b = 0;
         while (nearest.size() < candidate_list_size && (a < above.size() || b < below.size())) {
-            bool take_above = b == below.size() ||
-                              (a < above.size() && above[a].integer(2) - me.score <= me.score - below[b].integer(2));
+            bool take_above = b == below.size() || (a < above.size() && above[a].integer(2) - me.score <=
+                                                                            me.score - below[b].integer(2));
             nearest.push_back(take_above ? above[a++] : below[b++]);
         }
         // Those within the limit come first, in random order, so a search does not always offer
@@ -243,16 +255,20 @@ Reply GameApi::get_users_any(const Params& p) {
     const std::string& hash = p.hex32("hash");
     return db_.read([&](Tx& tx) {
         std::optional<Account> me = find_account_by_token(tx, hash);
-        if (!me && !device_of_token(tx, hash)) throw identity_refused("unknown_token", "no player has this token");
+        if (!me && !device_of_token(tx, hash))
+            throw identity_refused("unknown_token", "no player has this token");
         std::int64_t self = me ? me->id : 0;
         Rows last = tx.query("SELECT MAX(id) FROM accounts");
         std::int64_t max_id = last.empty() || last[0].is_null(0) ? 0 : last[0].integer(0);
-        std::int64_t start = std::uniform_int_distribution<std::int64_t>(1, std::max<std::int64_t>(1, max_id))(rng());
-        Rows picked = tx.query("SELECT id, name, score FROM accounts WHERE id >= $1 AND id <> $2 ORDER BY id LIMIT $3",
-                               start, self, candidate_list_size);
+        std::int64_t start =
+            std::uniform_int_distribution<std::int64_t>(1, std::max<std::int64_t>(1, max_id))(rng());
+        Rows picked =
+            tx.query("SELECT id, name, score FROM accounts WHERE id >= $1 AND id <> $2 ORDER BY id LIMIT $3",
+                     start, self, candidate_list_size);
         if (picked.size() < candidate_list_size) {
-            Rows wrapped = tx.query("SELECT id, name, score FROM accounts WHERE id < $1 AND id <> $2 ORDER BY id LIMIT $3",
-                                    start, self, candidate_list_size - static_cast<std::int64_t>(picked.size()));
+            Rows wrapped = tx.query(
+                "SELECT id, name, score FROM accounts WHERE id < $1 AND id <> $2 ORDER BY id LIMIT $3", start,
+                self, candidate_list_size - static_cast<std::int64_t>(picked.size()));
             picked.insert(picked.end(), wrapped.begin(), wrapped.end());
         }
         return success({{"users", candidate_entries(picked)}});
@@ -315,7 +331,8 @@ Reply GameApi::game_data(const Params& p) {
 void GameApi::note_presence(int room, const std::string& phone, std::int64_t now) {
     // Refreshing the mark at most once a minute keeps the count's reads from turning into writes.
     bool fresh = db_.read([&](Tx& tx) {
-        Rows r = tx.query("SELECT last_seen FROM room_presence WHERE room = $1 AND phone_id = $2", room, phone);
+        Rows r =
+            tx.query("SELECT last_seen FROM room_presence WHERE room = $1 AND phone_id = $2", room, phone);
         return !r.empty() && r[0].integer(0) > now - 60;
     });
     if (fresh) return;
@@ -341,12 +358,14 @@ std::int64_t GameApi::online_count(int room) {
 
 std::int64_t GameApi::compute_online_count(int room, std::int64_t now) {
     return db_.read([&](Tx& tx) {
-        std::int64_t devices = tx.query("SELECT COUNT(*) FROM room_presence WHERE room = $1 AND last_seen >= $2", room,
-                                        now - rules_.online_seconds)
-                                   .at(0)
-                                   .integer(0);
-        std::int64_t bots =
-            tx.query("SELECT COUNT(*) FROM accounts WHERE is_bot = 1 AND bot_room = $1", room).at(0).integer(0);
+        std::int64_t devices =
+            tx.query("SELECT COUNT(*) FROM room_presence WHERE room = $1 AND last_seen >= $2", room,
+                     now - rules_.online_seconds)
+                .at(0)
+                .integer(0);
+        std::int64_t bots = tx.query("SELECT COUNT(*) FROM accounts WHERE is_bot = 1 AND bot_room = $1", room)
+                                .at(0)
+                                .integer(0);
         // The game takes up to 24 candidates when the count is above 20, else exactly the count, and
         // gives up when fewer come back: never promise more than a candidate list can hold.
         std::int64_t listable = std::min<std::int64_t>(candidate_list_size, ranking::account_count(tx) - 1);

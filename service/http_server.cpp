@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace ok::service {
 namespace {
@@ -32,6 +33,7 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
     s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     s.set_tcp_nodelay(true);
     s.set_keep_alive_timeout(3);
+    s.set_keep_alive_max_count(100);
     s.set_read_timeout(5);
     s.set_write_timeout(5);
     s.set_payload_max_length(max_body_bytes);
@@ -44,7 +46,8 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
     });
 
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        Reply r = router_.dispatch(req.method, req.target, req.remote_addr, [&req] { return form_fields(req); });
+        Reply r =
+            router_.dispatch(req.method, req.target, req.remote_addr, [&req] { return form_fields(req); });
         res.status = r.http_status;
         if (r.retry_after > 0) res.set_header("Retry-After", std::to_string(r.retry_after));
         res.set_header("Cache-Control", "no-store");
@@ -60,7 +63,8 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
     // Requests the library refuses itself (malformed request line, oversized headers or body).
     s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
-        Reply r = error_reply(res.status, "bad_request", "the request is malformed (HTTP " + std::to_string(res.status) + ")");
+        Reply r = error_reply(res.status, "bad_request",
+                              "the request is malformed (HTTP " + std::to_string(res.status) + ")");
         res.set_content(body_of(r), "application/json");
     });
 }
@@ -73,14 +77,25 @@ int HttpServer::bind() {
         port = server_->bind_to_any_port(options_.host);
     else if (!server_->bind_to_port(options_.host, port))
         port = -1;
-    if (port <= 0) throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + options_.host + ":" + std::to_string(options_.port));
     // The library listens with a tiny backlog; a burst of new clients would see refused connections.
     ::listen(listen_fd_, listen_backlog);
     return port;
 }
 
-void HttpServer::serve() { server_->listen_after_bind(); }
+void HttpServer::serve() {
+    serving_ = true;
+    if (!stop_requested_) server_->listen_after_bind();
+    serving_ = false;
+}
 
-void HttpServer::stop() { server_->stop(); }
+void HttpServer::stop() {
+    stop_requested_ = true;
+    // The library ignores a stop that arrives before its accept loop runs: wait for the loop.
+    while (serving_ && !server_->is_running())
+        std::this_thread::yield();
+    server_->stop();
+}
 
 } // namespace ok::service

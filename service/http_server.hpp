@@ -2,6 +2,7 @@
 
 #include "service/router.hpp"
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ class HttpServer {
     HttpOptions options_;
     std::unique_ptr<httplib::Server> server_;
     int listen_fd_ = -1;
+    std::atomic<bool> serving_{false};
+    std::atomic<bool> stop_requested_{false};
 };
 
 } // namespace ok::service

@@ -14,23 +14,24 @@ constexpr std::int64_t day_seconds = 86400;
 constexpr int fixtures_listed = 7;
 
 const std::array<Country, country_count> all_countries = {{
-    {"ARG", "Argentina"},     {"AUS", "Australia"},    {"AUT", "Austria"},      {"BEL", "Belgium"},
-    {"BRA", "Brazil"},        {"CAN", "Canada"},       {"CHI", "Chile"},        {"CHN", "China"},
-    {"CMR", "Cameroon"},      {"COL", "Colombia"},     {"CRC", "Costa Rica"},   {"CRO", "Croatia"},
-    {"CZE", "Czechia"},       {"DEN", "Denmark"},      {"ECU", "Ecuador"},      {"EGY", "Egypt"},
-    {"ESP", "Spain"},         {"FIN", "Finland"},      {"FRA", "France"},       {"GBR", "Great Britain"},
-    {"GER", "Germany"},       {"GHA", "Ghana"},        {"GRE", "Greece"},       {"HUN", "Hungary"},
-    {"IRL", "Ireland"},       {"ISL", "Iceland"},      {"ITA", "Italy"},        {"JPN", "Japan"},
-    {"KOR", "South Korea"},   {"KSA", "Saudi Arabia"}, {"MAR", "Morocco"},      {"MEX", "Mexico"},
-    {"NED", "Netherlands"},   {"NGR", "Nigeria"},      {"NOR", "Norway"},       {"NZL", "New Zealand"},
-    {"PAR", "Paraguay"},      {"PER", "Peru"},         {"POL", "Poland"},       {"POR", "Portugal"},
-    {"ROU", "Romania"},       {"RSA", "South Africa"}, {"SEN", "Senegal"},      {"SRB", "Serbia"},
-    {"SUI", "Switzerland"},   {"SWE", "Sweden"},       {"TUR", "Turkey"},       {"USA", "United States"},
+    {"ARG", "Argentina"},   {"AUS", "Australia"},    {"AUT", "Austria"},    {"BEL", "Belgium"},
+    {"BRA", "Brazil"},      {"CAN", "Canada"},       {"CHI", "Chile"},      {"CHN", "China"},
+    {"CMR", "Cameroon"},    {"COL", "Colombia"},     {"CRC", "Costa Rica"}, {"CRO", "Croatia"},
+    {"CZE", "Czechia"},     {"DEN", "Denmark"},      {"ECU", "Ecuador"},    {"EGY", "Egypt"},
+    {"ESP", "Spain"},       {"FIN", "Finland"},      {"FRA", "France"},     {"GBR", "Great Britain"},
+    {"GER", "Germany"},     {"GHA", "Ghana"},        {"GRE", "Greece"},     {"HUN", "Hungary"},
+    {"IRL", "Ireland"},     {"ISL", "Iceland"},      {"ITA", "Italy"},      {"JPN", "Japan"},
+    {"KOR", "South Korea"}, {"KSA", "Saudi Arabia"}, {"MAR", "Morocco"},    {"MEX", "Mexico"},
+    {"NED", "Netherlands"}, {"NGR", "Nigeria"},      {"NOR", "Norway"},     {"NZL", "New Zealand"},
+    {"PAR", "Paraguay"},    {"PER", "Peru"},         {"POL", "Poland"},     {"POR", "Portugal"},
+    {"ROU", "Romania"},     {"RSA", "South Africa"}, {"SEN", "Senegal"},    {"SRB", "Serbia"},
+    {"SUI", "Switzerland"}, {"SWE", "Sweden"},       {"TUR", "Turkey"},     {"USA", "United States"},
 }};
 
 std::string team_param(const Params& p) {
     const std::string& code = p.text("team", 3);
-    if (country_index(code) < 0) throw BadRequest(400, "bad_parameter", "parameter 'team' must be a country code");
+    if (country_index(code) < 0)
+        throw BadRequest(400, "bad_parameter", "parameter 'team' must be a country code");
     return code;
 }
 
@@ -48,7 +49,9 @@ bool parse_score(std::string_view s, std::int64_t& first, std::int64_t& second) 
 
 } // namespace
 
-const std::array<Country, country_count>& countries() { return all_countries; }
+const std::array<Country, country_count>& countries() {
+    return all_countries;
+}
 
 int country_index(std::string_view code) {
     for (int i = 0; i < country_count; ++i)
@@ -66,10 +69,13 @@ int opponent_of(int team, std::int64_t round) {
 
 League::League(Database& db, const Clock& clock, LeagueRules rules) : db_(db), clock_(clock), rules_(rules) {}
 
-void League::start() { epoch_day_ = meta_init(db_, "league_epoch_day", clock_.now() / day_seconds); }
+void League::start() {
+    epoch_day_ = meta_init(db_, "league_epoch_day", clock_.now() / day_seconds);
+}
 
 bool League::knows(std::string_view action) const {
-    for (std::string_view a : {"countries", "league", "start_match", "now_playing", "my_matches", "send_score"})
+    for (std::string_view a :
+         {"countries", "league", "start_match", "now_playing", "my_matches", "send_score"})
         if (a == action) return true;
     return false;
 }
@@ -84,9 +90,13 @@ Reply League::handle(std::string_view action, const Params& params) {
     return error_reply(404, "unknown_endpoint", "no such league request");
 }
 
-std::int64_t League::today() const { return clock_.now() / day_seconds - epoch_day_; }
+std::int64_t League::today() const {
+    return clock_.now() / day_seconds - epoch_day_;
+}
 
-std::int64_t League::season() const { return std::max<std::int64_t>(0, today()) / rounds_per_season + 1; }
+std::int64_t League::season() const {
+    return std::max<std::int64_t>(0, today()) / rounds_per_season + 1;
+}
 
 bool League::day_over(std::int64_t day) const {
     std::int64_t kickoff = (epoch_day_ + day) * day_seconds + rules_.kickoff_seconds;
@@ -120,8 +130,14 @@ Reply League::table_reply() {
         for (const Row& r : rows) {
             int i = country_index(r.text(0));
             if (i < 0) continue;
-            table[i] = {i,           r.integer(1), r.integer(2), r.integer(3),
-                        r.integer(4), r.integer(5), r.integer(6), r.integer(7)};
+            table[i] = {i,
+                        r.integer(1),
+                        r.integer(2),
+                        r.integer(3),
+                        r.integer(4),
+                        r.integer(5),
+                        r.integer(6),
+                        r.integer(7)};
         }
     });
     std::sort(table.begin(), table.end(), [](const TableRow& a, const TableRow& b) {
@@ -144,8 +160,8 @@ Reply League::start_match() {
     std::string session = random_hex(16);
     // Only a digest is kept: the identifier is what entitles its holder to send a result.
     db_.write([&](Tx& tx) {
-        tx.query("INSERT INTO league_sessions (digest, expires_at, used) VALUES ($1, $2, 0)", sha256_hex(session),
-                 clock_.now() + rules_.session_seconds);
+        tx.query("INSERT INTO league_sessions (digest, expires_at, used) VALUES ($1, $2, 0)",
+                 sha256_hex(session), clock_.now() + rules_.session_seconds);
     });
     return {200, Json::array({session, rules_.session_seconds})};
 }
@@ -180,16 +196,19 @@ Reply League::send_score(const Params& p) {
     std::int64_t now = clock_.now();
     std::string refused = db_.write([&](Tx& tx) -> std::string {
         // Claiming the session and counting the result commit together, so a result counts once.
-        Rows claimed = tx.query("UPDATE league_sessions SET used = 1 WHERE digest = $1 AND used = 0 AND expires_at > $2 "
-                                "RETURNING digest",
-                                digest, now);
+        Rows claimed =
+            tx.query("UPDATE league_sessions SET used = 1 WHERE digest = $1 AND used = 0 AND expires_at > $2 "
+                     "RETURNING digest",
+                     digest, now);
         if (claimed.empty()) {
             Rows known = tx.query("SELECT used FROM league_sessions WHERE digest = $1", digest);
             if (known.empty()) return "unknown session";
             return known[0].integer(0) ? "session already used" : "session expired";
         }
-        std::int64_t won = player_goals > cpu_goals, drawn = player_goals == cpu_goals, lost = player_goals < cpu_goals;
-        tx.query("INSERT INTO league_results (season, team, played, won, drawn, lost, goals_for, goals_against, points) "
+        std::int64_t won = player_goals > cpu_goals, drawn = player_goals == cpu_goals,
+                     lost = player_goals < cpu_goals;
+        tx.query("INSERT INTO league_results (season, team, played, won, drawn, lost, goals_for, "
+                 "goals_against, points) "
                  "VALUES ($1, $2, 1, $3, $4, $5, $6, $7, $8) ON CONFLICT (season, team) DO UPDATE SET "
                  "played = league_results.played + 1, won = league_results.won + excluded.won, "
                  "drawn = league_results.drawn + excluded.drawn, lost = league_results.lost + excluded.lost, "

@@ -15,10 +15,14 @@ std::function<void(LogLevel, std::string_view)> custom_sink;
 
 const char* level_name(LogLevel level) {
     switch (level) {
-    case LogLevel::error: return "error";
-    case LogLevel::warn: return "warn";
-    case LogLevel::info: return "info";
-    case LogLevel::debug: return "debug";
+    case LogLevel::error:
+        return "error";
+    case LogLevel::warn:
+        return "warn";
+    case LogLevel::info:
+        return "info";
+    case LogLevel::debug:
+        return "debug";
     }
     return "?";
 }
@@ -44,9 +48,13 @@ std::optional<LogLevel> parse_log_level(std::string_view name) {
 
 namespace log {
 
-void set_level(LogLevel level) { current_level = level; }
+void set_level(LogLevel level) {
+    current_level = level;
+}
 
-bool enabled(LogLevel level) { return level <= current_level.load(); }
+bool enabled(LogLevel level) {
+    return level <= current_level.load();
+}
 
 void write(LogLevel level, std::string_view message) {
     if (!enabled(level)) return;

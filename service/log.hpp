@@ -21,10 +21,18 @@ void write(LogLevel level, std::string_view message);
 // Replaces the standard-error sink (tests read the lines); an empty function restores it.
 void set_sink(std::function<void(LogLevel, std::string_view)> sink);
 
-inline void error(std::string_view m) { write(LogLevel::error, m); }
-inline void warn(std::string_view m) { write(LogLevel::warn, m); }
-inline void info(std::string_view m) { write(LogLevel::info, m); }
-inline void debug(std::string_view m) { write(LogLevel::debug, m); }
+inline void error(std::string_view m) {
+    write(LogLevel::error, m);
+}
+inline void warn(std::string_view m) {
+    write(LogLevel::warn, m);
+}
+inline void info(std::string_view m) {
+    write(LogLevel::info, m);
+}
+inline void debug(std::string_view m) {
+    write(LogLevel::debug, m);
+}
 
 } // namespace log
 } // namespace ok::service

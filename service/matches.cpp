@@ -15,13 +15,16 @@ std::optional<MatchRecord> first_record(const Rows& rows) {
     return record_of(rows[0]);
 }
 
-std::int64_t lowered(std::int64_t score) { return std::max<std::int64_t>(0, score - points_per_match); }
+std::int64_t lowered(std::int64_t score) {
+    return std::max<std::int64_t>(0, score - points_per_match);
+}
 
 } // namespace
 
 std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t now) {
     return tx
-        .query("INSERT INTO matches (user_id, opponent_id, started_at, state) VALUES ($1, $2, $3, 0) RETURNING id",
+        .query("INSERT INTO matches (user_id, opponent_id, started_at, state) VALUES ($1, $2, $3, 0) "
+               "RETURNING id",
                user, opponent, now)
         .at(0)
         .integer(0);
@@ -33,7 +36,8 @@ std::optional<MatchRecord> latest_match(Tx& tx, std::int64_t user, std::int64_t 
                                  user, opponent));
 }
 
-std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t since) {
+std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent,
+                                            std::int64_t since) {
     return first_record(tx.query("SELECT id, started_at, state, own_goals, other_goals FROM matches "
                                  "WHERE user_id = $1 AND opponent_id = $2 AND state = 0 AND started_at >= $3 "
                                  "ORDER BY id DESC LIMIT 1",
@@ -41,13 +45,13 @@ std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int6
 }
 
 void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals) {
-    tx.query("UPDATE matches SET state = 1, own_goals = $2, other_goals = $3 WHERE id = $1", match_id, own_goals,
-             other_goals);
+    tx.query("UPDATE matches SET state = 1, own_goals = $2, other_goals = $3 WHERE id = $1", match_id,
+             own_goals, other_goals);
 }
 
 bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff) {
-    return !tx.query("SELECT 1 FROM matches WHERE user_id = $1 AND state = 0 AND started_at < $2 LIMIT 1", user,
-                     cutoff)
+    return !tx.query("SELECT 1 FROM matches WHERE user_id = $1 AND state = 0 AND started_at < $2 LIMIT 1",
+                     user, cutoff)
                 .empty();
 }
 

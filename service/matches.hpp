@@ -26,7 +26,8 @@ std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent
 // The newest match of the player against the opponent, any state.
 std::optional<MatchRecord> latest_match(Tx& tx, std::int64_t user, std::int64_t opponent);
 // The newest open match of the pair started at or after `since`.
-std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t since);
+std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent,
+                                            std::int64_t since);
 void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals);
 
 // Whether the player has an open match started before `cutoff`.

@@ -43,7 +43,9 @@ void encode_utf8(char32_t cp, std::string& out) {
     }
 }
 
-bool is_control(char32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f); }
+bool is_control(char32_t cp) {
+    return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f);
+}
 
 char32_t fold_case(char32_t cp) {
     if (cp >= 'A' && cp <= 'Z') return cp + 32;

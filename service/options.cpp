@@ -37,16 +37,20 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
     Options o;
     std::string listen = o.host + ":" + std::to_string(o.port);
     std::string level = "info";
-    CLI::App app{"Orvand Kettle online service: accounts, leaderboards, online matches and the country league"};
+    CLI::App app{
+        "Orvand Kettle online service: accounts, leaderboards, online matches and the country league"};
     app.add_option("--listen", listen, "address to listen on, HOST:PORT")->capture_default_str();
-    app.add_option("--db", o.database, "sqlite:PATH or postgresql://... (default: " + default_database_url() + ")");
+    app.add_option("--db", o.database,
+                   "sqlite:PATH or postgresql://... (default: " + default_database_url() + ")");
     app.add_option("--seed-bots", o.seed_bots, "bot accounts to keep for a living online area")
         ->capture_default_str()
         ->check(CLI::Range(0, 100000));
     app.add_option("--log-level", level, "error, warn, info or debug")
         ->capture_default_str()
         ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
-    app.add_option("--threads", o.threads, "request worker threads")->capture_default_str()->check(CLI::Range(1, 1024));
+    app.add_option("--threads", o.threads, "request worker threads")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

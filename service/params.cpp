@@ -49,7 +49,8 @@ Params Params::parse(std::string_view query) {
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
         std::string name = percent_decode(item.substr(0, eq));
-        std::string value = eq == std::string_view::npos ? std::string{} : percent_decode(item.substr(eq + 1));
+        std::string value =
+            eq == std::string_view::npos ? std::string{} : percent_decode(item.substr(eq + 1));
         if (params.has(name))
             throw BadRequest(400, "duplicate_parameter", "parameter '" + name + "' given twice");
         params.items_.emplace_back(std::move(name), std::move(value));
@@ -79,7 +80,8 @@ const std::string& Params::required(std::string_view name) const {
 
 const std::string& Params::text(std::string_view name, std::size_t max_bytes) const {
     const std::string& v = required(name);
-    if (v.size() > max_bytes) throw BadRequest(400, "too_long", "parameter '" + std::string(name) + "' is too long");
+    if (v.size() > max_bytes)
+        throw BadRequest(400, "too_long", "parameter '" + std::string(name) + "' is too long");
     return v;
 }
 
@@ -106,7 +108,8 @@ std::int64_t Params::signed_digits(std::string_view name, int max_digits) const 
     bool negative = v.starts_with('-');
     std::int64_t n = 0;
     if (!parse_digits(negative ? v.substr(1) : v, max_digits, n))
-        throw bad_parameter(name, "must be a whole number of up to " + std::to_string(max_digits) + " digits");
+        throw bad_parameter(name,
+                            "must be a whole number of up to " + std::to_string(max_digits) + " digits");
     return negative ? -n : n;
 }
 

@@ -32,7 +32,8 @@ class PgConnection final : public Connection {
             PQfinish(conn_);
             throw DbError("cannot connect to PostgreSQL: " + message);
         }
-        PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            conn_, [](void*, const char*) {}, nullptr);
     }
     ~PgConnection() override { PQfinish(conn_); }
 
@@ -129,6 +130,8 @@ class PgDatabase final : public Database {
 
 } // namespace
 
-std::unique_ptr<Database> open_postgresql(const std::string& uri) { return std::make_unique<PgDatabase>(uri); }
+std::unique_ptr<Database> open_postgresql(const std::string& uri) {
+    return std::make_unique<PgDatabase>(uri);
+}
 
 } // namespace ok::service

@@ -95,10 +95,11 @@ void apply(Tx& tx, std::vector<ScoreChange> changes) {
 
 std::int64_t rank_of(Tx& tx, Place place) {
     std::int64_t block = place.pos / block_size;
-    Rows r = tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-                      " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
-                      " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
-                      place.score, block, block * block_size, place.pos);
+    Rows r =
+        tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
+                 " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
+                 " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
+                 place.score, block, block * block_size, place.pos);
     return r.at(0).integer(0) + 1;
 }
 
@@ -118,9 +119,10 @@ std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
                                     "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
                                     first->score, first->pos, board_page_size));
     if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
-        auto more = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "
-                                        "ORDER BY score DESC, score_pos ASC LIMIT $2",
-                                        first->score, board_page_size - static_cast<std::int64_t>(rows.size())));
+        auto more =
+            board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "
+                                "ORDER BY score DESC, score_pos ASC LIMIT $2",
+                                first->score, board_page_size - static_cast<std::int64_t>(rows.size())));
         rows.insert(rows.end(), more.begin(), more.end());
     }
     return rows;
@@ -131,9 +133,9 @@ void rebuild(Tx& tx) {
     tx.query("DELETE FROM score_blocks");
     tx.query("INSERT INTO score_counts (score, n, next_pos) "
              "SELECT score, COUNT(*), MAX(score_pos) + 1 FROM accounts GROUP BY score");
-    static const std::string blocks = "INSERT INTO score_blocks (score, block, n) SELECT score, score_pos / " +
-                                      std::to_string(block_size) + ", COUNT(*) FROM accounts GROUP BY score, score_pos / " +
-                                      std::to_string(block_size);
+    static const std::string blocks =
+        "INSERT INTO score_blocks (score, block, n) SELECT score, score_pos / " + std::to_string(block_size) +
+        ", COUNT(*) FROM accounts GROUP BY score, score_pos / " + std::to_string(block_size);
     tx.query(blocks);
 }
 

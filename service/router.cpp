@@ -15,9 +15,13 @@ std::pair<std::string_view, std::string_view> split_at(std::string_view s, char 
     return {s.substr(0, at), s.substr(at + 1)};
 }
 
-Reply wrong_method() { return error_reply(405, "method_not_allowed", "this path does not take this method"); }
+Reply wrong_method() {
+    return error_reply(405, "method_not_allowed", "this path does not take this method");
+}
 
-Reply unknown() { return error_reply(404, "unknown_endpoint", "no such endpoint"); }
+Reply unknown() {
+    return error_reply(404, "unknown_endpoint", "no such endpoint");
+}
 
 } // namespace
 
@@ -32,13 +36,15 @@ Reply Router::dispatch(const std::string& method, const std::string& target, con
         reply = error_reply(e.http_status(), e.code(), e.what());
     } catch (const DbError& e) {
         log::error(name + ": storage failed: " + e.what());
-        reply = error_reply(503, "storage_unavailable", "the service's storage is not available; retry later");
+        reply =
+            error_reply(503, "storage_unavailable", "the service's storage is not available; retry later");
     } catch (const std::exception& e) {
         log::error(name + ": " + e.what());
         reply = error_reply(500, "internal_error", "the service failed on this request");
     }
     if (log::enabled(LogLevel::debug)) {
-        auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+        auto us =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
         std::string outcome = reply.body.is_object() && reply.body.contains("code")
                                   ? " " + reply.body["code"].get<std::string>()
                                   : "";
@@ -50,7 +56,8 @@ Reply Router::dispatch(const std::string& method, const std::string& target, con
 
 Reply Router::route(const std::string& method, const std::string& target, const std::string& client,
                     const std::function<Params()>& form, std::string& name) {
-    if (target.size() > max_target_bytes) return error_reply(414, "too_long", "the request target is too long");
+    if (target.size() > max_target_bytes)
+        return error_reply(414, "too_long", "the request target is too long");
     std::string_view t = target;
     if (t.starts_with(game_prefix)) {
         auto [endpoint, query] = split_at(t.substr(game_prefix.size()), '&');
@@ -64,7 +71,8 @@ Reply Router::route(const std::string& method, const std::string& target, const 
     if (path == "/health") {
         name = "health";
         if (method != "GET") return wrong_method();
-        if (!service_.healthy()) return error_reply(503, "storage_unavailable", "the database does not answer");
+        if (!service_.healthy())
+            return error_reply(503, "storage_unavailable", "the database does not answer");
         return success();
     }
     if (path == "/export.php" && service_.league().knows(action) && action != "send_score") {

@@ -15,7 +15,9 @@ constexpr std::int64_t max_turns_at_once = 12;
 
 } // namespace
 
-std::int64_t score_after_turn(std::int64_t score) { return starting_score + (score - starting_score) / 2; }
+std::int64_t score_after_turn(std::int64_t score) {
+    return starting_score + (score - starting_score) / 2;
+}
 
 Seasons::Seasons(Database& db, const Clock& clock, std::int64_t season_seconds)
     : db_(db), clock_(clock), season_seconds_(season_seconds) {}
@@ -44,12 +46,14 @@ void Seasons::apply_turns(std::int64_t target) {
     // Within a score, the new order keeps the old one: who stood higher before the turn stays first.
     static const std::string start = std::to_string(starting_score);
     static const std::string new_score = start + " + (score - " + start + ") / 2";
-    static const std::string halve = "UPDATE accounts SET score = r.new_score, score_pos = r.new_pos FROM (SELECT id, " +
-                                     new_score + " AS new_score, ROW_NUMBER() OVER (PARTITION BY " + new_score +
-                                     " ORDER BY score DESC, score_pos ASC) - 1 AS new_pos FROM accounts) AS r "
-                                     "WHERE accounts.id = r.id";
+    static const std::string halve =
+        "UPDATE accounts SET score = r.new_score, score_pos = r.new_pos FROM (SELECT id, " + new_score +
+        " AS new_score, ROW_NUMBER() OVER (PARTITION BY " + new_score +
+        " ORDER BY score DESC, score_pos ASC) - 1 AS new_pos FROM accounts) AS r "
+        "WHERE accounts.id = r.id";
     bool turned_here = db_.write([&](Tx& tx) {
-        std::string lock_meta = "SELECT value FROM meta WHERE key = 'season_applied'" + std::string(tx.for_update());
+        std::string lock_meta =
+            "SELECT value FROM meta WHERE key = 'season_applied'" + std::string(tx.for_update());
         std::int64_t applied = tx.query(lock_meta).at(0).integer(0);
         if (applied >= target) return false;
         std::int64_t turns = std::min(target - applied, max_turns_at_once);

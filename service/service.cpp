@@ -12,12 +12,15 @@ constexpr std::int64_t cleanup_seconds = 3600;
 // Settled matches are kept this long (replayed reports are recognised within it).
 constexpr std::int64_t match_history_seconds = 7 * 86400;
 
-std::uint64_t seed_or_random(std::uint64_t seed) { return seed ? seed : std::random_device{}(); }
+std::uint64_t seed_or_random(std::uint64_t seed) {
+    return seed ? seed : std::random_device{}();
+}
 
 } // namespace
 
 Service::Service(Database& db, const Clock& clock, ServiceConfig config)
-    : db_(db), clock_(clock), config_(config), limiter_(clock, config.failure_burst, config.failure_drain_seconds),
+    : db_(db), clock_(clock), config_(config),
+      limiter_(clock, config.failure_burst, config.failure_drain_seconds),
       seasons_(db, clock, config.season_seconds), game_(db, clock, seasons_, limiter_, config.game),
       league_(db, clock, config.league), bots_(db, clock, seed_or_random(config.random_seed)) {}
 
@@ -43,7 +46,8 @@ void Service::maintain() {
             league_.forget_old_sessions();
             db_.write([&](Tx& tx) {
                 tx.query("DELETE FROM room_presence WHERE last_seen < $1", now - config_.game.online_seconds);
-                tx.query("DELETE FROM matches WHERE state <> 0 AND started_at < $1", now - match_history_seconds);
+                tx.query("DELETE FROM matches WHERE state <> 0 AND started_at < $1",
+                         now - match_history_seconds);
             });
             next_cleanup_ = now + cleanup_seconds;
         }

@@ -149,6 +149,8 @@ class SqliteDatabase final : public Database {
 
 } // namespace
 
-std::unique_ptr<Database> open_sqlite(const std::string& path) { return std::make_unique<SqliteDatabase>(path); }
+std::unique_ptr<Database> open_sqlite(const std::string& path) {
+    return std::make_unique<SqliteDatabase>(path);
+}
 
 } // namespace ok::service

@@ -31,9 +31,13 @@ std::string digest_hex(const EVP_MD* md, std::string_view data) {
 
 } // namespace
 
-std::string md5_hex(std::string_view data) { return digest_hex(EVP_md5(), data); }
+std::string md5_hex(std::string_view data) {
+    return digest_hex(EVP_md5(), data);
+}
 
-std::string sha256_hex(std::string_view data) { return digest_hex(EVP_sha256(), data); }
+std::string sha256_hex(std::string_view data) {
+    return digest_hex(EVP_sha256(), data);
+}
 
 std::string request_token(std::string_view account_key) {
     std::string reversed(account_key.rbegin(), account_key.rend());

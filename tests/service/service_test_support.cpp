@@ -79,7 +79,8 @@ std::vector<std::string> PostgresCluster::as_owner(std::vector<std::string> argv
     return wrapped;
 }
 
-PostgresCluster::PostgresCluster() : bin_(binaries()), user_(unprivileged_user()), dir_(std::make_unique<TempDir>()) {
+PostgresCluster::PostgresCluster()
+    : bin_(binaries()), user_(unprivileged_user()), dir_(std::make_unique<TempDir>()) {
     if (bin_.empty()) throw std::runtime_error("PostgreSQL is not installed");
     const std::string dir = dir_->path().string();
     if (!user_.empty()) {
@@ -93,17 +94,20 @@ PostgresCluster::PostgresCluster() : bin_(binaries()), user_(unprivileged_user()
                            dir + "/initdb.log");
     if (init != 0) throw std::runtime_error("initdb failed (see " + dir + "/initdb.log)");
     // Unix socket only, in the cluster's folder: no port clashes between tests running at once.
-    std::string options = "-k " + dir + " -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off "
-                                        "-c full_page_writes=off -c max_connections=200";
-    int start = run_program(as_owner({bin_ + "/pg_ctl", "-D", dir + "/data", "-l", log, "-w", "-o", options, "start"}),
-                            dir + "/pg_ctl.log");
+    std::string options = "-k " + dir +
+                          " -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off "
+                          "-c full_page_writes=off -c max_connections=200";
+    int start = run_program(
+        as_owner({bin_ + "/pg_ctl", "-D", dir + "/data", "-l", log, "-w", "-o", options, "start"}),
+        dir + "/pg_ctl.log");
     if (start != 0) throw std::runtime_error("PostgreSQL did not start (see " + log + ")");
     running_ = true;
 }
 
 PostgresCluster::~PostgresCluster() {
     if (running_)
-        run_program(as_owner({bin_ + "/pg_ctl", "-D", dir_->path().string() + "/data", "-m", "immediate", "-w", "stop"}),
+        run_program(as_owner({bin_ + "/pg_ctl", "-D", dir_->path().string() + "/data", "-m", "immediate",
+                              "-w", "stop"}),
                     dir_->path().string() + "/pg_ctl.log");
 }
 
@@ -111,7 +115,9 @@ std::string PostgresCluster::uri() const {
     return "postgresql://orvand@/postgres?host=" + dir_->path().string() + "&port=5432";
 }
 
-std::string backend_name(Backend b) { return b == Backend::sqlite ? "SQLite" : "PostgreSQL"; }
+std::string backend_name(Backend b) {
+    return b == Backend::sqlite ? "SQLite" : "PostgreSQL";
+}
 
 TestDatabase::TestDatabase(Backend backend) {
     if (backend == Backend::sqlite) {
@@ -121,7 +127,8 @@ TestDatabase::TestDatabase(Backend backend) {
         return;
     }
     if (PostgresCluster::binaries().empty()) {
-        skip_reason_ = "PostgreSQL server binaries not found under /usr/lib/postgresql (scripts/setup installs them)";
+        skip_reason_ =
+            "PostgreSQL server binaries not found under /usr/lib/postgresql (scripts/setup installs them)";
         return;
     }
     cluster_ = std::make_unique<PostgresCluster>();
@@ -152,7 +159,8 @@ std::string url_encode(const std::string& s) {
     return out;
 }
 
-std::string game_target(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& params) {
+std::string game_target(const std::string& endpoint,
+                        const std::vector<std::pair<std::string, std::string>>& params) {
     std::string t = "/games/Orvand_Kettle/import/" + endpoint;
     for (const auto& [name, value] : params)
         t += "&" + name + "=" + value;
@@ -169,6 +177,7 @@ LiveService::LiveService(Database& db, ServiceConfig config)
     // Send targets exactly as written, as the game does.
     client_->set_url_encode(false);
     client_->set_keep_alive(true);
+    client_->set_tcp_nodelay(true);
 }
 
 LiveService::~LiveService() {
@@ -189,13 +198,18 @@ HttpReply reply_of(const httplib::Result& r) {
 
 } // namespace
 
-HttpReply LiveService::get(const std::string& target) { return reply_of(client_->Get(target.c_str())); }
+HttpReply LiveService::get(const std::string& target) {
+    return reply_of(client_->Get(target.c_str()));
+}
 
-HttpReply LiveService::post(const std::string& target, const std::string& body, const std::string& content_type) {
+HttpReply LiveService::post(const std::string& target, const std::string& body,
+                            const std::string& content_type) {
     return reply_of(client_->Post(target.c_str(), body, content_type.c_str()));
 }
 
-std::string LiveService::next_phone() { return std::to_string(100000 + 7919 * ++phones_ % 899999); }
+std::string LiveService::next_phone() {
+    return std::to_string(100000 + 7919 * ++phones_ % 899999);
+}
 
 Player LiveService::register_player(const std::string& name) {
     Player p;
@@ -205,7 +219,8 @@ Player LiveService::register_player(const std::string& name) {
     HttpReply open = game("openGame", {{"phone_id", p.phone}, {"hash", device_token}});
     if (open.body.value("status", 0) != 1) throw std::runtime_error("openGame refused: " + open.body.dump());
     HttpReply saved = game("saveName", {{"username", url_encode(name)}, {"hash", device_token}});
-    if (saved.body.value("status", 0) != 1) throw std::runtime_error("saveName refused: " + saved.body.dump());
+    if (saved.body.value("status", 0) != 1)
+        throw std::runtime_error("saveName refused: " + saved.body.dump());
     p.id = saved.body["user_id"].get<std::int64_t>();
     p.key = std::to_string(p.id) + "_" + p.phone;
     p.token = request_token(p.key);

@@ -94,7 +94,8 @@ struct Player {
 };
 
 // "/games/Orvand_Kettle/import/<endpoint>&a=1&b=2", values inserted as given (the game's own form).
-std::string game_target(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& params);
+std::string game_target(const std::string& endpoint,
+                        const std::vector<std::pair<std::string, std::string>>& params);
 
 // The service on 127.0.0.1 with an ephemeral port, served from a thread of this process, on a
 // manual clock. The maintenance thread is not run; tests call maintain() when they want it.
@@ -109,7 +110,8 @@ class LiveService {
 
     HttpReply get(const std::string& target);
     HttpReply post(const std::string& target, const std::string& body, const std::string& content_type);
-    HttpReply game(const std::string& endpoint, const std::vector<std::pair<std::string, std::string>>& params) {
+    HttpReply game(const std::string& endpoint,
+                   const std::vector<std::pair<std::string, std::string>>& params) {
         return get(game_target(endpoint, params));
     }
 

@@ -59,7 +59,8 @@ class Storage : public ::testing::TestWithParam<Backend> {
     // count tables against fresh counts.
     void expect_consistent_with_full_sort() {
         db().read([&](Tx& tx) {
-            Rows sorted = tx.query("SELECT id, score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
+            Rows sorted =
+                tx.query("SELECT id, score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
             for (std::size_t i = 0; i < sorted.size(); ++i)
                 ASSERT_EQ(ranking::rank_of(tx, {sorted[i].integer(1), sorted[i].integer(2)}),
                           static_cast<std::int64_t>(i + 1))
@@ -69,7 +70,8 @@ class Storage : public ::testing::TestWithParam<Backend> {
             for (std::int64_t p = 1; p <= pages; ++p) {
                 auto rows = ranking::page(tx, p);
                 for (std::size_t r = 0; r < rows.size(); ++r)
-                    ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0)) << "page " << p << " row " << r;
+                    ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
+                        << "page " << p << " row " << r;
                 std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
                 ASSERT_EQ(rows.size(), expected) << "page " << p;
             }
@@ -78,11 +80,13 @@ class Storage : public ::testing::TestWithParam<Backend> {
             Rows counts = tx.query("SELECT c.score FROM score_counts c WHERE c.n <> "
                                    "(SELECT COUNT(*) FROM accounts a WHERE a.score = c.score)");
             EXPECT_TRUE(counts.empty()) << "score_counts disagrees at score " << counts[0].integer(0);
-            Rows blocks = tx.query("SELECT b.score, b.block FROM score_blocks b WHERE b.n <> (SELECT COUNT(*) FROM "
-                                   "accounts a WHERE a.score = b.score AND a.score_pos / 1024 = b.block)");
+            Rows blocks =
+                tx.query("SELECT b.score, b.block FROM score_blocks b WHERE b.n <> (SELECT COUNT(*) FROM "
+                         "accounts a WHERE a.score = b.score AND a.score_pos / 1024 = b.block)");
             EXPECT_TRUE(blocks.empty());
-            Rows missing = tx.query("SELECT score, score_pos / 1024 FROM accounts a WHERE NOT EXISTS (SELECT 1 FROM "
-                                    "score_blocks b WHERE b.score = a.score AND b.block = a.score_pos / 1024)");
+            Rows missing =
+                tx.query("SELECT score, score_pos / 1024 FROM accounts a WHERE NOT EXISTS (SELECT 1 FROM "
+                         "score_blocks b WHERE b.score = a.score AND b.block = a.score_pos / 1024)");
             EXPECT_TRUE(missing.empty());
         });
     }

@@ -103,7 +103,8 @@ TEST(Nickname, AcceptsOneToSixteenCharactersOfCleanText) {
         {"a", true},
         {std::string(16, 'x'), true},
         {std::string(17, 'x'), false},
-        {"\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F"
+        {"\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F\xC5\x9F"
+         "\xC5\x9F"
          "\xC5\x9F\xC5\x9F\xC5\x9F",
          true}, // 16 two-byte letters
         {"", false},
@@ -121,10 +122,14 @@ TEST(Nickname, AcceptsOneToSixteenCharactersOfCleanText) {
 
 TEST(Nickname, KeyFoldsLetterCaseAcrossScripts) {
     EXPECT_EQ(name_key("KettleKing"), name_key("kettleking"));
-    EXPECT_EQ(name_key("\xC3\x84RGER"), name_key("\xC3\xA4rger"));                 // Ärger
-    EXPECT_EQ(name_key("AY\xC5\x9E" "E"), name_key("ay\xC5\x9F" "e"));              // AYŞE / ayşe
-    EXPECT_EQ(name_key("\xD0\x98\xD0\x92\xD0\x90\xD0\x9D"), name_key("\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD")); // ИВАН
-    EXPECT_NE(name_key("ali"), name_key("alı")); // dotless i is its own letter
+    EXPECT_EQ(name_key("\xC3\x84RGER"), name_key("\xC3\xA4rger")); // Ärger
+    EXPECT_EQ(name_key("AY\xC5\x9E"
+                       "E"),
+              name_key("ay\xC5\x9F"
+                       "e")); // AYŞE / ayşe
+    EXPECT_EQ(name_key("\xD0\x98\xD0\x92\xD0\x90\xD0\x9D"),
+              name_key("\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD")); // ИВАН
+    EXPECT_NE(name_key("ali"), name_key("alı"));             // dotless i is its own letter
 }
 
 TEST(AccountKey, IsADeviceNumberOrIdUnderscoreDeviceNumber) {
@@ -135,7 +140,8 @@ TEST(AccountKey, IsADeviceNumberOrIdUnderscoreDeviceNumber) {
     ASSERT_TRUE(account);
     EXPECT_EQ(*account->user_id, 42);
     EXPECT_EQ(account->phone, "654321");
-    for (const char* bad : {"", "12345", "1234567", "012345", "_123456", "42_", "42_12345", "4a_123456", "42_123456_1"})
+    for (const char* bad :
+         {"", "12345", "1234567", "012345", "_123456", "42_", "42_12345", "4a_123456", "42_123456_1"})
         EXPECT_FALSE(parse_account_key(bad)) << bad;
 }
 
@@ -216,7 +222,7 @@ TEST(Options, DefaultsAndFlags) {
     EXPECT_EQ(defaults.database, default_database_url());
 
     const char* args[] = {"orvand-service", "--listen", "0.0.0.0:9001", "--db", "postgresql://db/orvand",
-                          "--seed-bots", "12", "--log-level", "debug"};
+                          "--seed-bots",    "12",       "--log-level",  "debug"};
     auto o = std::get<Options>(parse_options(9, args));
     EXPECT_EQ(o.host, "0.0.0.0");
     EXPECT_EQ(o.port, 9001);
@@ -235,7 +241,8 @@ TEST(Options, DefaultDatabaseFollowsXdgDataHome) {
     EXPECT_EQ(default_database_url(), "sqlite:/data/xdg/orvand-kettle/service.db");
     unsetenv("XDG_DATA_HOME");
     setenv("HOME", getenv("HOME") ? getenv("HOME") : "/root", 1);
-    EXPECT_EQ(default_database_url(), "sqlite:" + std::string(getenv("HOME")) + "/.local/share/orvand-kettle/service.db");
+    EXPECT_EQ(default_database_url(),
+              "sqlite:" + std::string(getenv("HOME")) + "/.local/share/orvand-kettle/service.db");
     if (saved) setenv("XDG_DATA_HOME", restore.c_str(), 1);
 }
 
