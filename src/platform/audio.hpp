@@ -50,6 +50,7 @@ class Audio {
     // One looping clip at a time; starting another replaces it.
     void playMusic(std::string_view clip, float volume = 1);
     void setMusicVolume(float volume);
+    float musicVolume() const { return musicVolume_; }
     void stopMusic();
     const std::string& music() const { return music_; }
 
