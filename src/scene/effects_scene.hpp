@@ -5,7 +5,10 @@
 
 namespace ok {
 
-// Sets effectControllerBall.m from "MainObj" when that object already carries its MainScript.
-void buildEffects(Scene& scene);
+class MainScript;
+
+// `matchController` (the MainScript on "MainObj") becomes effectControllerBall.m: its attack flags
+// shorten the ball sounds' guards.
+void buildEffects(Scene& scene, MainScript* matchController);
 
 } // namespace ok
