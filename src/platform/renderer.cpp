@@ -271,7 +271,9 @@ void release(GpuMesh& g) {
 
 // ---- shaders (GLSL 330 core, kept to what GLSL ES 3.00 also accepts) ----
 
-const char* kMeshVertex = R"(#version 330 core
+// Lighting and fog are worked out per vertex: the shapes are flat-faced or finely divided, and a
+// software rasteriser's time goes into every pixel's work. TEXTURED picks the variant that samples.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -281,24 +283,6 @@ uniform mat3 uNormalMatrix;
 uniform vec2 uTiling;
 uniform vec3 uEye;
 uniform vec2 uFog;
-out vec3 vNormal;
-out vec2 vUv;
-out float vFog;
-void main() {
-    vNormal = uNormalMatrix * aNormal;
-    vUv = aUv * uTiling;
-    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-    vFog = clamp((distance(world, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    gl_Position = uMvp * vec4(aPosition, 1.0);
-}
-)";
-
-const char* kMeshFragment = R"(#version 330 core
-precision mediump float;
-in vec3 vNormal;
-in vec2 vUv;
-in float vFog;
-uniform sampler2D uTexture;
 uniform vec4 uColor;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
@@ -306,19 +290,42 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform float uUnlit;
 uniform vec3 uFogColor;
-out vec4 fragColor;
+out vec2 vUv;
+out vec3 vLit; // colour times light, faded by the fog
+out vec3 vFogAdd;
 void main() {
-    vec4 base = texture(uTexture, vUv) * uColor;
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(uNormalMatrix * aNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    vec3 lit = base.rgb * (ambient + uLightColor * diffuse);
-    vec3 color = mix(lit, base.rgb, uUnlit);
-    fragColor = vec4(mix(color, uFogColor, vFog), base.a);
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
+    light = mix(light, vec3(1.0), uUnlit);
+    vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
+    float fog = clamp((distance(world, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    vLit = uColor.rgb * light * (1.0 - fog);
+    vFogAdd = uFogColor * fog;
+    vUv = aUv * uTiling;
+    gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
-const char* kQuadVertex = R"(#version 330 core
+const char* kMeshFragment = R"(
+precision mediump float;
+in vec2 vUv;
+in vec3 vLit;
+in vec3 vFogAdd;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() {
+#if TEXTURED
+    vec4 texel = texture(uTexture, vUv);
+    fragColor = vec4(texel.rgb * vLit + vFogAdd, texel.a * uColor.a);
+#else
+    fragColor = vec4(vLit + vFogAdd, uColor.a);
+#endif
+}
+)";
+
+const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -332,7 +339,7 @@ void main() {
 }
 )";
 
-const char* kQuadFragment = R"(#version 330 core
+const char* kQuadFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
@@ -343,9 +350,10 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum type, const char* source) {
+GLuint compile(GLenum type, const std::string& defines, const char* body) {
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {"#version 330 core\n", defines.c_str(), body};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -358,8 +366,9 @@ GLuint compile(GLenum type, const char* source) {
     return s;
 }
 
-GLuint program(const char* vertex, const char* fragment) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+GLuint program(const char* vertex, const char* fragment, const std::string& defines = {}) {
+    GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex),
+           fs = compile(GL_FRAGMENT_SHADER, defines, fragment);
     GLuint p = glCreateProgram();
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -409,22 +418,17 @@ struct UvRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1; // v0 is the picture's top row
 };
 
+// Quads are gathered for a whole pass and sent in one upload, then drawn in runs of one texture:
+// a software rasteriser pays for every buffer it is handed, more than for the draws themselves.
 class QuadBatch {
   public:
-    static constexpr size_t kMaxQuads = 8192;
-
     void init() {
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
         glGenBuffers(1, &vbo_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
-        std::vector<uint32_t> idx;
-        for (uint32_t q = 0; q < kMaxQuads; ++q)
-            idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
         glGenBuffers(1, &ibo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(), GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, x));
         glEnableVertexAttribArray(1);
@@ -432,7 +436,6 @@ class QuadBatch {
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), (void*)offsetof(QuadVertex, r));
         glBindVertexArray(0);
-        vertices_.reserve(kMaxQuads * 4);
     }
     void destroy() {
         glDeleteBuffers(1, &vbo_);
@@ -442,31 +445,56 @@ class QuadBatch {
 
     // Corners in order bottom-left, bottom-right, top-right, top-left.
     void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color c) {
-        if (texture != texture_ || vertices_.size() >= kMaxQuads * 4) flush();
-        texture_ = texture;
+        size_t quad = vertices_.size() / 4;
+        if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, quad, 0});
+        ++runs_.back().quads;
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
     }
 
+    // Draws everything gathered since the last flush with the current program and state.
     void flush() {
         if (vertices_.empty()) return;
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        // Orphan the buffer so the driver need not wait for the previous draw.
-        glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(QuadVertex), nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, vertices_.size() * sizeof(QuadVertex), vertices_.data());
-        glBindTexture(GL_TEXTURE_2D, texture_);
-        glDrawElements(GL_TRIANGLES, GLsizei(vertices_.size() / 4 * 6), GL_UNSIGNED_INT, nullptr);
-        ++drawCalls;
+        glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(QuadVertex), vertices_.data(),
+                     GL_STREAM_DRAW);
+        ensureIndices(vertices_.size() / 4);
+        for (const Run& r : runs_) {
+            glBindTexture(GL_TEXTURE_2D, r.texture);
+            glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
+                           (void*)(r.first * 6 * sizeof(uint32_t)));
+            ++drawCalls;
+        }
+        glBindVertexArray(0);
         vertices_.clear();
+        runs_.clear();
     }
 
     int drawCalls = 0;
 
   private:
-    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, texture_ = 0;
+    struct Run {
+        GLuint texture;
+        size_t first, quads;
+    };
+
+    // The index buffer (two triangles a quad) grows to the largest pass seen.
+    void ensureIndices(size_t quads) {
+        if (quads <= indexedQuads_) return;
+        indexedQuads_ = std::max(quads, indexedQuads_ * 2);
+        std::vector<uint32_t> idx;
+        idx.reserve(indexedQuads_ * 6);
+        for (uint32_t q = 0; q < indexedQuads_; ++q)
+            idx.insert(idx.end(), {q * 4, q * 4 + 1, q * 4 + 2, q * 4, q * 4 + 2, q * 4 + 3});
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(), GL_STATIC_DRAW);
+    }
+
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    size_t indexedQuads_ = 0;
     std::vector<QuadVertex> vertices_;
+    std::vector<Run> runs_;
 };
 
 // A small deterministic hash for weather drops: [0, 1) from an index and a salt.
@@ -738,9 +766,10 @@ struct Renderer::Impl {
         }
     };
 
-    TtfLibrary ttf; // first, so it outlives the text cache
-    GLuint meshProgram = 0, quadProgram = 0, white = 0;
-    std::map<std::string, GLint> meshUniforms;
+    TtfLibrary ttf;                       // first, so it outlives the text cache
+    std::array<GLuint, 2> meshPrograms{}; // plain colour, textured
+    GLuint quadProgram = 0, white = 0;
+    std::map<std::pair<GLuint, std::string>, GLint> meshUniforms;
     GLint quadViewProjection = -1;
     std::array<GpuMesh, 5> shapes{};
     std::map<int, GpuMesh> capsules; // by height in twentieths
@@ -752,10 +781,11 @@ struct Renderer::Impl {
     float canvasScale = 1; // pixels per canvas unit this frame
     double unscaledTime = 0;
 
-    GLint uniform(const char* name) {
-        auto it = meshUniforms.find(name);
+    GLint uniform(GLuint program, const char* name) {
+        auto key = std::make_pair(program, std::string(name));
+        auto it = meshUniforms.find(key);
         if (it != meshUniforms.end()) return it->second;
-        return meshUniforms[name] = glGetUniformLocation(meshProgram, name);
+        return meshUniforms[key] = glGetUniformLocation(program, name);
     }
 
     GLuint texture(const std::string& name) {
@@ -800,7 +830,8 @@ struct Renderer::Impl {
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
     Impl& r = *impl_;
     r.text = std::make_unique<TextCache>(resolveFontPath(options.fontPath));
-    r.meshProgram = program(kMeshVertex, kMeshFragment);
+    r.meshPrograms = {program(kMeshVertex, kMeshFragment, "#define TEXTURED 0\n"),
+                      program(kMeshVertex, kMeshFragment, "#define TEXTURED 1\n")};
     r.quadProgram = program(kQuadVertex, kQuadFragment);
     r.quadViewProjection = glGetUniformLocation(r.quadProgram, "uViewProjection");
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
@@ -824,7 +855,8 @@ Renderer::~Renderer() {
         if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &r.white);
     r.batch.destroy();
-    glDeleteProgram(r.meshProgram);
+    for (GLuint p : r.meshPrograms)
+        glDeleteProgram(p);
     glDeleteProgram(r.quadProgram);
 }
 
@@ -850,16 +882,19 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     CanvasFit fit = CanvasFit::of({float(width), float(height)});
     r.canvasScale = fit.scale;
 
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, width, height);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // GL counts rows from the bottom; the fit's origin is from the top.
     GLint vx = GLint(std::lround(fit.origin.x)), vy = GLint(std::lround(height - fit.origin.y - fit.size.y));
     GLsizei vw = GLsizei(std::lround(fit.size.x)), vh = GLsizei(std::lround(fit.size.y));
+    glDisable(GL_SCISSOR_TEST);
+    // Bars only when the window is not 16:9; every pixel cleared twice would cost a software rasteriser.
+    if (vx > 0 || vy > 0 || vw < width || vh < height) {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+    }
     glViewport(vx, vy, vw, vh);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(vx, vy, vw, vh);
 
     r.drawScene(scene, time, kCanvasWidth / kCanvasHeight);
     r.drawUi(scene);
@@ -902,7 +937,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
 
     if (!camera) {
         glClearColor(0.08f, 0.09f, 0.12f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
     Color bg = camera->background;
@@ -939,19 +974,21 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     }
     stats.meshes = int(solid.size() + seeThrough.size());
 
-    glUseProgram(meshProgram);
     Vec3 lightDir = light ? light->transform().forward() : Vec3{0.45f, -1, 0.35f}.normalized();
     Light fallback;
     const Light& l = light ? *light : fallback;
-    glUniform3f(uniform("uLightDirection"), lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(uniform("uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
-                l.color.b * l.intensity);
-    glUniform3f(uniform("uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
-    glUniform3f(uniform("uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
-    glUniform3f(uniform("uFogColor"), bg.r, bg.g, bg.b);
-    glUniform2f(uniform("uFog"), camera->fogStart, std::max(camera->fogEnd, camera->fogStart + 1));
-    glUniform3f(uniform("uEye"), eye.x, eye.y, eye.z);
-    glUniform1i(uniform("uTexture"), 0);
+    for (GLuint p : meshPrograms) {
+        glUseProgram(p);
+        glUniform3f(uniform(p, "uLightDirection"), lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(uniform(p, "uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
+                    l.color.b * l.intensity);
+        glUniform3f(uniform(p, "uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+        glUniform3f(uniform(p, "uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
+        glUniform3f(uniform(p, "uFogColor"), bg.r, bg.g, bg.b);
+        glUniform2f(uniform(p, "uFog"), camera->fogStart, std::max(camera->fogEnd, camera->fogStart + 1));
+        glUniform3f(uniform(p, "uEye"), eye.x, eye.y, eye.z);
+        glUniform1i(uniform(p, "uTexture"), 0);
+    }
     glActiveTexture(GL_TEXTURE0);
 
     glEnable(GL_DEPTH_TEST);
@@ -991,15 +1028,18 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
 }
 
 void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended) {
+    GLuint current = 0;
     for (const MeshDraw& d : draws) {
         const Material& mat = d.renderer->material;
+        GLuint p = meshPrograms[d.texture != white];
+        if (p != current) glUseProgram(current = p);
         Mat4 mvp = viewProjection * d.model;
-        glUniformMatrix4fv(uniform("uMvp"), 1, GL_FALSE, mvp.m.data());
-        glUniformMatrix4fv(uniform("uModel"), 1, GL_FALSE, d.model.m.data());
-        glUniformMatrix3fv(uniform("uNormalMatrix"), 1, GL_FALSE, d.normal.data());
-        glUniform2f(uniform("uTiling"), mat.textureScale.x, mat.textureScale.y);
-        glUniform4f(uniform("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform1f(uniform("uUnlit"), mat.unlit ? 1.0f : 0.0f);
+        glUniformMatrix4fv(uniform(p, "uMvp"), 1, GL_FALSE, mvp.m.data());
+        glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, d.model.m.data());
+        glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, d.normal.data());
+        glUniform2f(uniform(p, "uTiling"), mat.textureScale.x, mat.textureScale.y);
+        glUniform4f(uniform(p, "uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        glUniform1f(uniform(p, "uUnlit"), mat.unlit ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, d.texture);
         glBindVertexArray(d.mesh->vao);
         // See-through shapes draw their inside faces first, so both sides show.
@@ -1044,6 +1084,7 @@ void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, 
 
 void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3 camRight, Vec3 camUp,
                                 std::vector<SpriteDraw>& out) {
+    constexpr float kNearestDrop = 4;
     bool rain = w.kind == Weather::Kind::Rain;
     float fall = rain ? 14.0f : 1.6f;
     Vec3 centre = w.transform().position();
@@ -1054,9 +1095,12 @@ void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3
         float y = height - std::fmod(fy * height + t * fall * (0.8f + 0.4f * fx), height);
         Vec3 p = centre + Vec3{(fx - 0.5f) * w.area.x, y - height * 0.5f, (fz - 0.5f) * w.area.z};
         if (!rain) p += Vec3{std::sin(t * 1.3f + fy * 17) * 0.4f, 0, std::cos(t * 0.9f + fx * 11) * 0.4f};
+        // Drops right in front of the lens would smear across the picture and cost the most pixels.
+        float distance = (p - eye).length();
+        if (distance < kNearestDrop) continue;
         Vec3 r = camRight * (rain ? 0.018f : 0.07f);
         Vec3 u = rain ? Vec3::up() * 0.35f : camUp * 0.07f;
-        out.push_back({{p - r - u, p + r - u, p + r + u, p - r + u}, white, {}, w.color, (p - eye).length()});
+        out.push_back({{p - r - u, p + r - u, p + r + u, p - r + u}, white, {}, w.color, distance});
     }
 }
 
