@@ -93,6 +93,12 @@ bool wantsText(Engine& engine) {
     return engine.hasScene() && UiInput::ensure(engine.scene()).wantsText();
 }
 
+// Keeps to the target frame rate when the swap does not wait for the display.
+void waitForNextFrame(Engine& engine, Clock::time_point frameStart) {
+    int fps = engine.time().targetFrameRate() > 0 ? engine.time().targetFrameRate() : kDefaultFrameRate;
+    std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
+}
+
 } // namespace
 
 int runWindowed(Engine& engine, const Options& options) {
@@ -111,7 +117,9 @@ int runWindowed(Engine& engine, const Options& options) {
     const long screenshotFrame = std::max(1L, options.atFrame);
     FrameTimes times;
     Clock::time_point previous = Clock::now();
-    for (long frame = 1;; ++frame) {
+    long frame = 0;
+    for (;;) {
+        ++frame;
         Clock::time_point start = Clock::now();
         // A screenshot is taken at a fixed moment of game time, whatever the machine's speed.
         float delta = screenshot ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
@@ -140,13 +148,14 @@ int runWindowed(Engine& engine, const Options& options) {
         times.add(start, Clock::now());
         if (done) break;
 
-        if (!screenshot) {
-            int fps =
-                engine.time().targetFrameRate() > 0 ? engine.time().targetFrameRate() : kDefaultFrameRate;
-            std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / fps));
-        }
+        if (!screenshot) waitForNextFrame(engine, start);
     }
     if (options.perfReport) std::cout << times.json() << std::endl;
+    if (screenshot && frame < screenshotFrame) {
+        std::cerr << "orvand-kettle: the run ended before frame " << screenshotFrame
+                  << ", no screenshot written\n";
+        return 1;
+    }
     return 0;
 }
 

@@ -223,6 +223,37 @@ TEST_F(RendererTest, LabelsShowTheirTextInTheirMarkupColours) {
     EXPECT_GT(white, 20);
 }
 
+TEST_F(RendererTest, WrappedLabelsBreakAtSpacesToFitTheirWidth) {
+    Scene& s = engine_.scene();
+    auto label = [&](const char* name, Vec2 at, bool wrap) {
+        GameObject& o = s.create(name);
+        o.transform().setLocalPosition({at.x, at.y, 0});
+        auto& l = o.addComponent<Label>();
+        l.text = "WWW WWW"; // about 260 units wide on one line
+        l.fontSize = 40;
+        l.size = {180, 100};
+        l.wrap = wrap;
+        l.color = Color::rgb(0xffff00);
+    };
+    label("OneLine", {350, 100}, false);
+    label("Wrapped", {-300, 100}, true);
+    Image img = frame(1280, 720);
+    auto yellowIn = [&](Vec2 centre, float x0, float x1, float y0, float y1) {
+        int n = 0;
+        for (float y = y0; y <= y1; y += 1)
+            for (float x = x0; x <= x1; x += 1) {
+                Pixel p = img.atCanvas({centre.x + x, centre.y + y});
+                n += p.r > 230 && p.g > 230 && p.b < 60;
+            }
+        return n;
+    };
+    EXPECT_GT(yellowIn({350, 100}, 100, 140, -15, 15), 10) << "an unwrapped line runs past its box";
+    EXPECT_EQ(yellowIn({350, 100}, -130, 130, 30, 50), 0) << "an unwrapped line stays one line";
+    EXPECT_EQ(yellowIn({-300, 100}, 95, 140, -50, 50), 0) << "wrapped lines fit the box";
+    EXPECT_GT(yellowIn({-300, 100}, -60, 60, 8, 40), 10) << "first line above the centre";
+    EXPECT_GT(yellowIn({-300, 100}, -60, 60, -40, -8), 10) << "second line below the centre";
+}
+
 TEST_F(RendererTest, KeepsTheCanvasShapeWithBarsInOtherWindowShapes) {
     Image img = frame(1280, 960);
     EXPECT_TRUE(near(img.at(640, 20), Color{0, 0, 0, 1}, 2)) << "bar above";
