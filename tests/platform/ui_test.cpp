@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct MarkupCase {
     const char* text;
     std::vector<ColoredRun> runs;
 };
+
+void PrintTo(const MarkupCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class MarkupTest : public ::testing::TestWithParam<MarkupCase> {};
 
@@ -155,6 +158,8 @@ struct HitCase {
     std::function<void(Button&, GameObject& panel)> setup;
     bool pressed;
 };
+
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HitRules : public UiTest, public ::testing::WithParamInterface<HitCase> {};
 
