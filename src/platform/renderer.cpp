@@ -508,29 +508,6 @@ float hash01(uint32_t i, uint32_t salt) {
     return (h & 0xFFFFFF) / float(0x1000000);
 }
 
-// The pose to draw an object at: physics bodies between their last two steps, so 50 Hz physics
-// moves smoothly at any frame rate; parts under a body move with it.
-struct Pose {
-    Vec3 position;
-    Quat rotation;
-};
-
-Pose renderPose(const Transform& t, float stepFraction) {
-    Pose pose{t.position(), t.rotation()};
-    for (const Transform* a = &t; a; a = a->parent()) {
-        const RigidBody* body = a->gameObject().getComponent<RigidBody>();
-        if (!body || !body->enabled()) continue;
-        if (!body->interpolation()) return pose;
-        Vec3 bodyPosition = a->position();
-        Quat bodyRotation = a->rotation();
-        Vec3 drawnPosition = body->interpolatedPosition(stepFraction);
-        Quat drawnRotation = body->interpolatedRotation(stepFraction);
-        Quat delta = drawnRotation * bodyRotation.inverse();
-        return {drawnPosition + delta * (pose.position - bodyPosition), (delta * pose.rotation).normalized()};
-    }
-    return pose;
-}
-
 // Font pixel sizes that text is drawn at; a label uses the nearest size at or above its on-screen
 // size, so scaling animations reuse a few textures instead of making one per frame.
 int fontBucket(float pixels) {
@@ -945,7 +922,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     float fraction = time.stepFraction();
-    Pose eyePose = renderPose(camera->transform(), fraction);
+    Pose eyePose = drawnPose(camera->transform(), fraction);
     Vec3 eye = eyePose.position;
     Vec3 camRight = eyePose.rotation * Vec3::right(), camUp = eyePose.rotation * Vec3::up();
     Mat4 viewProjection = perspective(camera->fieldOfView, aspect, camera->nearClip, camera->farClip) *
@@ -954,7 +931,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
 
     std::vector<MeshDraw> solid, seeThrough;
     for (const MeshRenderer* m : meshes) {
-        Pose pose = renderPose(m->transform(), fraction);
+        Pose pose = drawnPose(m->transform(), fraction);
         Vec3 s = m->transform().lossyScale();
         Vec3 size{m->size.x * s.x, m->size.y * s.y, m->size.z * s.z};
         if (size.x == 0 || size.y == 0 || size.z == 0) continue;
@@ -1011,7 +988,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     // Sprites and weather: far to near, lifted off the surfaces they lie on.
     std::vector<SpriteDraw> quads;
     for (const SpriteRenderer* s : sprites)
-        addWorldSprites(*s, renderPose(s->transform(), fraction), eye, camRight, camUp, quads);
+        addWorldSprites(*s, drawnPose(s->transform(), fraction), eye, camRight, camUp, quads);
     for (const Weather* w : weathers)
         addWeather(*w, time.time(), eye, camRight, camUp, quads);
     std::stable_sort(quads.begin(), quads.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
@@ -1238,6 +1215,21 @@ std::vector<uint8_t> Renderer::readPixels(int width, int height) const {
     for (size_t i = 3; i < out.size(); i += 4)
         out[i] = 255; // the window has no alpha to keep
     return out;
+}
+
+Pose drawnPose(const Transform& t, float stepFraction) {
+    Pose pose{t.position(), t.rotation()};
+    for (const Transform* a = &t; a; a = a->parent()) {
+        const RigidBody* body = a->gameObject().getComponent<RigidBody>();
+        if (!body || !body->enabled()) continue;
+        if (!body->interpolation()) return pose;
+        // Parts under a body move with the body as it is drawn.
+        Vec3 bodyPosition = a->position();
+        Quat delta = body->interpolatedRotation(stepFraction) * a->rotation().inverse();
+        return {body->interpolatedPosition(stepFraction) + delta * (pose.position - bodyPosition),
+                (delta * pose.rotation).normalized()};
+    }
+    return pose;
 }
 
 std::string resolveFontPath(const std::string& configured) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/engine.hpp"
+#include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -274,6 +275,40 @@ TEST_F(RendererTest, ScreenshotsAreWrittenAsPng) {
     EXPECT_EQ(read.width, 640u);
     EXPECT_EQ(back, img.rgba());
     EXPECT_THROW(writePng(dir / "missing" / "shot.png", 640, 360, img.rgba()), std::runtime_error);
+}
+
+TEST(DrawnPose, BodiesAndTheirPartsAreDrawnBetweenTheirLastTwoSteps) {
+    Engine engine;
+    Scene scene{engine, "poses"};
+    GameObject& body = scene.create("Body");
+    body.transform().setPosition({0, 1, 0});
+    body.addComponent<SphereCollider>().setRadius(0.5f);
+    auto& rb = body.addComponent<RigidBody>();
+    rb.setUseGravity(false);
+    rb.setAngularDrag(0);
+    rb.setVelocity({2, 0, 0});
+    rb.setAngularVelocity({0, 3, 0});
+    rb.setInterpolation(true);
+    GameObject& part = scene.create("Part", &body);
+    part.transform().setLocalPosition({0, 0, 1});
+    GameObject& loose = scene.create("Loose");
+    loose.transform().setPosition({5, 0, 0});
+    scene.fixedStep();
+    scene.fixedStep();
+
+    Pose drawn = drawnPose(body.transform(), 0.5f);
+    EXPECT_EQ(drawn.position, rb.interpolatedPosition(0.5f));
+    EXPECT_LT(drawn.position.x, body.transform().position().x) << "half a step behind the body";
+    // The part keeps its place on the body as drawn, turned with it.
+    Pose p = drawnPose(part.transform(), 0.5f);
+    Vec3 expected = drawn.position + drawn.rotation * Vec3{0, 0, 1};
+    EXPECT_NEAR((p.position - expected).length(), 0, 1e-5f);
+    Vec3 forward = p.rotation * Vec3::forward(), drawnForward = drawn.rotation * Vec3::forward();
+    EXPECT_NEAR((forward - drawnForward).length(), 0, 1e-5f);
+
+    EXPECT_EQ(drawnPose(loose.transform(), 0.5f).position, (Vec3{5, 0, 0}));
+    rb.setInterpolation(false);
+    EXPECT_EQ(drawnPose(part.transform(), 0.5f).position, part.transform().position());
 }
 
 TEST(RendererFont, AMissingFontIsAClearError) {
