@@ -25,8 +25,10 @@ bool CheckOnGorund::isGroundLegContact(const Collision& collision) const {
 }
 
 void CheckOnGorund::setLegFlag(bool onGround) {
-    if (thisLegName == "Left") pc->leftLegOnGround = onGround;
-    else if (thisLegName == "Right") pc->rightLegOnGround = onGround;
+    if (thisLegName == "Left")
+        pc->leftLegOnGround = onGround;
+    else if (thisLegName == "Right")
+        pc->rightLegOnGround = onGround;
 }
 
 void CheckOnGorund::onCollisionEnter(const Collision& collision) {

@@ -30,7 +30,9 @@ constexpr float kEnergyDrain = 0.5f;
 constexpr float kFullEnergyLock = 2;
 constexpr float kEnergyTick = 0.02f;
 
-bool between(float lo, float v, float hi) { return lo < v && v < hi; }
+bool between(float lo, float v, float hi) {
+    return lo < v && v < hi;
+}
 
 } // namespace
 
@@ -39,10 +41,14 @@ bool between(float lo, float v, float hi) { return lo < v && v < hi; }
 void PlayerController2::awake() {
     r = gameObject().getComponent<RigidBody>();
     const std::string& n = gameObject().name();
-    if (n == "BluePlayer1") slot_ = Slot::BlueKeeper;
-    else if (n == "BluePlayer2") slot_ = Slot::BlueForward;
-    else if (n == "RedPlayer1") slot_ = Slot::RedKeeper;
-    else if (n == "RedPlayer2") slot_ = Slot::RedForward;
+    if (n == "BluePlayer1")
+        slot_ = Slot::BlueKeeper;
+    else if (n == "BluePlayer2")
+        slot_ = Slot::BlueForward;
+    else if (n == "RedPlayer1")
+        slot_ = Slot::RedKeeper;
+    else if (n == "RedPlayer2")
+        slot_ = Slot::RedForward;
     if (mySlider)
         if (Transform* overlay = mySlider->transform().find("Overlay"))
             mySliderSprite = overlay->gameObject().getComponent<Sprite>();
@@ -70,7 +76,8 @@ void PlayerController2::start() {
     }
     if (partsMassChange) {
         partsMassValue.clear();
-        for (RigidBody* limb : limbBodies()) partsMassValue.push_back(limb ? limb->mass() : 0);
+        for (RigidBody* limb : limbBodies())
+            partsMassValue.push_back(limb ? limb->mass() : 0);
     }
     if (r) r->setInterpolation(true);
     for (RigidBody* limb : limbBodies())
@@ -81,17 +88,20 @@ void PlayerController2::start() {
 std::vector<RigidBody*> PlayerController2::limbBodies() const {
     std::vector<RigidBody*> bodies;
     bodies.reserve(physicsParts_.size());
-    for (GameObject* part : physicsParts_) bodies.push_back(part ? part->getComponent<RigidBody>() : nullptr);
+    for (GameObject* part : physicsParts_)
+        bodies.push_back(part ? part->getComponent<RigidBody>() : nullptr);
     return bodies;
 }
 
-float PlayerController2::pitch() const { return transform().eulerAngles().x; }
+float PlayerController2::pitch() const {
+    return transform().eulerAngles().x;
+}
 
 // ---- every frame ----
 
 void PlayerController2::update() {
     energyBarStep();
-    if (centerOffMassChange && r && !(r->centerOfMass() == centerOffMass_)) r->setCenterOfMass(centerOffMass_);
+    if (centerOffMassChange && r) r->setCenterOfMass(centerOffMass_);
     applyMassesAndSpinCaps();
     keyboardPresses();
     updateLeanFlags();
@@ -109,11 +119,8 @@ void PlayerController2::energyBarStep() {
 void PlayerController2::applyMassesAndSpinCaps() {
     std::vector<RigidBody*> limbs = limbBodies();
     if (partsMassChange2)
-        for (size_t i = 0; i < limbs.size() && i < partsMassValue.size(); ++i) {
-            float mass = massMultiplier * partsMassValue[i];
-            // Setting an unchanged mass would still rebuild the body's inertia every frame.
-            if (limbs[i] && limbs[i]->mass() != mass) limbs[i]->setMass(mass);
-        }
+        for (size_t i = 0; i < limbs.size() && i < partsMassValue.size(); ++i)
+            if (limbs[i]) limbs[i]->setMass(massMultiplier * partsMassValue[i]);
     if (partsMassChange3) {
         for (RigidBody* limb : limbs)
             if (limb) limb->setMaxAngularVelocity(maxAng);
@@ -164,11 +171,15 @@ void PlayerController2::balance() {
 
 void PlayerController2::capSpinAndSpeed() {
     float spin = r->angularVelocity().x;
-    if (spin > maxAngular) r->setAngularVelocity({maxAngular, 0, 0});
-    else if (spin < -maxAngular) r->setAngularVelocity({-maxAngular, 0, 0});
+    if (spin > maxAngular)
+        r->setAngularVelocity({maxAngular, 0, 0});
+    else if (spin < -maxAngular)
+        r->setAngularVelocity({-maxAngular, 0, 0});
     Vec3 v = r->velocity();
-    if (v.z > maxVelocity) r->setVelocity({v.x, v.y, maxVelocity});
-    else if (v.z < -maxVelocity) r->setVelocity({v.x, v.y, -maxVelocity});
+    if (v.z > maxVelocity)
+        r->setVelocity({v.x, v.y, maxVelocity});
+    else if (v.z < -maxVelocity)
+        r->setVelocity({v.x, v.y, -maxVelocity});
 }
 
 // ---- press ----
@@ -209,26 +220,40 @@ bool PlayerController2::jumpForce(Vec3& force) const {
     bool cancelled = hasBall && rapidPressCancelsJump(p, b);
     switch (slot_) {
     case Slot::BlueKeeper:
-        if (p.z < -kGoalMouthDepth) force = Vec3{0, up, playerGoalAuterForce} * ziplama_factorGK_;
-        else if (hasBall && p.z >= b.z) force = Vec3{0, up, -std::fabs(u.z * vector3UpY)} * k;
-        else if (!cancelled) force = Vec3{0, up, u.z * vector3UpY} * k;
-        else return false;
+        if (p.z < -kGoalMouthDepth)
+            force = Vec3{0, up, playerGoalAuterForce} * ziplama_factorGK_;
+        else if (hasBall && p.z >= b.z)
+            force = Vec3{0, up, -std::fabs(u.z * vector3UpY)} * k;
+        else if (!cancelled)
+            force = Vec3{0, up, u.z * vector3UpY} * k;
+        else
+            return false;
         return true;
     case Slot::RedKeeper:
-        if (p.z > kGoalMouthDepth) force = Vec3{0, up, -playerGoalAuterForce} * ziplama_factorGK_;
-        else if (hasBall && p.z <= b.z) force = Vec3{0, up, std::fabs(u.z * vector3UpY)} * k;
-        else if (!cancelled) force = Vec3{0, up, u.z * vector3UpY} * k;
-        else return false;
+        if (p.z > kGoalMouthDepth)
+            force = Vec3{0, up, -playerGoalAuterForce} * ziplama_factorGK_;
+        else if (hasBall && p.z <= b.z)
+            force = Vec3{0, up, std::fabs(u.z * vector3UpY)} * k;
+        else if (!cancelled)
+            force = Vec3{0, up, u.z * vector3UpY} * k;
+        else
+            return false;
         return true;
     case Slot::BlueForward:
-        if (p.z < -kGoalMouthDepth) force = Vec3{0, up, playerGoalAuterForce} * k;
-        else if (!cancelled) force = Vec3{0, up, u.z * transformPower.z} * k;
-        else return false;
+        if (p.z < -kGoalMouthDepth)
+            force = Vec3{0, up, playerGoalAuterForce} * k;
+        else if (!cancelled)
+            force = Vec3{0, up, u.z * transformPower.z} * k;
+        else
+            return false;
         return true;
     case Slot::RedForward:
-        if (p.z > kGoalMouthDepth) force = Vec3{0, up, -playerGoalAuterForce} * k;
-        else if (!cancelled) force = Vec3{0, up, u.z * transformPower.z} * k;
-        else return false;
+        if (p.z > kGoalMouthDepth)
+            force = Vec3{0, up, -playerGoalAuterForce} * k;
+        else if (!cancelled)
+            force = Vec3{0, up, u.z * transformPower.z} * k;
+        else
+            return false;
         return true;
     case Slot::None:
         break;
@@ -379,23 +404,51 @@ void PlayerController2::setHighTwist(CharacterJoint* joint, float degrees) {
     joint->setHighTwistLimit(limit);
 }
 
-void PlayerController2::ArmMethodLeftShoot1(float deger) { setHighTwist(upperJoint(Side::Left), deger); }
-void PlayerController2::ArmMethodLeftRelease1(float deger) { setHighTwist(upperJoint(Side::Left), deger); }
-void PlayerController2::ArmMethodLeftShoot2(float deger) { setLowTwist(upperJoint(Side::Left), deger); }
-void PlayerController2::ArmMethodLeftRelease2(float deger) { setLowTwist(upperJoint(Side::Left), deger); }
-void PlayerController2::ArmLowerMethodLeftShoot1(float deger) { setHighTwist(lowerJoint(Side::Left), deger); }
-void PlayerController2::ArmLowerMethodLeftRelease1(float deger) { setHighTwist(lowerJoint(Side::Left), deger); }
-void PlayerController2::ArmLowerMethodLeftShoot2(float deger) { setLowTwist(lowerJoint(Side::Left), deger); }
-void PlayerController2::ArmLowerMethodLeftRelease2(float deger) { setLowTwist(lowerJoint(Side::Left), deger); }
-void PlayerController2::ArmMethodRightShoot1(float deger) { setHighTwist(upperJoint(Side::Right), deger); }
-void PlayerController2::ArmMethodRightRelease1(float deger) { setHighTwist(upperJoint(Side::Right), deger); }
-void PlayerController2::ArmMethodRightShoot2(float deger) { setLowTwist(upperJoint(Side::Right), deger); }
-void PlayerController2::ArmMethodRightRelease2(float deger) { setLowTwist(upperJoint(Side::Right), deger); }
-void PlayerController2::ArmLowerMethodRightShoot1(float deger) { setHighTwist(lowerJoint(Side::Right), deger); }
+void PlayerController2::ArmMethodLeftShoot1(float deger) {
+    setHighTwist(upperJoint(Side::Left), deger);
+}
+void PlayerController2::ArmMethodLeftRelease1(float deger) {
+    setHighTwist(upperJoint(Side::Left), deger);
+}
+void PlayerController2::ArmMethodLeftShoot2(float deger) {
+    setLowTwist(upperJoint(Side::Left), deger);
+}
+void PlayerController2::ArmMethodLeftRelease2(float deger) {
+    setLowTwist(upperJoint(Side::Left), deger);
+}
+void PlayerController2::ArmLowerMethodLeftShoot1(float deger) {
+    setHighTwist(lowerJoint(Side::Left), deger);
+}
+void PlayerController2::ArmLowerMethodLeftRelease1(float deger) {
+    setHighTwist(lowerJoint(Side::Left), deger);
+}
+void PlayerController2::ArmLowerMethodLeftShoot2(float deger) {
+    setLowTwist(lowerJoint(Side::Left), deger);
+}
+void PlayerController2::ArmLowerMethodLeftRelease2(float deger) {
+    setLowTwist(lowerJoint(Side::Left), deger);
+}
+void PlayerController2::ArmMethodRightShoot1(float deger) {
+    setHighTwist(upperJoint(Side::Right), deger);
+}
+void PlayerController2::ArmMethodRightRelease1(float deger) {
+    setHighTwist(upperJoint(Side::Right), deger);
+}
+void PlayerController2::ArmMethodRightShoot2(float deger) {
+    setLowTwist(upperJoint(Side::Right), deger);
+}
+void PlayerController2::ArmMethodRightRelease2(float deger) {
+    setLowTwist(upperJoint(Side::Right), deger);
+}
+void PlayerController2::ArmLowerMethodRightShoot1(float deger) {
+    setHighTwist(lowerJoint(Side::Right), deger);
+}
 void PlayerController2::ArmLowerMethodRightRelease1(float deger) {
     setHighTwist(lowerJoint(Side::Right), deger);
 }
-void PlayerController2::ArmLowerMethodRightShoot2(float deger) { setLowTwist(lowerJoint(Side::Right), deger); }
+void PlayerController2::ArmLowerMethodRightShoot2(float deger) {
+    setLowTwist(lowerJoint(Side::Right), deger);
+}
 void PlayerController2::ArmLowerMethodRightRelease2(float deger) {
     setLowTwist(lowerJoint(Side::Right), deger);
 }
@@ -420,10 +473,14 @@ Routine PlayerController2::enerjiKontrol() {
 void PlayerController2::fadeEnergyColour() {
     if (!mySliderSprite) return;
     Color target;
-    if (between(0, enerji, 55)) target = Color::rgb(0x26ff32); // (38, 255, 50)
-    else if (enerji >= 55 && enerji < 85) target = Color::rgb(0xff8b26); // (255, 139, 38)
-    else if (enerji >= 85 && enerji < 100) target = Color::rgb(0xff2626); // (255, 38, 38)
-    else return;
+    if (between(0, enerji, 55))
+        target = Color::rgb(0x26ff32); // (38, 255, 50)
+    else if (enerji >= 55 && enerji < 85)
+        target = Color::rgb(0xff8b26); // (255, 139, 38)
+    else if (enerji >= 85 && enerji < 100)
+        target = Color::rgb(0xff2626); // (255, 38, 38)
+    else
+        return;
     Sprite* sprite = mySliderSprite;
     scene()
         .tweens()
@@ -437,7 +494,8 @@ void PlayerController2::yikilFunc() {
     if (isStunnedKafaPunch) return;
     stopRoutine("yikilFuncNum");
     startRoutine("yikilFuncNum");
-    for (auto& observer : knockDownObservers) observer(*this);
+    for (auto& observer : knockDownObservers)
+        observer(*this);
 }
 
 Routine PlayerController2::yikilFuncNum() {

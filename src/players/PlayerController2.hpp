@@ -78,7 +78,8 @@ class PlayerController2 : public Component {
     GameObject* shooterArmRightLower = nullptr;
     float armShootTime = 0.35f;
     Tween armLeftShootTween2, armLeftShootTween1, armLeftReleaseTween2, armLeftReleaseTween1;
-    Tween armLeftLowerShootTween2, armLeftLowerShootTween1, armLeftLowerReleaseTween2, armLeftLowerReleaseTween1;
+    Tween armLeftLowerShootTween2, armLeftLowerShootTween1, armLeftLowerReleaseTween2,
+        armLeftLowerReleaseTween1;
     Tween armRightShootTween2, armRightShootTween1, armRightReleaseTween2, armRightReleaseTween1;
     Tween armRightLowerShootTween2, armRightLowerShootTween1, armRightLowerReleaseTween2,
         armRightLowerReleaseTween1;

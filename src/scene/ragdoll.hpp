@@ -15,12 +15,12 @@ namespace ok {
 class ProgressBar;
 
 struct RagdollSpec {
-    std::string rootName;                   // fixes team and role
-    Vec3 position;                          // the root's position (hip height); see kickOffPosition()
-    GameObject* ball = nullptr;             // the ball; "SoccerBall" in the scene when left empty
-    ProgressBar* energyBar = nullptr;       // forwards only: the energy bar widget
-    std::string smokePrefab;                // forwards only: smoke on a knocked-out head
-    std::vector<std::string> sparkPrefabs;  // forwards only: sparks at a punch hit
+    std::string rootName;                  // fixes team and role
+    Vec3 position;                         // the root's position (hip height); see kickOffPosition()
+    GameObject* ball = nullptr;            // the ball; "SoccerBall" in the scene when left empty
+    ProgressBar* energyBar = nullptr;      // forwards only: the energy bar widget
+    std::string smokePrefab;               // forwards only: smoke on a knocked-out head
+    std::vector<std::string> sparkPrefabs; // forwards only: sparks at a punch hit
 };
 
 // Where each player stands at the start: forwards at (0, 0.36, -+3), keepers in front of their goals.

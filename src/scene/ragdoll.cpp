@@ -1,0 +1,308 @@
+#include "scene/ragdoll.hpp"
+
+#include <memory>
+
+#include "platform/physics.hpp"
+#include "players/CheckOnGorund.hpp"
+#include "players/PlayerController2.hpp"
+#include "players/yumrukScript.hpp"
+
+namespace ok {
+
+namespace {
+
+// ---- the figure ----
+//
+// A blocky figure about 1.16 m tall with a big head, built for the blue side facing +z (its right is
+// +x) and turned half a turn about y for red. The root is the torso; its origin is at hip height, so
+// that a root placed at y = 0.36 stands with its soles on the ground. All lengths are in metres.
+
+constexpr float kHipHeight = 0.36f; // the kick-off placement height of the root
+
+// The limbs on character joints: the head and the arms.
+struct Limb {
+    const char* name;
+    int parent;                                // index of the limb it hangs on, -1 for the torso
+    Vec3 size;                                 // box
+    Vec3 position;                             // box centre, root frame, facing +z
+    Vec3 anchor;                               // joint point, the limb's own frame
+    Vec3 axis;                                 // twist axis, facing +z
+    float lowTwist, highTwist, swing1, swing2; // degrees
+    float mass;                                // scene mass; the controller doubles it at run time
+};
+
+// Arms are built pointing straight forward: that is their rest pose (0 degrees). Raising the upper arm
+// is a turn by -45 about +x for the right arm (the controller's targets), so the left arm's axis is
+// mirrored (-x). The forearm bends down from the upper arm by +30 (punch) to +90 (guard) about +x on
+// the right. So in guard the upper arm points forward and 45 degrees up with the forearm hanging
+// forward-down, and a punch swings the forearm up to nearly level at head height (about 0.95 m).
+// The head nods 15 degrees either way. Element 1 is the head (the head power-up scales it).
+const Limb kLimbs[] = {
+    {"UpperArm_Right_jnt",
+     -1,
+     {0.1f, 0.1f, 0.2f},
+     {0.24f, 0.38f, 0.1f},
+     {0, 0, -0.1f},
+     {1, 0, 0},
+     -46,
+     -45,
+     8,
+     8,
+     0.5f},
+    {"Head_jnt", -1, {0.36f, 0.36f, 0.34f}, {0, 0.62f, 0}, {0, -0.19f, 0}, {1, 0, 0}, -15, 15, 8, 8, 1.0f},
+    {"LowerArm_Right_jnt",
+     0,
+     {0.1f, 0.1f, 0.22f},
+     {0.24f, 0.38f, 0.315f},
+     {0, 0, -0.11f},
+     {1, 0, 0},
+     89,
+     90,
+     8,
+     8,
+     0.5f},
+    {"UpperArm_Left_jnt",
+     -1,
+     {0.1f, 0.1f, 0.2f},
+     {-0.24f, 0.38f, 0.1f},
+     {0, 0, -0.1f},
+     {-1, 0, 0},
+     44,
+     45,
+     8,
+     8,
+     0.5f},
+    {"LowerArm_Left_jnt",
+     3,
+     {0.1f, 0.1f, 0.22f},
+     {-0.24f, 0.38f, 0.315f},
+     {0, 0, -0.11f},
+     {-1, 0, 0},
+     -91,
+     -90,
+     8,
+     8,
+     0.5f},
+};
+constexpr int kRightUpperArm = 0, kHeadIndex = 1, kRightLowerArm = 2, kLeftUpperArm = 3, kLeftLowerArm = 4;
+
+// The legs are blocks of the torso's own body. Jointed legs gave way under the restoring torque and
+// the spin cap, which act on the torso alone: the figure folded onto its knees. Rigid legs make the
+// whole figure one inverted pendulum that the torque rights. The feet reach 10 cm either way.
+struct Leg {
+    const char* name; // the root's name goes in front
+    Vec3 size;
+    Vec3 position; // root frame, facing +z
+    const char* sensor;
+};
+const Leg kLegs[] = {
+    {"UpperLeg_Right_jnt", {0.14f, 0.17f, 0.16f}, {0.1f, -0.09f, 0}, nullptr},
+    {"LowerLeg_Right_jnt", {0.14f, 0.18f, 0.2f}, {0.1f, -0.27f, 0}, "Right"},
+    {"UpperLeg_Left_jnt", {0.14f, 0.17f, 0.16f}, {-0.1f, -0.09f, 0}, nullptr},
+    {"LowerLeg_Left_jnt", {0.14f, 0.18f, 0.2f}, {-0.1f, -0.27f, 0}, "Left"},
+};
+
+// The torso with its legs: the root body.
+//
+// Masses: the jump factors are forces over one 0.02 s step, so a jump changes the whole figure's
+// speed by about 7600 * 0.02 / M upwards. With M = 36 kg at run time (torso and legs 30, head and arms
+// 2 x 3) a forward leaves the ground at about 4.2 m/s (0.8 m high), a keeper (8800) at 4.9 m/s.
+// The legs carry two thirds of the root's mass, so the figure is bottom-heavy.
+constexpr Vec3 kTorsoSize{0.36f, 0.42f, 0.24f};
+constexpr Vec3 kTorsoCentre{0, 0.21f, 0};
+constexpr float kRootMass = 30;
+
+// ---- the controller's scene values ----
+
+struct Tuning {
+    // The centre of mass imposed on the root, in its own frame: 20 cm below the hips, 16 cm above the
+    // soles. Bottom-heavy, a weeble that rights itself. The jump force acts there, well below the
+    // whole figure's centre of mass, so a forward jump turns the figure back in the air and it lands
+    // heels first instead of tripping over its toes. A forward's is also 12 cm forward, just beyond
+    // its toes, so that standing it tips into a forward lean until the restoring torque's window
+    // catches it: its jumps then go forward. A keeper's stays over its feet: it stands upright.
+    Vec3 centerOffMass;
+    // Pitch windows of the restoring torque, degrees, for the blue side (mirrored for red). A forward's
+    // forward window opens at 12 degrees: below that it may lean freely, which is where its forward
+    // lean comes from. Any backward lean is pushed upright at once. Keepers are held upright both ways.
+    Vec2 balanceUpLimits;
+    Vec2 balanceDownLimits;
+    float jump;
+};
+
+const Tuning kForwardTuning{{0, -0.2f, 0.12f}, {12, 90}, {270, 360}, 7600};
+const Tuning kKeeperTuning{{0, -0.2f, 0}, {3, 90}, {270, 357}, 8800};
+
+// Angular drag on the root: damps the rocking after a landing and the spin in the air, so that a
+// press made while the player still rocks does not carry the rock into the next jump.
+constexpr float kRootAngularDrag = 2;
+
+// How much the lean steers a forward's jump: from its rest lean of about 12 degrees a jump goes about
+// 1.7 m forward and 0.8 m high, so a forward crosses the pitch in a handful of presses.
+constexpr Vec3 kTransformPower{0, 0, 2.2f};
+// A keeper standing deep in its own goal mouth jumps out with this factor times playerGoalAuterForce.
+constexpr float kKeeperGoalAreaJump = 8800;
+// The shadow sits under the standing player and slides towards -x and -z as it rises.
+constexpr Vec3 kShadowFollow{-kHipHeight, 0, -kHipHeight};
+
+struct Slot {
+    const char* name;
+    const char* tag;
+    const char* headTag; // forwards' heads carry their own tag for the punch check
+    bool blue;
+    bool keeper;
+    float startZ;
+    int collisionGroup; // a ragdoll's own parts never collide with each other
+};
+
+const Slot kSlots[] = {
+    {"BluePlayer1", "player1_1", "player1_1", true, true, -7.2f, 101},
+    {"BluePlayer2", "player1_2", "blue2Head", true, false, -3, 102},
+    {"RedPlayer1", "player2_1", "player2_1", false, true, 7.2f, 103},
+    {"RedPlayer2", "player2_2", "red2Head", false, false, 3, 104},
+};
+
+const Slot& slotNamed(const std::string& name) {
+    for (const Slot& s : kSlots)
+        if (name == s.name) return s;
+    return kSlots[1];
+}
+
+// Red is the blue figure turned half a turn about y.
+Vec3 facing(const Slot& slot, Vec3 v) {
+    return slot.blue ? v : Vec3{-v.x, v.y, -v.z};
+}
+
+GameObject& makeRoot(Scene& scene, const Slot& slot, Vec3 position) {
+    GameObject& root = scene.create(slot.name);
+    root.setTag(slot.tag);
+    root.transform().setPosition(position);
+    auto& body = root.addComponent<RigidBody>();
+    body.setMass(kRootMass);
+    body.setAngularDrag(kRootAngularDrag);
+    // The camera looks along x: the figure stays in the pitch plane and only pitches about x.
+    body.setConstraints(kFreezePositionX | kFreezeRotationY | kFreezeRotationZ);
+    auto& box = root.addComponent<BoxCollider>();
+    box.setSize(kTorsoSize);
+    box.setCenter(kTorsoCentre);
+    box.setCollisionGroup(slot.collisionGroup);
+    return root;
+}
+
+GameObject& makeLimb(Scene& scene, const Slot& slot, const Limb& limb, GameObject& root,
+                     const std::vector<GameObject*>& made) {
+    GameObject& o = scene.create(limb.name, &root);
+    o.setTag(slot.tag);
+    o.transform().setLocalPosition(facing(slot, limb.position));
+    auto& body = o.addComponent<RigidBody>();
+    body.setMass(limb.mass);
+    auto& box = o.addComponent<BoxCollider>();
+    box.setSize(limb.size);
+    box.setCollisionGroup(slot.collisionGroup);
+    auto& joint = o.addComponent<CharacterJoint>();
+    GameObject& parent = limb.parent < 0 ? root : *made[limb.parent];
+    joint.setConnectedBody(parent.getComponent<RigidBody>());
+    joint.setAnchor(facing(slot, limb.anchor));
+    joint.setAxis(facing(slot, limb.axis));
+    joint.setSwingAxis(Vec3::up());
+    joint.setLowTwistLimit({limb.lowTwist, 0});
+    joint.setHighTwistLimit({limb.highTwist, 0});
+    joint.setSwing1Limit({limb.swing1, 0});
+    joint.setSwing2Limit({limb.swing2, 0});
+    return o;
+}
+
+void makeLeg(Scene& scene, const Slot& slot, const Leg& leg, GameObject& root) {
+    GameObject& o = scene.create(slot.name + std::string(leg.name), &root);
+    o.setTag(slot.tag);
+    o.transform().setLocalPosition(facing(slot, leg.position));
+    auto& box = o.addComponent<BoxCollider>();
+    box.setSize(leg.size);
+    box.setCollisionGroup(slot.collisionGroup);
+    if (leg.sensor) {
+        auto& sensor = o.addComponent<CheckOnGorund>();
+        sensor.isThisLeg = true;
+        sensor.thisLegName = leg.sensor;
+        sensor.thisParent = &root;
+    }
+}
+
+void setUpController(PlayerController2& pc, const Slot& slot, const std::vector<GameObject*>& parts,
+                     const RagdollSpec& spec, Scene& scene) {
+    const Tuning& t = slot.keeper ? kKeeperTuning : kForwardTuning;
+    pc.physicsParts_ = parts;
+    pc.centerOffMass_ = facing(slot, t.centerOffMass);
+    if (slot.blue) {
+        pc.balanceUpLimits = t.balanceUpLimits;
+        pc.balanceDownLimits = t.balanceDownLimits;
+    } else { // mirrored: red's forward lean is the pitch window below 360
+        pc.balanceUpLimits = {360 - t.balanceDownLimits.y, 360 - t.balanceDownLimits.x};
+        pc.balanceDownLimits = {360 - t.balanceUpLimits.y, 360 - t.balanceUpLimits.x};
+    }
+    pc.transformPower = kTransformPower;
+    pc.ziplama_factor = t.jump;
+    pc.ziplama_factorGK_ = kKeeperGoalAreaJump;
+    pc.shadowProjectorFollowVector = kShadowFollow;
+    pc.Top_ = spec.ball ? spec.ball : scene.findAny("SoccerBall");
+    if (!slot.keeper) {
+        pc.shooterArmRight = parts[kRightUpperArm];
+        pc.shooterArmRightLower = parts[kRightLowerArm];
+        pc.shooterArmLeft = parts[kLeftUpperArm];
+        pc.shooterArmLeftLower = parts[kLeftLowerArm];
+        pc.mySlider = spec.energyBar;
+    }
+}
+
+// Each forward's head component needs both heads; whichever forward is built second links them.
+void linkForwardHeads(Scene& scene) {
+    GameObject* blue = scene.findAny("BluePlayer2");
+    GameObject* red = scene.findAny("RedPlayer2");
+    if (!blue || !red) return;
+    Transform* blueHead = blue->transform().find("Head_jnt");
+    Transform* redHead = red->transform().find("Head_jnt");
+    if (!blueHead || !redHead) return;
+    for (Transform* head : {blueHead, redHead})
+        if (auto* y = head->gameObject().getComponent<yumrukScript>()) {
+            y->blue2head = &blueHead->gameObject();
+            y->red2head = &redHead->gameObject();
+        }
+}
+
+} // namespace
+
+Vec3 kickOffPosition(const std::string& rootName) {
+    return {0, kHipHeight, slotNamed(rootName).startZ};
+}
+
+RagdollSpec ragdollSpecFor(const std::string& rootName) {
+    RagdollSpec spec;
+    spec.rootName = rootName;
+    spec.position = kickOffPosition(rootName);
+    return spec;
+}
+
+GameObject& buildRagdoll(Scene& scene, const RagdollSpec& spec) {
+    const Slot& slot = slotNamed(spec.rootName);
+    scene.beginBatch();
+    GameObject& root = makeRoot(scene, slot, spec.position);
+    std::vector<GameObject*> parts;
+    for (const Limb& limb : kLimbs)
+        parts.push_back(&makeLimb(scene, slot, limb, root, parts));
+    for (const Leg& leg : kLegs)
+        makeLeg(scene, slot, leg, root);
+    GameObject& head = *parts[kHeadIndex];
+    head.setTag(slot.headTag);
+    if (!slot.keeper) {
+        auto& punch = head.addComponent<yumrukScript>();
+        punch.smokeObj = spec.smokePrefab;
+        punch.hitParticleObjs = spec.sparkPrefabs;
+    }
+    scene.create("Base_mesh", &root).setTag(slot.tag);     // wears the outfit
+    scene.create("playerShadow_", &root).setTag(slot.tag); // the controller detaches it
+    setUpController(root.addComponent<PlayerController2>(), slot, parts, spec, scene);
+    linkForwardHeads(scene);
+    scene.endBatch();
+    return root;
+}
+
+} // namespace ok
