@@ -1,0 +1,41 @@
+#pragma once
+// The headless match runner: starts a match through the operations a player's buttons reach, plays it
+// to the deciding goal or a game-time limit, and prints one JSON report on stdout.
+#include <string>
+#include <vector>
+
+#include "app/options.hpp"
+
+namespace ok {
+
+class Engine;
+
+// One match's report, also returned for tests.
+struct MatchReport {
+    struct Goal {
+        double t;
+        bool blue;
+        bool punch;
+    };
+    std::string mode;
+    unsigned long long seed = 0;
+    int blue = 0;
+    int red = 0;
+    std::string winner; // "blue", "red" or empty
+    double gameSeconds = 0;
+    double wallSeconds = 0;
+    std::vector<Goal> goals;
+    int outs = 0;
+    int knockdowns = 0;
+    double uprightFraction = 0;
+    std::string toJson() const;
+};
+
+// Plays the match the options ask for on an engine whose scenes are registered; the loading scene
+// is loaded here. Fills `report`.
+MatchReport playMatch(Engine& engine, const Options& options);
+
+// playMatch, printing the report on stdout when options.report is set. Returns the exit code.
+int runMatch(Engine& engine, const Options& options);
+
+} // namespace ok

@@ -1,0 +1,277 @@
+#pragma once
+// The match controller on "MainObj": which mode is played, whether a match runs, is paused or over, the
+// score and its limit, the kick-off side, pause and resume, goals, outs and the end of a match, and the
+// engine's time scale. Other components read its public flags and start its goal and out routines.
+//
+// Screens that later parts of the game own (customise, match settings, tournament, online, shop,
+// adverts) are reached by operation name ("Customization.successcloseCustomize"); while nothing has
+// registered such an operation the call only writes a debug line.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/curve.hpp"
+#include "platform/math.hpp"
+#include "platform/scene.hpp"
+
+namespace ok {
+
+class Button;
+class Label;
+class Sprite;
+class Widget;
+class Player_AI;
+class ballStart;
+class effectController;
+class effectControllerBall;
+
+class MainScript : public Component {
+  public:
+    // ---- Mode flags ----
+    bool _1player = false;
+    bool _2players = false;
+    bool _penaltymode = false;
+    bool _cpuvscpumode = false;
+    bool cpuMode = false;
+    bool oneButtonMode = true;
+    bool endlessMode = false;
+    bool replayMode = false;
+
+    // ---- Score and match state ----
+    int blueTeamScore = 0;
+    int redTeamScore = 0;
+    int goalThreshold = 5;
+    bool sira_Red = false;
+    bool canGoal = true;
+    bool canAutTrig = true;
+    bool gameEndFlag = false;
+    bool macBittimi = false;
+    bool goalWidgetEnable = false;
+    bool stoppedFlag = false;
+    bool canClickBack = true;
+    bool blueAttacking = false;
+    bool redttacking = false;
+    float _timeScale = 1; // scene
+    float hurtSpeed = 0.25f;
+    bool escCanClickable = true;
+    std::string weatherStatus_;
+
+    // ---- Panel flags (menus, online, tournament, gold) ----
+    bool quitFlag = false;
+    bool settingsOpenFlag = false;
+    bool redCostimizeEnable = false;
+    bool blueCostimizeEnable = false;
+    bool matchSettingsEnable = false;
+    bool leaderBoardFullFlag = false;
+    bool multiRematchRequestFlag = false;
+    bool multiplayerOpenFlag = false;
+    bool netProblemDetectFlag = false;
+    bool connectionErrorOpenFlag = false;
+    bool firstconnectionErrorOpenFlag = false;
+    bool serverErrorOccurred = false;
+    bool joinRoomFlag = false;
+    bool inMultiOppSearching = false;
+    bool inBigLeaderBoardFlag = false;
+    bool areyousureexitPanel = false;
+    bool firstRegistertoMultiplayer = false;
+    bool inClickGoldOpenFlag = false;
+    bool insufficientGoldFormOpenFlag = false;
+    bool insufficientGoldOpenFlag = false;
+    bool dailyRewardOpenFlag = false;
+    bool dailyRewardcanClosable = true;
+    bool youcantrestartFlag = false;
+    bool tournamentSureQuitFlag = false;
+    bool inNeedCompleteAmateur = false;
+    bool inNeedCompleteSenior = false;
+    bool inFixtureOpenFlag = false;
+    bool inSelectCountryOpenFlag = false;
+    bool tournamentOpenFlag = false;
+    bool escapeButtonStatusEnabled = true;
+    bool canClaimGold = true;
+    bool multiRematchSpamFlag = true;
+    bool mpRoomEnterSpamFlag = true;
+    // Whether the keypad plus key wipes the store (a development reset).
+    bool developmentResetKey = true;
+
+    // ---- Scene references ----
+    GameObject* _Top = nullptr; // the ball "SoccerBall"
+    GameObject* blue2 = nullptr;
+    GameObject* red2 = nullptr;
+    std::vector<Label*> blueScoreStatusLabel;
+    std::vector<Label*> redScoreStatusLabel;
+    std::vector<Button*> backButtons;
+    std::vector<GameObject*> controlButtons; // the ten control sets, in the order of their show operations
+    GameObject* ingamePanel = nullptr;
+    GameObject* endgamePanel = nullptr;
+    GameObject* MainMenuButtonsPanel_ = nullptr;
+    GameObject* settingsPanel = nullptr;
+    GameObject* OnlinePanel = nullptr;
+    GameObject* rainObj = nullptr;
+    GameObject* snowObj = nullptr;
+    GameObject* quitPanelObj = nullptr;
+    AnimationCurve easeCurveIn;
+    AnimationCurve easeCurveOut;
+    Widget* blueHurt = nullptr;
+    Widget* redHurt = nullptr;
+    GameObject* AutPanelObj = nullptr;
+    GameObject* MultiEndGamePanel = nullptr;
+    std::vector<GameObject*> dummiesForMPEnd;
+    std::vector<GameObject*> arrowIcons; // 0 and 1 over the red players, 2 and 3 over the blue ones
+
+    // ---- Observers (the headless runner's report) ----
+    struct MatchEvent {
+        enum class Kind { Goal, Out, GoalLock };
+        Kind kind;
+        bool blue; // the scoring team for a goal, the out trigger's team for an out
+    };
+    std::vector<std::function<void(const MatchEvent&)>> matchObservers;
+
+    // ---- Match flow ----
+    void newRound();
+    void nextRoundforBlue();
+    void nextRoundforRed();
+    void playersReset();
+    void resetAllVariablesForStart();
+    void resetAllVariablesForQuit();
+    void stopFunction();
+    void contiuneFunction();
+    void backButtonOutFunction();
+    void backButtonInFunction();
+    void returnMenuinGame();
+    void returnMenu_inGameWidgetsOutFunction();
+    void rematchButtonFunction_InGame();
+    void matchSettingsInitialize();
+
+    // ---- Match starts and control sets ----
+    void onePlayergo();
+    void twoPlayersgo();
+    void cpuvscpuPlayersgo();
+    void penaltyMode();
+    void backButtonforMatchStartPanel();
+    void fakeBotJumperAfterSingle();
+    void oneplayer_onebuttonIn();
+    void oneplayer_onebuttonOut();
+    void twoplayers_onebuttonIn();
+    void twoplayers_onebuttonOut();
+    void oneplayer_twobuttonsIn();
+    void oneplayer_twobuttonsOut();
+    void twoplayers_twobuttonsIn();
+    void twoplayers_twobuttonsOut();
+    void penaltyMode_oneButtonIn();
+    void penaltyMode_oneButtonOut();
+    void multiplayer_red_onebuttonIn();
+    void multiplayer_red_onebuttonOut();
+    void multiplayer_red_twobuttonsIn();
+    void multiplayer_red_twobuttonsOut();
+    void multiplayer_blue_onebuttonIn();
+    void multiplayer_blue_onebuttonOut();
+    void multiplayer_blue_twobuttonsIn();
+    void multiplayer_blue_twobuttonsOut();
+    void cpuvscpuIn();
+    void cpuvscpuOut();
+
+    // ---- Scoring, outs and the end of a match ----
+    Routine blueGoal_InFunction();
+    Routine redGoal_InFunction();
+    Routine blueAut_InFunction();
+    Routine redAut_InFunction();
+    void goalFlagChangerTrigger();
+    void autFlagChangerTrigger();
+    void blueWins_InFunction();
+    void redWins_InFunction();
+    void whoWins_OutFunction();
+    void whoWins_OutFunctionforRematch();
+    void rematchButtonFunction_EndGame();
+    void faceShare();
+    void MultiEnds_InFunction(int winnerTeam);
+    void MultiGoNextMatch();
+    void MultiEnds_OutFunction();
+    void quitInMultiplayerGame();
+
+    // ---- Menus: the Escape key and the quit confirmation ----
+    void endlessToggleFunction();
+    void escapeButtonStatusEnable();
+    void escapeButtonStatusDisable();
+    void quitBackFunction();
+
+    // ---- Adverts (placeholders until the advertising layer exists) ----
+    void showIntAd();
+    void requestIntAd();
+
+    // ---- Routines ----
+    Routine startInit();
+    Routine panelDeaktif(GameObject* panel);
+    Routine playerresetupdatechanger();
+    Routine blueScoredPunch();
+    Routine redScoredPunch();
+    Routine goalFlagChanger();
+    Routine autFlagChanger();
+    Routine gainGoldAnim(int amount);
+    Routine gainGoldAnimMultiEnds(int amount);
+    Routine quitFunction();
+    Routine fakeBotJumperAfterSingleNum();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+  private:
+    // One team's side of the goal and out routines.
+    struct Team {
+        bool blue;
+        int& score;
+        const char* scoreKey;
+        std::vector<Label*>& labels;
+        const char* goalLog;
+        const char* autSprite;
+    };
+    Team team(bool blue);
+    Routine goal(bool blue);
+    Routine aut(bool blue);
+    Routine scoredFlash(Widget* tint);
+    Routine endAdvert();
+    void playGoalSounds(bool blue);
+    void decidingGoalOffline(bool blue);
+    void winsPanel(const char* banner);
+    void slideEndPanelOut();
+    void showScore(const std::vector<Label*>& labels, int score);
+    void notify(MatchEvent::Kind kind, bool blue);
+
+    // Frame steps.
+    void crossingCheck();
+    void escapeDispatch();
+    bool escapeRow(bool condition, const char* operation, const char* debugLine = nullptr);
+    bool inMatch() const;
+
+    // Mode starts.
+    void fadeMainMenu(float alpha, float seconds);
+    void releaseBothKicks();
+    void switchEndlessOffForGood();
+    void showRunningControlSet();
+    void hideAllControlSets();
+    void showControlSet(int index);
+    void hideControlSet(int index);
+
+    // Widgets by name and their tweens.
+    Widget* widget(std::string_view name) const;
+    Label* label(std::string_view name) const;
+    void fade(std::string_view name, float alpha, float seconds);
+    void fade(Widget* w, float alpha, float seconds);
+    void slide(std::string_view name, Vec3 to, float seconds, const AnimationCurve& curve);
+    void scaleTo(std::string_view name, Vec3 to, float seconds);
+    void setText(std::string_view name, const std::string& text);
+    void deactivateLater(GameObject* panel);
+    void setActive(GameObject* o, bool active);
+
+    // Collaborators.
+    void callOperation(std::string_view name, const Value& arg = {});
+    effectController* effects() const;
+    effectControllerBall* ballEffects() const;
+    Player_AI* ai() const;
+    ballStart* ballRules() const;
+    void setGoalEnable(bool enable);
+    void clearOnlineOpponents();
+};
+
+} // namespace ok
