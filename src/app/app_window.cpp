@@ -107,8 +107,11 @@ int runWindowed(Engine& engine, const Options& options) {
     try {
         window.emplace(WindowOptions{});
         renderer.emplace(RendererOptions{});
-    } catch (const std::runtime_error& e) {
+    } catch (const WindowError& e) {
         std::cerr << "orvand-kettle: " << e.what() << " (--headless runs without a window)\n";
+        return 1;
+    } catch (const RendererError& e) {
+        std::cerr << "orvand-kettle: " << e.what() << "\n";
         return 1;
     }
     registerSprites(*renderer);
