@@ -737,7 +737,11 @@ struct Renderer::Impl {
         Vec3 position;
         Quat rotation;
         Vec3 scale;
-        Vec3 apply(float x, float y) const { return position + rotation * Vec3{x * scale.x, y * scale.y, 0}; }
+        // Flat on the canvas whatever the object's z, which would otherwise clip it.
+        Vec3 apply(float x, float y) const {
+            Vec3 p = position + rotation * Vec3{x * scale.x, y * scale.y, 0};
+            return {p.x, p.y, 0};
+        }
         std::array<Vec3, 4> rect(float x0, float y0, float x1, float y1) const {
             return {apply(x0, y0), apply(x1, y0), apply(x1, y1), apply(x0, y1)};
         }
