@@ -102,8 +102,9 @@ class Envelope {
     size_t i_ = 0;
 };
 
+// Phases advance by less than a turn a sample, so one subtraction keeps them in [0, 1).
 float wrap01(float v) {
-    return v - std::floor(v);
+    return v >= 1.f ? v - 1.f : v;
 }
 
 // sin(2 pi phase) for phase in [0, 1), within 0.1 %: a parabola with one correction step.
