@@ -1,14 +1,8 @@
 #include "presentation/effectControllerBall.hpp"
 
+#include "match/MainScript.hpp"
 #include "platform/random.hpp"
 #include "presentation/effectController.hpp"
-
-// The match controller is being written beside this file; until it is in the tree the attack
-// flags read as false.
-#if __has_include("match/MainScript.hpp")
-#include "match/MainScript.hpp"
-#define OK_HAS_MAIN_SCRIPT 1
-#endif
 
 namespace ok {
 
@@ -40,11 +34,7 @@ void effectControllerBall::play(const AudioClip& clip) {
 }
 
 float effectControllerBall::attackAwareWait() const {
-#ifdef OK_HAS_MAIN_SCRIPT
     bool attacking = m && (m->redttacking || m->blueAttacking);
-#else
-    bool attacking = false;
-#endif
     return attacking ? kAttackingGuard : kCalmGuard;
 }
 
