@@ -1,0 +1,295 @@
+#include "scene/pitch.hpp"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "ball/ballStart.hpp"
+#include "ball/bugScript.hpp"
+#include "ball/goalScript.hpp"
+#include "match/MainScript.hpp"
+#include "platform/physics.hpp"
+
+namespace ok {
+
+namespace {
+
+// ---- The pitch (world units; z along the pitch, y up, x depth) ----
+
+// Half the goals' width (4.34 x 0.5) and of the ground under them. Players and ball keep to the plane
+// x = 0 (the camera looks along x), so no side walls are needed.
+constexpr float kHalfDepth = 1.085f;
+// Ground reaches under both goals and a little past the end walls.
+constexpr float kGroundHalfLength = 13;
+constexpr float kGroundThickness = 1;
+// From just in front of each goal mouth (8.6) the ground rises towards the end wall, through the goal:
+// the keepers never jump by themselves and the forwards rarely get behind them, so a ball in a goal,
+// or dropped off a goal's roof, rolls back out by itself, and a keeper pushed into its goal slides back
+// out. The keepers' kick-off spots (z -+7.2) stay on the flat. 0.12 per unit is about 7 degrees.
+constexpr float kEndSlopeStart = 8.0f;
+constexpr float kEndSlopeGrade = 0.12f;
+// End walls are high enough that no ball gets over them: a ball capped at 12.5 upwards peaks near 8.2.
+constexpr float kWallHeight = 9.5f;
+constexpr float kWallThickness = 1;
+// Players stuck high against an end wall (on a goal roof, or flung up there) trip the round restart;
+// below this height the end wall is ordinary wall, so a keeper in its goal never trips it.
+constexpr float kBugControlFloor = 2.8f;
+
+// ---- The goals ----
+// Each goal is a parent whose scale and position the goal power-ups rewrite; its parts are children in
+// its local frame, where z = 0 is the back net and +z points towards the pitch. The red goal's negative
+// z scale mirrors the same parts to the other end.
+constexpr Vec3 kBlueGoalPosition{0, 3.18f, -10.5f};
+constexpr Vec3 kBlueGoalScale{4.34f, 5, 4.705307f};
+constexpr Vec3 kRedGoalPosition{0, 3.18f, 10.39f};
+constexpr Vec3 kRedGoalScale{4.34f, 5, -4.705307f};
+// Local frame: the goal's foot sits at y = -0.636 so that scale 5 at height 3.18 stands on the ground
+// (the power-ups keep position / scale at 0.636).
+constexpr float kGoalBottom = -0.636f;
+// Mouth 2.25 high: about twice a standing player, so a jumping keeper can still reach the crossbar.
+constexpr float kGoalHeight = 0.45f;
+constexpr float kGoalTop = kGoalBottom + kGoalHeight;
+// Mouth 1.88 in front of the back net: a player past |z| 8.6 stands inside its own goal.
+constexpr float kGoalDepth = 0.4f;
+constexpr float kGoalHalfWidth = kHalfDepth / 4.34f;
+constexpr float kNetThickness = 0.02f;
+constexpr float kBarThickness = 0.02f;
+// The roof falls 0.4 towards the pitch, so a ball never comes to rest on a goal: the match restarts
+// never put the ball back on a spot.
+constexpr float kRoofRise = 0.08f;
+// The goal trigger lies wholly behind the mouth: the ball counts once it is mostly over the line.
+constexpr float kGoalTriggerFront = kGoalDepth - 0.06f;
+constexpr float kGoalTriggerBack = 0.02f;
+constexpr float kTriggerInset = 0.01f;
+// The out zone starts half a unit above the crossbar and covers the roof and the air above the goal.
+constexpr float kOutZoneGap = 0.1f;
+constexpr float kOutZoneHeight = 2;
+constexpr float kOutZoneBehind = 0.3f;
+
+// ---- The ball ----
+constexpr Vec3 kBallStart{0, 2.5f, 0};
+// Local scale 0.46 on a sphere of radius 0.5: the power-ups switch between 0.3, 0.46 and 0.7.
+constexpr float kBallScale = 0.46f;
+constexpr float kBallColliderRadius = 0.5f;
+// Lighter before its first landing (when it takes ballGamePlayMass), so the opening drop is soft.
+constexpr float kBallStartMass = 0.8f;
+constexpr float kBallDrag = 0.05f;
+constexpr float kBallAngularDrag = 0.3f;
+constexpr float kBallFriction = 0.4f;
+// The rules switch the ball's bounciness between 0.86 and 0.98 every frame; this is the first value.
+constexpr float kBallBounciness = 0.86f;
+constexpr PhysicMaterialCombine kBallBounceCombine = PhysicMaterialCombine::Maximum;
+// A keeper's clearance leaves with 1.5 times its speed along z and lifts over the forwards; a
+// forward's crit shot (when the scene enables it) flies lower and harder.
+constexpr Vec3 kGkCritShootVector{0, 1.3f, 1.5f};
+constexpr Vec3 kStrikerCritShootVector{0, 0.9f, 1.4f};
+constexpr bool kStrikerCritEnabled = false;
+
+// ---- Surfaces ----
+constexpr float kGroundFriction = 0.6f;
+// With averaged bounciness the ball keeps about two thirds of its speed off the ground.
+constexpr float kGroundBounciness = 0.4f;
+// The back net throws a ball back out so that it leaves the goal by itself.
+constexpr float kNetBounciness = 0.9f;
+// Walls are slippery so that a player or the ball sliding along them does not hang there.
+constexpr float kWallFriction = 0;
+
+struct Surfaces {
+    std::shared_ptr<PhysicMaterial> ground, net, wall;
+};
+
+Surfaces makeSurfaces() {
+    Surfaces s;
+    s.ground = std::make_shared<PhysicMaterial>(PhysicMaterial{kGroundFriction, kGroundBounciness});
+    s.net = std::make_shared<PhysicMaterial>(PhysicMaterial{
+        kGroundFriction, kNetBounciness, PhysicMaterialCombine::Average, PhysicMaterialCombine::Maximum});
+    s.wall =
+        std::make_shared<PhysicMaterial>(PhysicMaterial{kWallFriction, 0, PhysicMaterialCombine::Minimum});
+    return s;
+}
+
+struct BoxSpec {
+    std::string name;
+    std::string tag = "Untagged";
+    Vec3 position; // local to the parent, or world without one
+    Vec3 size;     // in the parent's units
+    float tiltDegrees = 0;
+    std::shared_ptr<PhysicMaterial> material = nullptr;
+    bool trigger = false;
+};
+
+GameObject& box(Scene& scene, const BoxSpec& spec, GameObject* parent = nullptr) {
+    GameObject& o = scene.create(spec.name, parent);
+    o.setTag(spec.tag);
+    o.transform().setLocalPosition(spec.position);
+    if (spec.tiltDegrees != 0) o.transform().setLocalEulerAngles({spec.tiltDegrees, 0, 0});
+    auto& c = o.addComponent<BoxCollider>();
+    c.setSize(spec.size);
+    c.setIsTrigger(spec.trigger);
+    if (spec.material) c.setMaterial(spec.material);
+    return o;
+}
+
+// A thin slab whose top surface runs from `from` to `to` (in the goal's y-z plane), as wide as the goal.
+// The goal's scale stretches its parts, so the tilt and length are worked out at that scale.
+BoxSpec slab(std::string name, Vec3 from, Vec3 to, float thickness, Vec3 goalScale) {
+    Vec3 d = to - from;
+    float sy = std::fabs(goalScale.y), sz = std::fabs(goalScale.z);
+    float dy = d.y * sy, dz = d.z * sz;
+    // Mirrored goals run their z backwards, so they tilt the other way.
+    float mirror = goalScale.z < 0 ? -1.0f : 1.0f;
+    float tilt = -std::atan2(dy, dz) * kRad2Deg * mirror;
+    float length = std::sqrt(dy * dy + dz * dz) / sz;
+    Vec3 centre = (from + to) * 0.5f - Vec3{0, thickness / 2, 0};
+    return {std::move(name), "Untagged", centre, {2 * kGoalHalfWidth, thickness, length}, tilt};
+}
+
+void buildGoal(Scene& scene, const Surfaces& surfaces, const std::string& name, Vec3 position, Vec3 scale,
+               const std::string& goalTag, const std::string& outTag) {
+    GameObject& goal = scene.create(name);
+    goal.transform().setPosition(position);
+    goal.transform().setLocalScale(scale);
+    float width = 2 * kGoalHalfWidth;
+
+    BoxSpec net{"KaleArka",
+                "Untagged",
+                {0, kGoalBottom + kGoalHeight / 2, -kNetThickness / 2},
+                {width, kGoalHeight, kNetThickness}};
+    net.material = surfaces.net;
+    box(scene, net, &goal);
+
+    box(scene,
+        {"KaleDirekUst",
+         "kaleDirekUst",
+         {0, kGoalTop + kBarThickness / 2, kGoalDepth - kBarThickness / 2},
+         {width, kBarThickness, kBarThickness}},
+        &goal);
+
+    BoxSpec roof = slab("KaleCati", {0, kGoalTop + kRoofRise, 0}, {0, kGoalTop + kBarThickness, kGoalDepth},
+                        kNetThickness, scale);
+    box(scene, roof, &goal);
+
+    float triggerDepth = kGoalTriggerFront - kGoalTriggerBack;
+    BoxSpec goalTrigger{"KaleTrigger",
+                        goalTag,
+                        {0, kGoalBottom + kGoalHeight / 2, kGoalTriggerBack + triggerDepth / 2},
+                        {width - 2 * kTriggerInset, kGoalHeight - 2 * kTriggerInset, triggerDepth}};
+    goalTrigger.trigger = true;
+    box(scene, goalTrigger, &goal);
+
+    float outDepth = kGoalDepth + kOutZoneBehind;
+    BoxSpec outZone{"AutTrigger",
+                    outTag,
+                    {0, kGoalTop + kOutZoneGap + kOutZoneHeight / 2, kGoalDepth - outDepth / 2},
+                    {width, kOutZoneHeight, outDepth}};
+    outZone.trigger = true;
+    box(scene, outZone, &goal);
+}
+
+void buildGroundAndWalls(Scene& scene, const Surfaces& surfaces) {
+    float blueBack = kBlueGoalPosition.z - kNetThickness * kBlueGoalScale.z;
+    float redBack = kRedGoalPosition.z - kNetThickness * kRedGoalScale.z;
+    float length = 2 * kGroundHalfLength;
+    BoxSpec ground{
+        "Ground", "Ground", {0, -kGroundThickness / 2, 0}, {4 * kHalfDepth, kGroundThickness, length}};
+    ground.material = surfaces.ground;
+    box(scene, ground);
+
+    // Slabs in the world frame, from the end wall down to the slope's foot, as a goal's own parts are.
+    const Vec3 world = Vec3::one();
+    for (float end : {-1.0f, 1.0f}) {
+        float wallZ = end < 0 ? blueBack : redBack;
+        float run = std::fabs(wallZ) - kEndSlopeStart;
+        Vec3 top{0, run * kEndSlopeGrade, wallZ}, foot{0, 0, end * kEndSlopeStart};
+        BoxSpec slope = end < 0 ? slab("GroundSlopeBlue", top, foot, kGroundThickness, world)
+                                : slab("GroundSlopeRed", foot, top, kGroundThickness, world);
+        slope.tag = "Ground";
+        slope.size.x = 4 * kHalfDepth;
+        slope.material = surfaces.ground;
+        box(scene, slope);
+    }
+
+    // End walls stand right behind each goal's back net; their upper parts belong to "bugControl".
+    float lowerHeight = kBugControlFloor;
+    for (float back : {blueBack, redBack}) {
+        float outwards = back < 0 ? -1.0f : 1.0f;
+        BoxSpec end{back < 0 ? "PitchEndBlue" : "PitchEndRed",
+                    "Untagged",
+                    {0, lowerHeight / 2, back + outwards * kWallThickness / 2},
+                    {2 * kHalfDepth, lowerHeight, kWallThickness}};
+        end.material = surfaces.wall;
+        box(scene, end);
+    }
+
+    GameObject& guard = scene.create("bugControl");
+    guard.addComponent<bugScript>();
+    float upperHeight = kWallHeight - kBugControlFloor;
+    for (float back : {blueBack, redBack}) {
+        float outwards = back < 0 ? -1.0f : 1.0f;
+        auto& c = guard.addComponent<BoxCollider>();
+        c.setCenter({0, kBugControlFloor + upperHeight / 2, back + outwards * kWallThickness / 2});
+        c.setSize({2 * kHalfDepth, upperHeight, kWallThickness});
+        c.setMaterial(surfaces.wall);
+    }
+}
+
+void buildBall(Scene& scene) {
+    GameObject& shadow = scene.create("SoccerBallShadow");
+    shadow.transform().setLocalScale({kBallScale, 1, kBallScale});
+
+    GameObject& ball = scene.create("SoccerBall");
+    ball.transform().setPosition(kBallStart);
+    ball.transform().setLocalScale(Vec3::one() * kBallScale);
+
+    auto& body = ball.addComponent<RigidBody>();
+    body.setMass(kBallStartMass);
+    body.setDrag(kBallDrag);
+    body.setAngularDrag(kBallAngularDrag);
+    body.setInterpolation(true);
+    // The ball stays in the players' plane: an arm's side face would otherwise push it out of reach.
+    body.setConstraints(kFreezePositionX);
+
+    auto material = std::make_shared<PhysicMaterial>(
+        PhysicMaterial{kBallFriction, kBallBounciness, PhysicMaterialCombine::Average, kBallBounceCombine});
+    auto& collider = ball.addComponent<SphereCollider>();
+    collider.setRadius(kBallColliderRadius);
+    collider.setMaterial(material);
+
+    auto& rules = ball.addComponent<ballStart>();
+    rules.pmat = material.get();
+    rules._ballShadow = &shadow.transform();
+    rules.gkCritShootVector = kGkCritShootVector;
+    rules.strikerCritShootVector = kStrikerCritShootVector;
+    rules.externalEffectsStriker = kStrikerCritEnabled;
+
+    ball.addComponent<goalScript>();
+}
+
+} // namespace
+
+void buildPitch(Scene& scene) {
+    Surfaces surfaces = makeSurfaces();
+    buildGroundAndWalls(scene, surfaces);
+    buildGoal(scene, surfaces, "Kale_Blue", kBlueGoalPosition, kBlueGoalScale, "blueGoalTrigger",
+              "blueAutTrigger");
+    buildGoal(scene, surfaces, "Kale_Red", kRedGoalPosition, kRedGoalScale, "redGoalTrigger",
+              "redAutTrigger");
+    buildBall(scene);
+}
+
+void connectPitch(Scene& scene) {
+    if (GameObject* ball = scene.findAny("SoccerBall")) {
+        if (auto* rules = ball->getComponent<ballStart>()) {
+            rules->blue1 = scene.findAny("BluePlayer1");
+            rules->blue2 = scene.findAny("BluePlayer2");
+            rules->red1 = scene.findAny("RedPlayer1");
+            rules->red2 = scene.findAny("RedPlayer2");
+        }
+    }
+    GameObject* mainObj = scene.findAny("MainObj");
+    GameObject* guard = scene.findAny("bugControl");
+    if (mainObj && guard)
+        if (auto* g = guard->getComponent<bugScript>()) g->m = mainObj->getComponent<MainScript>();
+}
+
+} // namespace ok
