@@ -271,8 +271,10 @@ void release(GpuMesh& g) {
 
 // ---- shaders (GLSL 330 core, kept to what GLSL ES 3.00 also accepts) ----
 
-// Lighting and fog are worked out per vertex: the shapes are flat-faced or finely divided, and a
-// software rasteriser's time goes into every pixel's work. TEXTURED picks the variant that samples.
+// Lighting is worked out per vertex: the shapes are flat-faced or finely divided, and a software
+// rasteriser's time goes into every pixel's work. Fog needs the depth per pixel (big ground planes
+// have far corners), and depth along the view is exact to interpolate. TEXTURED picks the variant
+// that samples the main texture.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -282,26 +284,23 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec2 uTiling;
 uniform vec3 uEye;
-uniform vec2 uFog;
+uniform vec3 uViewForward;
 uniform vec4 uColor;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform float uUnlit;
-uniform vec3 uFogColor;
 out vec2 vUv;
-out vec3 vLit; // colour times light, faded by the fog
-out vec3 vFogAdd;
+out vec3 vLit; // colour times light
+out float vDepth;
 void main() {
     vec3 n = normalize(uNormalMatrix * aNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
-    light = mix(light, vec3(1.0), uUnlit);
+    vLit = uColor.rgb * mix(light, vec3(1.0), uUnlit);
     vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-    float fog = clamp((distance(world, uEye) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    vLit = uColor.rgb * light * (1.0 - fog);
-    vFogAdd = uFogColor * fog;
+    vDepth = dot(world - uEye, uViewForward);
     vUv = aUv * uTiling;
     gl_Position = uMvp * vec4(aPosition, 1.0);
 }
@@ -311,16 +310,19 @@ const char* kMeshFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec3 vLit;
-in vec3 vFogAdd;
+in float vDepth;
 uniform sampler2D uTexture;
 uniform vec4 uColor;
+uniform vec2 uFog; // start, 1 / (end - start)
+uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
+    float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
 #if TEXTURED
     vec4 texel = texture(uTexture, vUv);
-    fragColor = vec4(texel.rgb * vLit + vFogAdd, texel.a * uColor.a);
+    fragColor = vec4(mix(texel.rgb * vLit, uFogColor, fog), texel.a * uColor.a);
 #else
-    fragColor = vec4(vLit + vFogAdd, uColor.a);
+    fragColor = vec4(mix(vLit, uFogColor, fog), uColor.a);
 #endif
 }
 )";
@@ -929,6 +931,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     Pose eyePose = drawnPose(camera->transform(), fraction);
     Vec3 eye = eyePose.position;
     Vec3 camRight = eyePose.rotation * Vec3::right(), camUp = eyePose.rotation * Vec3::up();
+    Vec3 camForward = eyePose.rotation * Vec3::forward();
     Mat4 viewProjection = perspective(camera->fieldOfView, aspect, camera->nearClip, camera->farClip) *
                           viewMatrix(eye, eyePose.rotation);
     auto planes = frustumPlanes(viewProjection);
@@ -966,8 +969,10 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
         glUniform3f(uniform(p, "uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
         glUniform3f(uniform(p, "uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
         glUniform3f(uniform(p, "uFogColor"), bg.r, bg.g, bg.b);
-        glUniform2f(uniform(p, "uFog"), camera->fogStart, std::max(camera->fogEnd, camera->fogStart + 1));
+        glUniform2f(uniform(p, "uFog"), camera->fogStart,
+                    1 / std::max(camera->fogEnd - camera->fogStart, 1.0f));
         glUniform3f(uniform(p, "uEye"), eye.x, eye.y, eye.z);
+        glUniform3f(uniform(p, "uViewForward"), camForward.x, camForward.y, camForward.z);
         glUniform1i(uniform(p, "uTexture"), 0);
     }
     glActiveTexture(GL_TEXTURE0);
@@ -989,13 +994,14 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     std::sort(seeThrough.begin(), seeThrough.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     drawMeshes(seeThrough, viewProjection, true);
 
-    // Sprites and weather: far to near, lifted off the surfaces they lie on.
+    // Sprites far to near, lifted off the surfaces they lie on. Then the weather, unsorted: drops of one
+    // colour need no order, and mixing them into the sprites would split the draws at every texture.
     std::vector<SpriteDraw> quads;
     for (const SpriteRenderer* s : sprites)
         addWorldSprites(*s, drawnPose(s->transform(), fraction), eye, camRight, camUp, quads);
+    std::stable_sort(quads.begin(), quads.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     for (const Weather* w : weathers)
         addWeather(*w, time.time(), eye, camRight, camUp, quads);
-    std::stable_sort(quads.begin(), quads.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
@@ -1066,6 +1072,7 @@ void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, 
 void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3 camRight, Vec3 camUp,
                                 std::vector<SpriteDraw>& out) {
     constexpr float kNearestDrop = 4;
+    GLuint drop = texture(w.sprite);
     bool rain = w.kind == Weather::Kind::Rain;
     float fall = rain ? 14.0f : 1.6f;
     Vec3 centre = w.transform().position();
@@ -1081,7 +1088,7 @@ void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3
         if (distance < kNearestDrop) continue;
         Vec3 r = camRight * (rain ? 0.018f : 0.07f);
         Vec3 u = rain ? Vec3::up() * 0.35f : camUp * 0.07f;
-        out.push_back({{p - r - u, p + r - u, p + r + u, p - r + u}, white, {}, w.color, distance});
+        out.push_back({{p - r - u, p + r - u, p + r + u, p - r + u}, drop, {}, w.color, distance});
     }
 }
 

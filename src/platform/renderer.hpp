@@ -81,6 +81,7 @@ class Weather : public Component {
     int count = 600;
     Vec3 area{30, 16, 40};
     Color color = Color::rgb(0xcfe3ff, 0.6f);
+    std::string sprite; // the picture of one drop or flake; empty: a plain streak or square
 };
 
 struct RendererOptions {
