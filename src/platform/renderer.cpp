@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
 
@@ -100,8 +101,10 @@ Mat4 ortho(float left, float right, float bottom, float top) {
 }
 
 // The six planes of a view-projection's frustum, each (a, b, c, d) with inside where ax+by+cz+d >= 0.
-std::array<std::array<float, 4>, 6> frustumPlanes(const Mat4& vp) {
-    std::array<std::array<float, 4>, 6> planes{};
+using Frustum = std::array<std::array<float, 4>, 6>;
+
+Frustum frustumPlanes(const Mat4& vp) {
+    Frustum planes{};
     for (int i = 0; i < 3; ++i)
         for (int sign = 0; sign < 2; ++sign) {
             auto& p = planes[i * 2 + sign];
@@ -116,7 +119,7 @@ std::array<std::array<float, 4>, 6> frustumPlanes(const Mat4& vp) {
     return planes;
 }
 
-bool sphereVisible(const std::array<std::array<float, 4>, 6>& planes, Vec3 c, float radius) {
+bool sphereVisible(const Frustum& planes, Vec3 c, float radius) {
     for (auto& p : planes)
         if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -radius) return false;
     return true;
@@ -798,16 +801,33 @@ struct Renderer::Impl {
         return it->second;
     }
 
+    struct SceneContents {
+        std::vector<const MeshRenderer*> meshes;
+        std::vector<const SpriteRenderer*> sprites;
+        std::vector<const Weather*> weathers;
+        const Camera* camera = nullptr;
+        const Light* light = nullptr;
+    };
+    struct View {
+        Vec3 eye, right, up, forward;
+        Mat4 viewProjection;
+    };
+
+    // One walk over the active hierarchy gathers what can be drawn.
+    static SceneContents gather(const Scene& scene);
     void drawScene(const Scene& scene, const Time& time, float aspect);
+    std::optional<MeshDraw> meshDraw(const MeshRenderer& m, const Pose& pose, Vec3 eye,
+                                     const Frustum& planes);
+    void setLighting(const Light* light, const Camera& camera, const View& view);
+    void drawWorldQuads(const SceneContents& contents, const View& view, float fraction, double seconds);
     void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended);
     void drawUi(const Scene& scene);
     void drawWidget(const Widget& w, float alpha);
     void drawLabelText(const WidgetFrame& frame, const std::string& text, float fontSize, Label::Align align,
                        Vec2 box, bool wrap, Color color, bool shadow);
-    void addWorldSprites(const SpriteRenderer& s, const Pose& pose, Vec3 eye, Vec3 camRight, Vec3 camUp,
+    void addWorldSprites(const SpriteRenderer& s, const Pose& pose, const View& view,
                          std::vector<SpriteDraw>& out);
-    void addWeather(const Weather& w, double seconds, Vec3 eye, Vec3 camRight, Vec3 camUp,
-                    std::vector<SpriteDraw>& out);
+    void addWeather(const Weather& w, double seconds, const View& view, std::vector<SpriteDraw>& out);
 };
 
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
@@ -886,13 +906,8 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     r.stats.drawCalls += r.batch.drawCalls;
 }
 
-void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspect) {
-    // One walk over the active hierarchy gathers what the camera can see.
-    std::vector<const MeshRenderer*> meshes;
-    std::vector<const SpriteRenderer*> sprites;
-    std::vector<const Weather*> weathers;
-    const Camera* camera = nullptr;
-    const Light* light = nullptr;
+Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {
+    SceneContents c;
     std::vector<const GameObject*> stack;
     for (const GameObject* o : scene.objects())
         if (!o->transform().parent()) stack.push_back(o);
@@ -900,82 +915,52 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
         const GameObject* o = stack.back();
         stack.pop_back();
         if (o->destroyed() || !o->activeSelf()) continue;
-        for (auto& c : o->components()) {
-            if (!c->enabled()) continue;
-            if (auto* m = dynamic_cast<const MeshRenderer*>(c.get()))
-                meshes.push_back(m);
-            else if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()))
-                sprites.push_back(s);
-            else if (auto* w = dynamic_cast<const Weather*>(c.get()))
-                weathers.push_back(w);
-            else if (auto* cam = dynamic_cast<const Camera*>(c.get())) {
-                if (!camera || (cam->isMain && !camera->isMain)) camera = cam;
-            } else if (auto* l = dynamic_cast<const Light*>(c.get())) {
-                if (!light) light = l;
+        for (auto& component : o->components()) {
+            const Component* k = component.get();
+            if (!k->enabled()) continue;
+            if (auto* m = dynamic_cast<const MeshRenderer*>(k))
+                c.meshes.push_back(m);
+            else if (auto* s = dynamic_cast<const SpriteRenderer*>(k))
+                c.sprites.push_back(s);
+            else if (auto* w = dynamic_cast<const Weather*>(k))
+                c.weathers.push_back(w);
+            else if (auto* cam = dynamic_cast<const Camera*>(k)) {
+                if (!c.camera || (cam->isMain && !c.camera->isMain)) c.camera = cam;
+            } else if (auto* l = dynamic_cast<const Light*>(k)) {
+                if (!c.light) c.light = l;
             }
         }
         for (const Transform* child : o->transform().children())
             stack.push_back(&child->gameObject());
     }
+    return c;
+}
 
-    if (!camera) {
+void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspect) {
+    SceneContents contents = gather(scene);
+    if (!contents.camera) {
         glClearColor(0.08f, 0.09f, 0.12f, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    Color bg = camera->background;
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    const Camera& camera = *contents.camera;
+    glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     float fraction = time.stepFraction();
-    Pose eyePose = drawnPose(camera->transform(), fraction);
-    Vec3 eye = eyePose.position;
-    Vec3 camRight = eyePose.rotation * Vec3::right(), camUp = eyePose.rotation * Vec3::up();
-    Vec3 camForward = eyePose.rotation * Vec3::forward();
-    Mat4 viewProjection = perspective(camera->fieldOfView, aspect, camera->nearClip, camera->farClip) *
-                          viewMatrix(eye, eyePose.rotation);
-    auto planes = frustumPlanes(viewProjection);
+    Pose eyePose = drawnPose(camera.transform(), fraction);
+    View view{eyePose.position, eyePose.rotation * Vec3::right(), eyePose.rotation * Vec3::up(),
+              eyePose.rotation * Vec3::forward(),
+              perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip) *
+                  viewMatrix(eyePose.position, eyePose.rotation)};
 
     std::vector<MeshDraw> solid, seeThrough;
-    for (const MeshRenderer* m : meshes) {
-        Pose pose = drawnPose(m->transform(), fraction);
-        Vec3 s = m->transform().lossyScale();
-        Vec3 size{m->size.x * s.x, m->size.y * s.y, m->size.z * s.z};
-        if (size.x == 0 || size.y == 0 || size.z == 0) continue;
-        if (!sphereVisible(planes, pose.position, 0.5f * size.length())) continue;
-        const GpuMesh& gpu = mesh(m->shape, size);
-        // The normal matrix of rotation * scale is rotation * inverse scale.
-        Vec3 cols[3] = {pose.rotation * Vec3{1 / size.x, 0, 0}, pose.rotation * Vec3{0, 1 / size.y, 0},
-                        pose.rotation * Vec3{0, 0, 1 / size.z}};
-        MeshDraw d{m,    trs(pose.position, pose.rotation, size), {}, texture(m->material.mainTexture),
-                   &gpu, (pose.position - eye).length()};
-        for (int c = 0; c < 3; ++c) {
-            d.normal[c * 3] = cols[c].x;
-            d.normal[c * 3 + 1] = cols[c].y;
-            d.normal[c * 3 + 2] = cols[c].z;
-        }
-        (m->material.color.a < 1 ? seeThrough : solid).push_back(d);
-    }
+    auto planes = frustumPlanes(view.viewProjection);
+    for (const MeshRenderer* m : contents.meshes)
+        if (auto d = meshDraw(*m, drawnPose(m->transform(), fraction), view.eye, planes))
+            (m->material.color.a < 1 ? seeThrough : solid).push_back(*d);
     stats.meshes = int(solid.size() + seeThrough.size());
-
-    Vec3 lightDir = light ? light->transform().forward() : Vec3{0.45f, -1, 0.35f}.normalized();
-    Light fallback;
-    const Light& l = light ? *light : fallback;
-    for (GLuint p : meshPrograms) {
-        glUseProgram(p);
-        glUniform3f(uniform(p, "uLightDirection"), lightDir.x, lightDir.y, lightDir.z);
-        glUniform3f(uniform(p, "uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
-                    l.color.b * l.intensity);
-        glUniform3f(uniform(p, "uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
-        glUniform3f(uniform(p, "uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
-        glUniform3f(uniform(p, "uFogColor"), bg.r, bg.g, bg.b);
-        glUniform2f(uniform(p, "uFog"), camera->fogStart,
-                    1 / std::max(camera->fogEnd - camera->fogStart, 1.0f));
-        glUniform3f(uniform(p, "uEye"), eye.x, eye.y, eye.z);
-        glUniform3f(uniform(p, "uViewForward"), camForward.x, camForward.y, camForward.z);
-        glUniform1i(uniform(p, "uTexture"), 0);
-    }
-    glActiveTexture(GL_TEXTURE0);
+    setLighting(contents.light, camera, view);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -986,32 +971,77 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     glDepthMask(GL_TRUE);
     // Near to far, so the depth test spares the shading of hidden surfaces.
     std::sort(solid.begin(), solid.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
-    drawMeshes(solid, viewProjection, false);
+    drawMeshes(solid, view.viewProjection, false);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     std::sort(seeThrough.begin(), seeThrough.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
-    drawMeshes(seeThrough, viewProjection, true);
+    drawMeshes(seeThrough, view.viewProjection, true);
+    drawWorldQuads(contents, view, fraction, time.time());
+    glDepthMask(GL_TRUE);
+}
 
-    // Sprites far to near, lifted off the surfaces they lie on. Then the weather, unsorted: drops of one
-    // colour need no order, and mixing them into the sprites would split the draws at every texture.
+std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRenderer& m, const Pose& pose,
+                                                                 Vec3 eye, const Frustum& planes) {
+    Vec3 s = m.transform().lossyScale();
+    Vec3 size{m.size.x * s.x, m.size.y * s.y, m.size.z * s.z};
+    if (size.x == 0 || size.y == 0 || size.z == 0) return std::nullopt;
+    if (!sphereVisible(planes, pose.position, 0.5f * size.length())) return std::nullopt;
+    const GpuMesh& gpu = mesh(m.shape, size);
+    MeshDraw d{&m,   trs(pose.position, pose.rotation, size), {}, texture(m.material.mainTexture),
+               &gpu, (pose.position - eye).length()};
+    // The normal matrix of rotation * scale is rotation * inverse scale.
+    Vec3 cols[3] = {pose.rotation * Vec3{1 / size.x, 0, 0}, pose.rotation * Vec3{0, 1 / size.y, 0},
+                    pose.rotation * Vec3{0, 0, 1 / size.z}};
+    for (int c = 0; c < 3; ++c) {
+        d.normal[c * 3] = cols[c].x;
+        d.normal[c * 3 + 1] = cols[c].y;
+        d.normal[c * 3 + 2] = cols[c].z;
+    }
+    return d;
+}
+
+void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view) {
+    Light fallback;
+    const Light& l = light ? *light : fallback;
+    Vec3 dir = light ? light->transform().forward() : Vec3{0.45f, -1, 0.35f}.normalized();
+    Color bg = camera.background;
+    for (GLuint p : meshPrograms) {
+        glUseProgram(p);
+        glUniform3f(uniform(p, "uLightDirection"), dir.x, dir.y, dir.z);
+        glUniform3f(uniform(p, "uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
+                    l.color.b * l.intensity);
+        glUniform3f(uniform(p, "uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+        glUniform3f(uniform(p, "uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
+        glUniform3f(uniform(p, "uFogColor"), bg.r, bg.g, bg.b);
+        glUniform2f(uniform(p, "uFog"), camera.fogStart, 1 / std::max(camera.fogEnd - camera.fogStart, 1.0f));
+        glUniform3f(uniform(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
+        glUniform3f(uniform(p, "uViewForward"), view.forward.x, view.forward.y, view.forward.z);
+        glUniform1i(uniform(p, "uTexture"), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// Sprites far to near, lifted off the surfaces they lie on. Then the weather, unsorted: drops of one
+// colour need no order, and mixing them into the sprites would split the draws at every texture.
+void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& view, float fraction,
+                                    double seconds) {
     std::vector<SpriteDraw> quads;
-    for (const SpriteRenderer* s : sprites)
-        addWorldSprites(*s, drawnPose(s->transform(), fraction), eye, camRight, camUp, quads);
+    for (const SpriteRenderer* s : contents.sprites)
+        addWorldSprites(*s, drawnPose(s->transform(), fraction), view, quads);
     std::stable_sort(quads.begin(), quads.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
-    for (const Weather* w : weathers)
-        addWeather(*w, time.time(), eye, camRight, camUp, quads);
+    for (const Weather* w : contents.weathers)
+        addWeather(*w, seconds, view, quads);
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     glUseProgram(quadProgram);
-    glUniformMatrix4fv(quadViewProjection, 1, GL_FALSE, viewProjection.m.data());
+    glUniformMatrix4fv(quadViewProjection, 1, GL_FALSE, view.viewProjection.m.data());
     for (auto& q : quads)
         batch.add(q.texture, q.corners, q.uv, q.color);
     batch.flush();
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glDepthMask(GL_TRUE);
 }
 
 void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended) {
@@ -1042,8 +1072,8 @@ void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewPr
     glBindVertexArray(0);
 }
 
-void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, Vec3 eye, Vec3 camRight,
-                                     Vec3 camUp, std::vector<SpriteDraw>& out) {
+void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, const View& view,
+                                     std::vector<SpriteDraw>& out) {
     Vec3 scale = s.transform().lossyScale();
     float hw = s.size.x * scale.x * 0.5f, hh = s.size.y * scale.y * 0.5f;
     Vec3 right, up;
@@ -1053,8 +1083,8 @@ void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, 
         up = pose.rotation * Vec3::up();
         break;
     case SpriteRenderer::Facing::Camera:
-        right = camRight;
-        up = camUp;
+        right = view.right;
+        up = view.up;
         break;
     case SpriteRenderer::Facing::Ground:
         right = Vec3::right();
@@ -1065,11 +1095,14 @@ void Renderer::Impl::addWorldSprites(const SpriteRenderer& s, const Pose& pose, 
     Vec3 r = right * hw, u = up * hh;
     UvRect uv;
     if (s.flipX) std::swap(uv.u0, uv.u1);
-    out.push_back(
-        {{c - r - u, c + r - u, c + r + u, c - r + u}, texture(s.sprite), uv, s.color, (c - eye).length()});
+    out.push_back({{c - r - u, c + r - u, c + r + u, c - r + u},
+                   texture(s.sprite),
+                   uv,
+                   s.color,
+                   (c - view.eye).length()});
 }
 
-void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3 camRight, Vec3 camUp,
+void Renderer::Impl::addWeather(const Weather& w, double seconds, const View& view,
                                 std::vector<SpriteDraw>& out) {
     constexpr float kNearestDrop = 4;
     GLuint drop = texture(w.sprite);
@@ -1084,10 +1117,10 @@ void Renderer::Impl::addWeather(const Weather& w, double seconds, Vec3 eye, Vec3
         Vec3 p = centre + Vec3{(fx - 0.5f) * w.area.x, y - height * 0.5f, (fz - 0.5f) * w.area.z};
         if (!rain) p += Vec3{std::sin(t * 1.3f + fy * 17) * 0.4f, 0, std::cos(t * 0.9f + fx * 11) * 0.4f};
         // Drops right in front of the lens would smear across the picture and cost the most pixels.
-        float distance = (p - eye).length();
+        float distance = (p - view.eye).length();
         if (distance < kNearestDrop) continue;
-        Vec3 r = camRight * (rain ? 0.018f : 0.07f);
-        Vec3 u = rain ? Vec3::up() * 0.35f : camUp * 0.07f;
+        Vec3 r = view.right * (rain ? 0.018f : 0.07f);
+        Vec3 u = rain ? Vec3::up() * 0.35f : view.up * 0.07f;
         out.push_back({{p - r - u, p + r - u, p + r + u, p - r + u}, drop, {}, w.color, distance});
     }
 }
