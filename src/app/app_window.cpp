@@ -133,6 +133,7 @@ int runWindowed(Engine& engine, const Options& options) {
         feedUi(engine, *window);
         engine.runFrame(delta);
         window->setTextInput(wantsText(engine));
+        window->keepAwake(engine.time().screenNeverSleeps());
 
         int width = 0, height = 0;
         window->drawableSize(width, height);

@@ -104,7 +104,8 @@ Window::Window(const WindowOptions& options) {
         throw WindowError(error);
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    SDL_StopTextInput(); // on only while an input field has the focus
+    SDL_StopTextInput();     // on only while an input field has the focus
+    SDL_EnableScreenSaver(); // SDL turns it off by default; the game asks for that itself
 }
 
 Window::~Window() {
@@ -205,6 +206,15 @@ void Window::drawableSize(int& width, int& height) const {
 
 void Window::setFullscreen(bool on) {
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::keepAwake(bool on) {
+    if (on == awake_) return;
+    awake_ = on;
+    if (on)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
 }
 
 void Window::swap() {

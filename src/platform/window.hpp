@@ -47,6 +47,7 @@ class Window {
     Vec2 size() const;                                // in pointer units
     void drawableSize(int& width, int& height) const; // in pixels
     void setFullscreen(bool on);
+    void keepAwake(bool on); // no screen saver or display sleep while on
     bool fullscreen() const { return fullscreen_; }
     void swap();
 
@@ -59,6 +60,7 @@ class Window {
     bool closeRequested_ = false;
     bool fullscreen_ = false;
     bool textInput_ = false;
+    bool awake_ = false;
     std::vector<TextEdit> textEdits_;
     std::map<int64_t, int> fingers_; // SDL finger id -> pointer id
 };
