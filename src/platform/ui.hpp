@@ -1,6 +1,8 @@
 #pragma once
-// UI widgets on a virtual 1280 x 720 canvas (origin at the centre, y up). A widget's position is its
-// object's local position in canvas units; its drawn alpha is its own times its parents' alphas.
+// UI widgets on a virtual 1280 x 720 canvas (origin at the centre, y up). A widget's place is its
+// object's position in canvas units (UI objects sit at the top of the hierarchy or under other UI
+// objects, so a child's local position is relative to its panel); its drawn alpha is its own times
+// its parents' alphas.
 //
 // A widget is the rectangle `size` centred on its object, scaled and turned with the object. Widgets
 // draw in order of `depth` (higher on top); equal depths draw in hierarchy order, parents first.
@@ -49,7 +51,7 @@ class Widget : public Component {
 class Label : public Widget {
   public:
     enum class Align { Left, Center, Right };
-    std::string text; // may carry colour markup and line breaks
+    std::string text; // may carry colour markup (tinted by `color`, white shows as is) and line breaks
     float fontSize = 28;
     Align align = Align::Center;
     bool wrap = false;   // break lines at spaces to fit `size.x`
