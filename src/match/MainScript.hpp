@@ -195,10 +195,6 @@ class MainScript : public Component {
     void escapeButtonStatusDisable();
     void quitBackFunction();
 
-    // ---- Adverts (placeholders until the advertising layer exists) ----
-    void showIntAd();
-    void requestIntAd();
-
     // ---- Routines ----
     Routine startInit();
     Routine panelDeaktif(GameObject* panel);
@@ -217,16 +213,6 @@ class MainScript : public Component {
     void update() override;
 
   private:
-    // One team's side of the goal and out routines.
-    struct Team {
-        bool blue;
-        int& score;
-        const char* scoreKey;
-        std::vector<Label*>& labels;
-        const char* goalLog;
-        const char* autSprite;
-    };
-    Team team(bool blue);
     Routine goal(bool blue);
     Routine aut(bool blue);
     Routine scoredFlash(Widget* tint);
@@ -234,6 +220,7 @@ class MainScript : public Component {
     void playGoalSounds(bool blue);
     void decidingGoalOffline(bool blue);
     void winsPanel(const char* banner);
+    void payGold(int amount);
     void slideEndPanelOut();
     void showScore(const std::vector<Label*>& labels, int score);
     void notify(MatchEvent::Kind kind, bool blue);
@@ -241,8 +228,12 @@ class MainScript : public Component {
     // Frame steps.
     void crossingCheck();
     void escapeDispatch();
-    bool escapeRow(bool condition, const char* operation, const char* debugLine = nullptr);
+    void backToCustomizeScreen();
     bool inMatch() const;
+    void restoreSoundSwitches();
+    void restoreEndlessSwitch();
+    void openQuitConfirmation();
+    void slidePauseButtons(Vec3 resume, Vec3 rematch, Vec3 menu, const AnimationCurve& curve);
 
     // Mode starts.
     void fadeMainMenu(float alpha, float seconds);
@@ -251,6 +242,8 @@ class MainScript : public Component {
     void showRunningControlSet();
     void hideAllControlSets();
     void showControlSet(int index);
+    void drawSwitch(std::string_view sprite, bool on);
+    void scriptedKick(bool red, bool hold);
     void hideControlSet(int index);
 
     // Widgets by name and their tweens.
@@ -271,7 +264,9 @@ class MainScript : public Component {
     Player_AI* ai() const;
     ballStart* ballRules() const;
     void setGoalEnable(bool enable);
-    void clearOnlineOpponents();
+    void restartOpponent(float kickOffArgument);
+    void showIntAd();
+    void requestIntAd();
 };
 
 } // namespace ok

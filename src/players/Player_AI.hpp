@@ -22,6 +22,10 @@ class Player_AI : public Component {
     GameObject* p1 = nullptr; // "BluePlayer2"
     GameObject* p3 = nullptr; // "RedPlayer2"
     MainScript* m = nullptr;
+    // Scene choice: in a computer-against-computer match the twin rhythm presses the blue forward, so
+    // that both computers play. Off, both rhythms press by the same mapping (red in local play) and
+    // blue only moves in its kick-off moves.
+    bool twinRhythmPressesBlue = false;
 
     // Forwards closer than this in x and y (the pitch axis z ignored) restart the press cycle.
     static constexpr float kCloseDistance = 1.5f;
@@ -50,6 +54,7 @@ class Player_AI : public Component {
   private:
     enum class Side { None, Blue, Red };
     Side mappedSide() const; // the forward a cycle presses in this mode
+    Side twinSide() const;   // the forward the "_" cycles press
     void press(Side side);
     void release(Side side);
     void pressRed() { press(Side::Red); }
@@ -57,9 +62,10 @@ class Player_AI : public Component {
     void pressBlue() { press(Side::Blue); }
     void releaseBlue() { release(Side::Blue); }
     bool forwardsClose() const;
-    bool localRedPressAllowed() const;
-    Routine pressCycle(bool& canKickFlag);
-    Routine singlePress();
+    bool localPressAllowed() const;
+    Routine pressCycle(bool& canKickFlag, Side side);
+    Routine singlePress(Side side);
+    void pressIfAllowed(Side side);
     void redSideStep();
     void blueSideStep();
 };

@@ -1,0 +1,175 @@
+// The Escape (back) key, the main menu's quit confirmation and the switches restored at start-up.
+#include "match/MainScript.hpp"
+
+#include "platform/audio.hpp"
+#include "platform/engine.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/store.hpp"
+#include "platform/ui.hpp"
+
+namespace ok {
+
+// The first row whose condition holds is the only one considered in a frame; its action runs when
+// Escape was pressed in this frame.
+void MainScript::escapeDispatch() {
+    const bool escape = input().keyDown(Key::Escape);
+    auto row = [&](bool condition, const char* operation, const char* debugLine) {
+        if (!condition) return false;
+        if (escape) {
+            if (debugLine) log::debug(debugLine);
+            callOperation(operation);
+        }
+        return true;
+    };
+
+    if (row(firstRegistertoMultiplayer, "MainScript.firstRegisterClose", "firstRegisterClose")) return;
+    if (row(inClickGoldOpenFlag, "MainScript.inGoldPanelClose", "inGoldPanelClose")) return;
+    if (row(insufficientGoldFormOpenFlag, "MainScript.insuffGold_formClose", "insuffGold_formClose")) return;
+    if (row(insufficientGoldOpenFlag, "MainScript.insuffGoldClose", "insuffGoldClose")) return;
+    if (row(dailyRewardOpenFlag && dailyRewardcanClosable, "MainMenuScript.closeDailyFull",
+            "dailyRewardOpenFlag"))
+        return;
+    if (row(youcantrestartFlag, "MainScript.youCantRestartClose", "youCantRestartClose")) return;
+    if (row(tournamentSureQuitFlag, "MainScript.tournamentSureQuitClose", "tournamentSureQuitClose")) return;
+    // The tournament screens are skipped while a one-player match (a cup match) is on.
+    if (row(inNeedCompleteAmateur && !_1player, "MainScript.amateurNeedClose", "amateurNeedClose")) return;
+    if (row(inNeedCompleteSenior && !_1player, "MainScript.seniorNeedClose", "seniorNeedClose")) return;
+    if (inFixtureOpenFlag && !_1player) {
+        if (escape) {
+            log::debug("FixturClose");
+            callOperation("MainScript.FixturClose");
+            callOperation("MainMenuScript.playerTournamentMode");
+        }
+        return;
+    }
+    if (row(inSelectCountryOpenFlag && !_1player, "MainScript.chooseCountryClose", "chooseCountryClose"))
+        return;
+    if (row(tournamentOpenFlag && !_1player, "MainMenuScript.closeTournamentModeScreen",
+            "tournamentOpenFlag"))
+        return;
+    if (redCostimizeEnable) {
+        if (escape) callOperation("Customization.closeCustomize");
+        if (input().keyDown(Key::Y)) callOperation("Customization.successcloseCustomize");
+        return;
+    }
+    if (matchSettingsEnable) {
+        if (escape) {
+            callOperation("Customization.MatchSettingsPanelPanelOut");
+            backToCustomizeScreen();
+        }
+        return;
+    }
+    if (row(settingsOpenFlag, "MainScript.settingsMenuOut", nullptr)) return;
+    if (row(leaderBoardFullFlag, "MainScript.leaderBoardFullMenuOut", nullptr)) return;
+    if (row(multiRematchRequestFlag, "MainScript.RematchRequestMenuOut", nullptr)) return;
+    if (row(multiplayerOpenFlag, "MainScript.MuliplayerMenuOut", nullptr)) return;
+    if (row(connectionErrorOpenFlag, "MainScript.connectionErrorFirstOut", nullptr)) return;
+    if (row(firstconnectionErrorOpenFlag, "MainScript.firstconnectionErrorFirstOut", nullptr)) return;
+    if (row(serverErrorOccurred, "MainScript.serverErrorOccurredFirstOut", nullptr)) return;
+    if (row(joinRoomFlag, "MainScript.openRoomsButtonOut", nullptr)) return;
+    if (row(areyousureexitPanel, "MainScript.areyousureexitButtonOut", nullptr)) return;
+    if (row(inBigLeaderBoardFlag, "MainScript.openBigLeaderBoardButtonOut", nullptr)) return;
+    if (!escape) return;
+    if (inMatch()) {
+        // Neither pausing nor resuming during the goal display or after the deciding goal.
+        if (gameEndFlag || goalWidgetEnable) return;
+        stoppedFlag ? contiuneFunction() : stopFunction();
+        return;
+    }
+    if (!quitFlag && escCanClickable) {
+        openQuitConfirmation();
+    } else if (quitFlag) {
+        log::debug("App quit");
+        engine().requestQuit();
+    }
+}
+
+void MainScript::backToCustomizeScreen() {
+    switch (store().getInt("sira_customizePanel")) {
+    case 0:
+    case 1:
+        callOperation("MainMenuScript.onePlayerStart");
+        break;
+    case 2:
+    case 3:
+        callOperation("MainMenuScript.twoPlayerStart");
+        break;
+    default:
+        break;
+    }
+}
+
+void MainScript::escapeButtonStatusEnable() {
+    escapeButtonStatusEnabled = true;
+}
+void MainScript::escapeButtonStatusDisable() {
+    escapeButtonStatusEnabled = false;
+}
+
+// ---- Quit confirmation ----
+
+void MainScript::openQuitConfirmation() {
+    setActive(quitPanelObj, true);
+    setText("quittimercounter", "3");
+    startRoutine("quitFunction");
+}
+
+// A second Escape within the countdown quits.
+Routine MainScript::quitFunction() {
+    fade("quitPanel", 1, 0.3f);
+    quitFlag = true;
+    co_await wait(1.4);
+    setText("quittimercounter", "2");
+    co_await wait(2);
+    setText("quittimercounter", "1");
+    co_await wait(2);
+    setText("quittimercounter", "0");
+    co_await wait(1);
+    quitFlag = false;
+    fade("quitPanel", 0, 0.35f);
+    deactivateLater(quitPanelObj);
+}
+
+void MainScript::quitBackFunction() {
+    stopRoutine("quitFunction");
+    fade("quitPanel", 0, 0.3f);
+    quitFlag = false;
+    log::debug("quit iptal edildi");
+}
+
+// ---- Switches restored at start-up ----
+
+namespace {
+
+void enableSource(GameObject* o, bool enable) {
+    if (!o) return;
+    if (auto* source = o->getComponent<AudioSource>()) source->setEnabled(enable);
+}
+
+} // namespace
+
+// The scene draws the music and effects switches as on; only those that are off change.
+void MainScript::restoreSoundSwitches() {
+    auto drawOff = [this](std::string_view spriteName) {
+        if (Widget* w = widget(spriteName)) {
+            w->alpha = 0;
+            w->transform().setLocalScale(w->transform().localScale() + Vec3{1, 1, 1});
+        }
+    };
+    const bool musicOn = store().getInt("musicToggleStatus") == 0;
+    enableSource(find("musicSource"), musicOn);
+    if (!musicOn) drawOff("musicToggleSprite");
+
+    const bool effectsOn = store().getInt("effectToggleStatus") == 0;
+    enableSource(findWithTag("effectSource"), effectsOn);
+    enableSource(findWithTag("effectSourceBall"), effectsOn);
+    if (!effectsOn) drawOff("effectsToggleSprite");
+}
+
+void MainScript::restoreEndlessSwitch() {
+    endlessMode = store().getInt("endlessToggleStatus") != 0;
+    drawSwitch("endlessToggleSprite", endlessMode);
+}
+
+} // namespace ok

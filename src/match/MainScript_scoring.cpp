@@ -1,0 +1,353 @@
+// Points, outs, the goal and out locks, the end of a match and the end panels' buttons.
+#include "match/MainScript.hpp"
+
+#include "platform/log.hpp"
+#include "platform/store.hpp"
+#include "platform/time.hpp"
+#include "platform/ui.hpp"
+#include "presentation/effectController.hpp"
+#include "presentation/effectControllerBall.hpp"
+
+namespace ok {
+
+namespace {
+
+constexpr float kGoalDisplay = 0.25f;
+constexpr float kGoalSlowMotion = 0.55f;
+constexpr float kGoalLock = 5;
+constexpr float kOutLock = 3.6f;
+constexpr int kEndlessAdvertEvery = 7;
+constexpr int kOnePlayerWinGold = 50;
+
+// The winner panel's pieces: where they slide in, and where they wait off screen.
+constexpr Vec3 kBannerIn{0, 178, 0}, kBannerOut{0, 700, 0};
+constexpr Vec3 kMenuEndIn{0, -244, 0}, kMenuEndOut{0, 803, 0};
+constexpr Vec3 kRematchEndIn{0, -44, 0}, kRematchEndOut{0, 603, 0};
+constexpr Vec3 kShareEndIn{0, -144, 0}, kShareEndOut{0, 701, 0};
+
+// Online rooms: the victory prize and the gold the next match in that room needs.
+struct Room {
+    const char* id;
+    int prize;
+    int fee;
+    const char* enter;
+};
+constexpr Room kRooms[] = {
+    {"1", 200, 100, "ApiClass_.mpRoom_1"},
+    {"2", 600, 300, "ApiClass_.mpRoom_2"},
+    {"3", 2000, 1000, "ApiClass_.mpRoom_3"},
+};
+
+const Room* roomById(const std::string& id) {
+    for (const Room& r : kRooms)
+        if (id == r.id) return &r;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- Points ----
+
+Routine MainScript::blueGoal_InFunction() {
+    return goal(true);
+}
+Routine MainScript::redGoal_InFunction() {
+    return goal(false);
+}
+
+Routine MainScript::goal(bool blue) {
+    int& score = blue ? blueTeamScore : redTeamScore;
+
+    // The crowd cheers with the scorers (crowdControl: 0.085 now, 0.6 at the end) once it is built.
+    goalWidgetEnable = true;
+    const bool deciding = score + 1 == goalThreshold;
+    if (!endlessMode) {
+        playGoalSounds(blue);
+        if (deciding) {
+            if (auto* fx = effects()) fx->PlaymacSonu();
+            macBittimi = true;
+        }
+    } else if (!deciding) {
+        playGoalSounds(blue);
+    }
+
+    ++score;
+    store().setInt(blue ? "blueScorePref" : "redScorePref", score);
+    showScore(blue ? blueScoreStatusLabel : redScoreStatusLabel, score);
+    notify(MatchEvent::Kind::Goal, blue);
+    startRoutine(blue ? "blueScoredPunch" : "redScoredPunch");
+
+    co_await wait(kGoalDisplay);
+
+    const bool atLimit = score == goalThreshold;
+    if (!endlessMode && !atLimit) sira_Red = blue; // the conceding side kicks off next
+    if (!endlessMode && atLimit) {
+        startRoutine(endAdvert());
+        gameEndFlag = true;
+        switch (store().getInt("isMultiplayer_")) {
+        case 0:
+            decidingGoalOffline(blue);
+            break;
+        case 1:
+            MultiEnds_InFunction(blue ? 1 : 0);
+            break;
+        default:
+            break;
+        }
+    }
+    if (endlessMode && atLimit) {
+        startRoutine(endAdvert());
+        gameEndFlag = true;
+        blue ? blueWins_InFunction() : redWins_InFunction();
+    }
+    if (endlessMode && !atLimit && score % kEndlessAdvertEvery == 0) startRoutine(endAdvert());
+
+    goalWidgetEnable = false;
+    log::debug(blue ? "blue goal" : "red goal");
+}
+
+void MainScript::playGoalSounds(bool blue) {
+    if (auto* ball = ballEffects()) ball->PlayBasket();
+    if (auto* fx = effects()) blue ? fx->playBoxBlueHurt() : fx->playBoxRedHurt();
+}
+
+void MainScript::decidingGoalOffline(bool blue) {
+    const bool tournament = store().getInt("isThisTournamentMatch") != 0;
+    if (tournament)
+        // The human plays blue in a cup: blue's deciding goal is the human's win.
+        callOperation(blue ? "MainScript.redWinsTournament_InFunction"
+                           : "MainScript.blueWinsTournament_InFunction");
+    else
+        blue ? blueWins_InFunction() : redWins_InFunction();
+    if (blue && _1player && !_2players && !tournament) startRoutine("gainGoldAnim", kOnePlayerWinGold);
+}
+
+Routine MainScript::endAdvert() {
+    co_await wait(0.05);
+    showIntAd();
+}
+
+// ---- Goal flash ----
+
+Routine MainScript::blueScoredPunch() {
+    return scoredFlash(redHurt);
+}
+Routine MainScript::redScoredPunch() {
+    return scoredFlash(blueHurt);
+}
+
+Routine MainScript::scoredFlash(Widget* tint) {
+    const bool offline = store().getInt("isMultiplayer_") == 0;
+    fade(tint, 0.7f, hurtSpeed);
+    if (offline) time().setTimeScale(_timeScale * kGoalSlowMotion);
+    co_await wait(hurtSpeed);
+    fade(tint, 0, hurtSpeed);
+    if (offline) time().setTimeScale(_timeScale);
+}
+
+// ---- Locks ----
+
+void MainScript::goalFlagChangerTrigger() {
+    notify(MatchEvent::Kind::GoalLock, false);
+    startRoutine("goalFlagChanger");
+}
+
+void MainScript::autFlagChangerTrigger() {
+    startRoutine("autFlagChanger");
+}
+
+Routine MainScript::goalFlagChanger() {
+    canGoal = false;
+    co_await wait(kGoalLock);
+    canGoal = true;
+}
+
+Routine MainScript::autFlagChanger() {
+    canAutTrig = false;
+    co_await wait(kOutLock);
+    canAutTrig = true;
+}
+
+// ---- Outs ----
+
+Routine MainScript::blueAut_InFunction() {
+    return aut(true);
+}
+Routine MainScript::redAut_InFunction() {
+    return aut(false);
+}
+
+Routine MainScript::aut(bool blue) {
+    notify(MatchEvent::Kind::Out, blue);
+    if (auto* fx = effects()) fx->PlayhakemDudukKisa();
+    backButtonOutFunction();
+    setActive(AutPanelObj, true);
+    if (GameObject* o = find("autSprite"))
+        if (auto* s = o->getComponent<Sprite>()) s->spriteName = blue ? "blueAut" : "redAut";
+    fade("AutPanel", 1, 0.1f);
+    scaleTo("autSprite", {1, 1, 1}, 0.2f);
+
+    co_await wait(1.8);
+    scaleTo("autSprite", {0, 0, 0}, 0.2f);
+    fade("AutPanel", 0, 0.1f);
+    deactivateLater(AutPanelObj);
+
+    co_await wait(1.1);
+    backButtonInFunction();
+    blue ? nextRoundforBlue() : nextRoundforRed();
+}
+
+// ---- Winner panel ----
+
+void MainScript::blueWins_InFunction() {
+    winsPanel("BlueWins");
+}
+void MainScript::redWins_InFunction() {
+    winsPanel("RedWins");
+}
+
+void MainScript::winsPanel(const char* banner) {
+    setActive(endgamePanel, true);
+    fade("EndGamePanel", 1, 0.7f);
+    slide(banner, kBannerIn, 1, easeCurveIn);
+    slide("menuButtonEndGame", kMenuEndIn, 0.9f, easeCurveIn);
+    slide("rematchButtonEndGame", kRematchEndIn, 0.9f, easeCurveIn);
+    slide("fbShareButtonEndGame", kShareEndIn, 0.9f, easeCurveIn);
+    backButtonOutFunction();
+}
+
+void MainScript::slideEndPanelOut() {
+    time().setTimeScale(_timeScale);
+    fade("EndGamePanel", 0, 0.3f);
+    slide("BlueWins", kBannerOut, 0.4f, easeCurveOut);
+    slide("RedWins", kBannerOut, 0.4f, easeCurveOut);
+    slide("menuButtonEndGame", kMenuEndOut, 0.4f, easeCurveOut);
+    slide("rematchButtonEndGame", kRematchEndOut, 0.4f, easeCurveOut);
+    slide("fbShareButtonEndGame", kShareEndOut, 0.4f, easeCurveOut);
+}
+
+void MainScript::whoWins_OutFunction() {
+    slideEndPanelOut();
+    returnMenuinGame();
+    backButtonInFunction();
+}
+
+void MainScript::whoWins_OutFunctionforRematch() {
+    slideEndPanelOut();
+    backButtonInFunction();
+}
+
+void MainScript::rematchButtonFunction_EndGame() {
+    releaseBothKicks();
+    if (store().getInt("isThisTournamentMatch") != 0) {
+        callOperation("MainScript.youCantRestartOpen");
+        return;
+    }
+    deactivateLater(endgamePanel);
+    requestIntAd();
+    whoWins_OutFunctionforRematch();
+    backButtonInFunction();
+    newRound();
+}
+
+void MainScript::faceShare() {}
+
+// ---- Gold for a win ----
+
+Routine MainScript::gainGoldAnim(int amount) {
+    co_await wait(0.65);
+    payGold(amount);
+}
+
+Routine MainScript::gainGoldAnimMultiEnds(int amount) {
+    co_await wait(0.65);
+    payGold(amount);
+}
+
+// The gold is stored before the coins would fly, so an interrupted animation never loses it. The
+// coin sprites' flight belongs to the gold screens.
+void MainScript::payGold(int amount) {
+    if (auto* fx = effects()) fx->bigwingold();
+    store().setInt("currentGold_", store().getInt("currentGold_") + amount);
+}
+
+// ---- Online end ----
+
+void MainScript::MultiEnds_InFunction(int winnerTeam) {
+    callOperation("ApiClass_.endGameFunction", 0);
+    if (winnerTeam != 0 && winnerTeam != 1) return;
+
+    setActive(MultiEndGamePanel, true);
+    for (GameObject* d : dummiesForMPEnd)
+        setActive(d, true);
+    fade("MultiEndGamePanel", 1, 0.7f);
+    backButtonOutFunction();
+
+    const int side = store().getInt("currentSide");
+    if (side != 0 && side != 1) return;
+    const bool won = winnerTeam == side;
+    if (won) {
+        if (const Room* room = roomById(store().getString("lastJoinedRoomId")))
+            startRoutine("gainGoldAnimMultiEnds", room->prize);
+    }
+    const char* verdict = won ? "VICTORY" : "DEFEAT";
+    setText("MpEndStatusText_", verdict);
+    setText("MpEndStatusText_S", verdict);
+    if (Label* l = label("MpEndStatusText_")) l->color = won ? Color{0, 1, 0, 1} : Color{1, 0, 0, 1};
+    if (Widget* bg = widget("EndMultiplayerMatchBackground_"))
+        bg->color = won ? Color{0.15294118f, 0.9254902f, 0.09019608f, 1}
+                        : Color{0.9137255f, 0.08627451f, 0.08627451f, 1};
+
+    setText("LeftLastStatusEndMatch", std::to_string(blueTeamScore));
+    setText("RightLastStatusEndMatch", std::to_string(redTeamScore));
+
+    const char* humanSide = side == 1 ? "Left" : "Right";
+    const std::string nick = store().getString("myUserNickName");
+    setText(std::string("EndMulti") + humanSide + "NickSearchingPlayer_mp", nick);
+    setText(std::string("EndMulti") + humanSide + "NickSearchingPlayer_mpS", nick);
+    // The rank labels and the opponent's side come from the online client's lists.
+    callOperation("ApiClass_.fillEndPanelRanks", won);
+}
+
+void MainScript::MultiGoNextMatch() {
+    setActive(OnlinePanel, true);
+    const Room* room = roomById(store().getString("lastJoinedRoomId"));
+    if (!room) return;
+    if (store().getInt("currentGold_") < room->fee) {
+        callOperation("MainScript.inGoldPanelOpen");
+        return;
+    }
+    for (GameObject* d : dummiesForMPEnd)
+        setActive(d, false);
+    returnMenuinGame();
+    backButtonInFunction();
+    callOperation("ApiClass_.updateLastInfoStatus");
+    fade("MultiEndGamePanel", 0, 0.3f);
+    callOperation(room->enter);
+}
+
+void MainScript::MultiEnds_OutFunction() {
+    for (GameObject* d : dummiesForMPEnd)
+        setActive(d, false);
+    escCanClickable = true;
+    returnMenuinGame();
+    backButtonInFunction();
+    fade("MultiEndGamePanel", 0, 0.3f);
+    callOperation("ApiClass_.startFake");
+    deactivateLater(MultiEndGamePanel);
+}
+
+void MainScript::quitInMultiplayerGame() {
+    if (!canGoal) return;
+    callOperation("ApiClass_.endGameFunction", 1);
+    returnMenuinGame();
+    callOperation("MainScript.areyousureexitButtonOut");
+    if (auto* fx = effects()) fx->PlayClick();
+}
+
+void MainScript::notify(MatchEvent::Kind kind, bool blue) {
+    for (auto& observer : matchObservers)
+        observer({kind, blue});
+}
+
+} // namespace ok
