@@ -19,7 +19,8 @@ constexpr float kMusicVolume = 0.45f;
 
 std::vector<AudioClip> clips(std::initializer_list<const char*> names) {
     std::vector<AudioClip> out;
-    for (const char* name : names) out.push_back(soundClip(name));
+    for (const char* name : names)
+        out.push_back(soundClip(name));
     return out;
 }
 

@@ -41,8 +41,11 @@ TEST(Sounds, EveryClipIsAudibleAndDoesNotClip) {
         EXPECT_LT(peak(clip.samples), 32700) << clip.name;
         EXPECT_GT(clip.length(), 0.01f) << clip.name;
         EXPECT_LT(clip.length(), 20.f) << clip.name;
-        // Starts and ends near silence, so no clip begins or stops on a click (the loop wraps instead).
-        if (clip.name != "music") EXPECT_LT(std::abs(int(clip.samples.back())), 200) << clip.name;
+        // Starts and ends near silence, so no clip begins or stops on a click (the music wraps instead).
+        if (clip.name != "music") {
+            EXPECT_LT(std::abs(int(clip.samples.front())), 200) << clip.name;
+            EXPECT_LT(std::abs(int(clip.samples.back())), 200) << clip.name;
+        }
     }
 }
 

@@ -183,7 +183,9 @@ TEST(UiSprites, AreWhiteSoWidgetsCanTintThem) {
             for (int y = 0; y < sprite.h; ++y)
                 for (int x = 0; x < sprite.w; ++x) {
                     Color c = sprite.pixel(x, y);
-                    if (c.a > 0) ASSERT_GT(c.r + c.g + c.b, 2.95f) << name << " at " << x << "," << y;
+                    if (c.a > 0) {
+                        ASSERT_GT(c.r + c.g + c.b, 2.95f) << name << " at " << x << "," << y;
+                    }
                 }
     }
     EXPECT_TRUE(uiSprite("nothing").empty());
