@@ -2,7 +2,10 @@
 
 #include <iostream>
 
+#include "assets/sounds.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/store.hpp"
 #include "scene/scenes.hpp"
@@ -33,8 +36,15 @@ int runGame(const Options& options) {
         std::cerr << "orvand-kettle: " << e.what() << "\n";
         return 2;
     }
+    // Services are declared before the engine so that they outlive every scene.
+    Audio audio;
+    if (!options.headless) audio.openDevice();
+    registerSounds(audio);
+    HttpClient http;
     Engine engine(options.seed);
     engine.setStore(&*store);
+    engine.setAudio(&audio);
+    engine.setHttp(&http);
     registerScenes(engine);
     try {
         engine.loadScene(0);

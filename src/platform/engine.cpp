@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/scene.hpp"
 
@@ -98,6 +99,8 @@ void Engine::advanceLoads() {
 
 void Engine::runFrame(float unscaledDelta) {
     input_.beginFrame();
+    // Replies are handled on this thread, in completion order, before the frame's own work.
+    if (http_) http_->poll();
     int steps = time_.beginFrame(unscaledDelta);
     if (!scene_) return;
     Scene& scene = *scene_;
