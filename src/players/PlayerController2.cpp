@@ -506,6 +506,7 @@ Routine PlayerController2::yikilFuncNum() {
         // Thrown back towards its own goal, tipping over backwards.
         float towardsOwnGoal = isBlue() ? -1.0f : 1.0f;
         r->addTorque({towardsOwnGoal * kafaHeadShotTorq, 0, 0}, ForceMode::Impulse);
+        holdSpinToCap();
         r->addForce({0, 0, towardsOwnGoal * kKnockDownPush}, ForceMode::Force);
         r->addTorque({towardsOwnGoal * tekmeTorque, 0, 0}, ForceMode::Force);
     }
@@ -513,6 +514,15 @@ Routine PlayerController2::yikilFuncNum() {
     maxAngular = kAfterKnockDownMaxAngular;
     balanceToBalance = true;
     isStunnedKafaPunch = false;
+}
+
+// The engine caps spin after its solver. An impulse this large would spin the root at thousands of
+// rad/s inside that step, and the feet striking the ground at that speed fling the player dozens of
+// metres up; so the cap applies at once.
+void PlayerController2::holdSpinToCap() {
+    Vec3 spin = r->angularVelocity();
+    float cap = r->maxAngularVelocity();
+    if (spin.length() > cap) r->setAngularVelocity(spin * (cap / spin.length()));
 }
 
 // ---- reset, freeze ----

@@ -185,6 +185,7 @@ class PlayerController2 : public Component {
     Routine balanceFlag4Num();
     Routine shootForceNum();
 
+    void holdSpinToCap();
     void setKinematicAndBack();
     std::vector<RigidBody*> limbBodies() const;
     effectController* effects() const;

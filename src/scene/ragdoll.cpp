@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "assets/textures.hpp"
 #include "platform/physics.hpp"
+#include "platform/renderer.hpp"
 #include "players/CheckOnGorund.hpp"
 #include "players/PlayerController2.hpp"
 #include "players/yumrukScript.hpp"
@@ -118,9 +120,9 @@ struct Tuning {
     // The centre of mass imposed on the root, in its own frame: 20 cm below the hips, 16 cm above the
     // soles. Bottom-heavy, a weeble that rights itself. The jump force acts there, well below the
     // whole figure's centre of mass, so a forward jump turns the figure back in the air and it lands
-    // heels first instead of tripping over its toes. A forward's is also 12 cm forward, just beyond
-    // its toes, so that standing it tips into a forward lean until the restoring torque's window
-    // catches it: its jumps then go forward. A keeper's stays over its feet: it stands upright.
+    // heels first instead of tripping over its toes. A forward's is also 20 cm forward, 10 cm beyond
+    // its toes, so that standing it always tips into a forward lean until the restoring torque's
+    // window catches it: its jumps then go forward. A keeper's stays over its feet: it stands upright.
     Vec3 centerOffMass;
     // Pitch windows of the restoring torque, degrees, for the blue side (mirrored for red). A forward's
     // forward window opens at 12 degrees: below that it may lean freely, which is where its forward
@@ -130,12 +132,13 @@ struct Tuning {
     float jump;
 };
 
-const Tuning kForwardTuning{{0, -0.2f, 0.12f}, {12, 90}, {270, 360}, 7600};
+const Tuning kForwardTuning{{0, -0.2f, 0.2f}, {12, 90}, {270, 360}, 7600};
 const Tuning kKeeperTuning{{0, -0.2f, 0}, {3, 90}, {270, 357}, 8800};
 
 // Angular drag on the root: damps the rocking after a landing and the spin in the air, so that a
-// press made while the player still rocks does not carry the rock into the next jump.
-constexpr float kRootAngularDrag = 2;
+// press made while the player still rocks does not carry the rock into the next jump, and a
+// knocked-down player spins over about twice rather than ten times.
+constexpr float kRootAngularDrag = 5;
 
 // How much the lean steers a forward's jump: from its rest lean of about 12 degrees a jump goes about
 // 1.7 m forward and 0.8 m high, so a forward crosses the pitch in a handful of presses.
@@ -166,6 +169,25 @@ const Slot& slotNamed(const std::string& name) {
     for (const Slot& s : kSlots)
         if (name == s.name) return s;
     return kSlots[1];
+}
+
+// ---- the look ----
+// The torso's "Base_mesh" wears the outfit texture (the outfit component swaps it); bare arms and head
+// in skin colour, team-coloured sleeves and socks, dark shorts. The shadow is a soft dark disc.
+const Color kSkin = Color::rgb(0xf0c090);
+const Color kShorts = Color::rgb(0x2a2a33);
+constexpr Vec2 kShadowSize{0.6f, 0.45f};
+const Color kShadowColour{0, 0, 0, 0.45f};
+
+Color teamColour(const Slot& slot) {
+    return slot.blue ? blueTeamColour() : redTeamColour();
+}
+
+void paint(GameObject& o, Vec3 size, Color colour, std::string texture = {}) {
+    auto& mesh = o.addComponent<MeshRenderer>();
+    mesh.size = size;
+    mesh.material.color = colour;
+    mesh.material.mainTexture = std::move(texture);
 }
 
 // Red is the blue figure turned half a turn about y.
@@ -199,6 +221,9 @@ GameObject& makeLimb(Scene& scene, const Slot& slot, const Limb& limb, GameObjec
     auto& box = o.addComponent<BoxCollider>();
     box.setSize(limb.size);
     box.setCollisionGroup(slot.collisionGroup);
+    bool sleeve = limb.name == std::string_view("UpperArm_Right_jnt") ||
+                  limb.name == std::string_view("UpperArm_Left_jnt");
+    paint(o, limb.size, sleeve ? teamColour(slot) : kSkin);
     auto& joint = o.addComponent<CharacterJoint>();
     GameObject& parent = limb.parent < 0 ? root : *made[limb.parent];
     joint.setConnectedBody(parent.getComponent<RigidBody>());
@@ -219,6 +244,7 @@ void makeLeg(Scene& scene, const Slot& slot, const Leg& leg, GameObject& root) {
     auto& box = o.addComponent<BoxCollider>();
     box.setSize(leg.size);
     box.setCollisionGroup(slot.collisionGroup);
+    paint(o, leg.size, leg.sensor ? teamColour(slot) : kShorts);
     if (leg.sensor) {
         auto& sensor = o.addComponent<CheckOnGorund>();
         sensor.isThisLeg = true;
@@ -297,8 +323,17 @@ GameObject& buildRagdoll(Scene& scene, const RagdollSpec& spec) {
         punch.smokeObj = spec.smokePrefab;
         punch.hitParticleObjs = spec.sparkPrefabs;
     }
-    scene.create("Base_mesh", &root).setTag(slot.tag);     // wears the outfit
-    scene.create("playerShadow_", &root).setTag(slot.tag); // the controller detaches it
+    GameObject& outfit = scene.create("Base_mesh", &root);
+    outfit.setTag(slot.tag);
+    outfit.transform().setLocalPosition(kTorsoCentre);
+    paint(outfit, kTorsoSize, Color::white(), slot.blue ? outfitSpriteName(0) : "outfitRed");
+    GameObject& shadow = scene.create("playerShadow_", &root); // the controller detaches it
+    shadow.setTag(slot.tag);
+    auto& disc = shadow.addComponent<SpriteRenderer>();
+    disc.sprite = "shadow";
+    disc.size = kShadowSize;
+    disc.color = kShadowColour;
+    disc.facing = SpriteRenderer::Facing::Ground;
     setUpController(root.addComponent<PlayerController2>(), slot, parts, spec, scene);
     linkForwardHeads(scene);
     scene.endBatch();

@@ -153,4 +153,29 @@ TEST_F(RagdollFeel, PlayersRecoverAfterRepeatedJumps) {
     }
 }
 
+TEST_F(RagdollFeel, KnockedDownPlayerFliesBackTipsOverAndStandsUpAgain) {
+    for (const char* slot : {"BluePlayer2", "RedPlayer2"}) {
+        stand(slot, 0);
+        watch(2);
+        player->yikilFunc();
+        float maxLean = 0, maxHeight = 0;
+        int steps = 0;
+        for (; player->isStunnedKafaPunch; ++steps) {
+            frames(1);
+            maxLean = std::max(maxLean, lean(*player));
+            maxHeight = std::max(maxHeight, player->transform().position().y);
+        }
+        float back = -player->transform().position().z * (player->isBlue() ? 1 : -1);
+        Standing after = watch(1.5f);
+        std::printf(
+            "[feel] %s knocked down: %.1f m back, %.2f m high, leans up to %.0f deg; then upright %.3f\n",
+            slot, back, maxHeight, maxLean, after.uprightShare);
+        EXPECT_NEAR(steps * kStep, 3, 0.05f) << slot;
+        EXPECT_GT(back, 3) << slot;
+        EXPECT_GT(maxLean, 90) << slot;
+        EXPECT_LT(maxHeight, 4) << slot; // a tumble, not a launch
+        EXPECT_GT(after.uprightShare, 0.6f) << slot;
+    }
+}
+
 } // namespace
