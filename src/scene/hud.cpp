@@ -1,0 +1,359 @@
+// The match interface and the match controller's scene values. Positions are canvas units (1280 x 720,
+// origin at the centre, y up); panels that slide keep their pieces off screen until they open.
+#include "scene/hud.hpp"
+
+#include <string>
+#include <vector>
+
+#include "match/MainScript.hpp"
+#include "platform/curve.hpp"
+#include "platform/ui.hpp"
+#include "players/PlayerButtonControls.hpp"
+#include "players/Player_AI.hpp"
+
+namespace ok {
+
+namespace {
+
+// ---- Scene values of the match controller and the computer opponent ----
+
+constexpr float kTimeScale = 1;
+constexpr float kHurtSpeed = 0.25f;
+
+// Panels slide in with a small overshoot and leave with a plain ease.
+AnimationCurve slideInCurve() {
+    return AnimationCurve({{0, 0, 0, 2.4f}, {0.7f, 1.06f, 0, 0}, {1, 1, 0, 0}});
+}
+AnimationCurve slideOutCurve() {
+    return AnimationCurve::easeInOut(0, 0, 1, 1);
+}
+
+// ---- Layout ----
+
+constexpr Vec2 kFullScreen{1280, 720};
+constexpr int kDepthControls = 5;
+constexpr int kDepthTint = 10;
+constexpr int kDepthHud = 20;
+constexpr int kDepthPanels = 50;
+constexpr int kDepthQuit = 60;
+
+constexpr Vec3 kBlueScorePos{-70, 318, 0}, kRedScorePos{70, 318, 0};
+constexpr Vec3 kBlueInfoPos{-300, 318, 0}, kRedInfoPos{300, 318, 0};
+constexpr Vec3 kBlueEnergyPos{-300, 282, 0}, kRedEnergyPos{300, 282, 0};
+constexpr Vec2 kEnergySize{220, 16};
+constexpr Vec3 kPauseButtonPos{-590, 310, 0};
+
+// Kick buttons: each team presses on its own half of the screen, the second button of a two-button
+// scheme sits nearer the middle.
+constexpr Vec2 kKickSize{480, 420};
+constexpr Vec2 kSecondKickSize{150, 150};
+constexpr Vec3 kBlueKickPos{-380, -130, 0}, kRedKickPos{380, -130, 0};
+constexpr Vec3 kBlueSecondPos{-60, -250, 0}, kRedSecondPos{60, -250, 0};
+
+// Pause panel buttons wait above the screen; the controller slides them in.
+constexpr Vec3 kResumeRest{0, 537, 0}, kRematchRest{0, 638, 0}, kMenuRest{0, 740, 0};
+// Winner panel pieces likewise.
+constexpr Vec3 kBannerRest{0, 700, 0}, kMenuEndRest{0, 803, 0}, kRematchEndRest{0, 603, 0},
+    kShareEndRest{0, 701, 0};
+constexpr Vec2 kMenuButtonSize{300, 80};
+
+// ---- Builders ----
+
+template <class W>
+W& addWidget(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size, int depth) {
+    GameObject& o = scene.create(name, parent);
+    o.transform().setLocalPosition(pos);
+    W& w = o.addComponent<W>();
+    w.size = size;
+    w.depth = depth;
+    return w;
+}
+
+Label& addLabel(Scene& scene, const char* name, GameObject* parent, Vec3 pos, const char* text,
+                float fontSize, int depth) {
+    Label& l = addWidget<Label>(scene, name, parent, pos, {300, fontSize * 1.4f}, depth);
+    l.text = text;
+    l.fontSize = fontSize;
+    l.shadow = true;
+    return l;
+}
+
+Button& addButton(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size, int depth) {
+    return addWidget<Button>(scene, name, parent, pos, size, depth);
+}
+
+// A kick button: its press and release reach the handlers of "ControlButtonsPanel".
+void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Vec2 size,
+                   const std::string& handler) {
+    Button& b = addButton(scene, name, &set, pos, size, kDepthControls);
+    b.color = Color::rgb(0xffffff, 0.18f);
+    b.onPress.push_back({"PlayerButtonControls." + handler + "KickHold", {}});
+    b.onRelease.push_back({"PlayerButtonControls." + handler + "KickRelease", {}});
+}
+
+void bindClick(Button& b, const char* operation) {
+    b.onClick.push_back({operation, {}});
+}
+
+GameObject& hidden(GameObject& o) {
+    o.setActive(false);
+    return o;
+}
+
+GameObject& findOrCreate(Scene& scene, const char* name) {
+    GameObject* o = scene.findAny(name);
+    return o ? *o : scene.create(name);
+}
+
+// ---- The ten control sets, in the order of MainScript.controlButtons ----
+
+struct KickButtonSpec {
+    const char* name;
+    bool blueHalf;
+    bool second;
+    const char* handler; // without its KickHold / KickRelease ending
+};
+
+struct ControlSetSpec {
+    const char* name;
+    std::vector<KickButtonSpec> buttons;
+};
+
+const std::vector<ControlSetSpec>& controlSetSpecs() {
+    static const std::vector<ControlSetSpec> specs = {
+        {"onePlayer_oneButtonMode", {{"onePlayerKick", true, false, "oneplayer_onebuttonmode"}}},
+        {"twoPlayers_oneButtonMode",
+         {{"blueKick", true, false, "twoplayersBlue_onebuttonmode"},
+          {"redKick", false, false, "twoplayersRed_onebuttonmode"}}},
+        {"onePlayer_twoButtonsMode",
+         {{"onePlayerKick1", true, false, "oneplayerRed_twobuttonsmode1"},
+          {"onePlayerKick2", true, true, "oneplayerRed_twobuttonsmode2"}}},
+        {"twoPlayers_TwoButtonsMode",
+         {{"blueKick1", true, false, "twoplayersBlue_twobuttonsmode1"},
+          {"blueKick2", true, true, "twoplayersBlue_twobuttonsmode2"},
+          {"redKick1", false, false, "twoplayersRed_twobuttonsmode1"},
+          {"redKick2", false, true, "twoplayersRed_twobuttonsmode2"}}},
+        // Penalty mode has no handlers of its own: its button kicks with the blue forward.
+        {"penaltyMode_oneButtonMode", {{"penaltyKick", true, false, "twoplayersBlue_onebuttonmode"}}},
+        {"multiplayer_RedoneButtonMode", {{"onlineRedKick", false, false, "multiplayer_onebuttonRedmode"}}},
+        {"multiplayer_RedtwoButtonsMode",
+         {{"onlineRedKick1", false, false, "multiplayerRed_twobuttonsmode1"},
+          {"onlineRedKick2", false, true, "multiplayerRed_twobuttonsmode2"}}},
+        {"multiplayer_BlueoneButtonMode", {{"onlineBlueKick", true, false, "multiplayer_onebuttonBluemode"}}},
+        {"multiplayer_BluetwoButtonsMode",
+         {{"onlineBlueKick1", true, false, "multiplayerBlue_twobuttonsmode1"},
+          {"onlineBlueKick2", true, true, "multiplayerBlue_twobuttonsmode2"}}},
+        // The computer plays both sides: nothing to press.
+        {"cpuvscpuModeButtons", {}},
+    };
+    return specs;
+}
+
+void buildControlSets(Scene& scene, GameObject& panel, MainScript& main) {
+    for (const ControlSetSpec& spec : controlSetSpecs()) {
+        Widget& set = addWidget<Widget>(scene, spec.name, &panel, {}, kFullScreen, kDepthControls);
+        set.color = Color::rgb(0xffffff, 0); // the set itself draws nothing, its buttons do
+        set.alpha = 0;
+        for (const KickButtonSpec& b : spec.buttons) {
+            const Vec3 pos = b.second ? (b.blueHalf ? kBlueSecondPos : kRedSecondPos)
+                                      : (b.blueHalf ? kBlueKickPos : kRedKickPos);
+            addKickButton(scene, b.name, set.gameObject(), pos, b.second ? kSecondKickSize : kKickSize,
+                          b.handler);
+        }
+        main.controlButtons.push_back(&hidden(set.gameObject()));
+    }
+}
+
+// ---- Panels ----
+
+void buildScoreboard(Scene& scene, GameObject& root, MainScript& main) {
+    main.blueScoreStatusLabel.push_back(
+        &addLabel(scene, "blueScoreLabel", &root, kBlueScorePos, "0", 44, kDepthHud));
+    main.redScoreStatusLabel.push_back(
+        &addLabel(scene, "redScoreLabel", &root, kRedScorePos, "0", 44, kDepthHud));
+    addLabel(scene, "playerinfo_Blue", &root, kBlueInfoPos, "", 26, kDepthHud).alpha = 0;
+    addLabel(scene, "playerinfo_Red", &root, kRedInfoPos, "", 26, kDepthHud).alpha = 0;
+
+    Button& pause = addButton(scene, "pauseButton", &root, kPauseButtonPos, {70, 70}, kDepthHud);
+    bindClick(pause, "MainScript.stopFunction");
+    main.backButtons.push_back(&pause);
+}
+
+void buildEnergyBar(Scene& scene, GameObject& root, const char* name, Vec3 pos) {
+    ProgressBar& bar = addWidget<ProgressBar>(scene, name, &root, pos, kEnergySize, kDepthHud);
+    bar.value = 0;
+    bar.color = Color::rgb(0x202020, 0.6f);
+    Sprite& fill = addWidget<Sprite>(scene, "Overlay", &bar.gameObject(), {}, kEnergySize, kDepthHud + 1);
+    fill.color = Color::rgb(0x26ff32);
+}
+
+void buildGoalTints(Scene& scene, GameObject& root, MainScript& main) {
+    Sprite& blue = addWidget<Sprite>(scene, "blueHurt", &root, {}, kFullScreen, kDepthTint);
+    blue.color = Color::rgb(0x2040ff);
+    blue.alpha = 0;
+    Sprite& red = addWidget<Sprite>(scene, "redHurt", &root, {}, kFullScreen, kDepthTint);
+    red.color = Color::rgb(0xff2020);
+    red.alpha = 0;
+    main.blueHurt = &blue;
+    main.redHurt = &red;
+}
+
+void buildOutPanel(Scene& scene, GameObject& root, MainScript& main) {
+    GameObject& obj = scene.create("AutPanelObj", &root);
+    Widget& panel = addWidget<Widget>(scene, "AutPanel", &obj, {}, kFullScreen, kDepthPanels);
+    panel.color = Color::rgb(0x000000, 0.35f);
+    panel.alpha = 0;
+    Sprite& sprite =
+        addWidget<Sprite>(scene, "autSprite", &panel.gameObject(), {0, 40, 0}, {520, 200}, kDepthPanels + 1);
+    sprite.spriteName = "blueAut";
+    sprite.transform().setLocalScale({0, 0, 0});
+    main.AutPanelObj = &hidden(obj);
+}
+
+void buildWinnerPanel(Scene& scene, GameObject& root, MainScript& main) {
+    Widget& panel = addWidget<Widget>(scene, "EndGamePanel", &root, {}, kFullScreen, kDepthPanels);
+    panel.color = Color::rgb(0x000000, 0.55f);
+    panel.alpha = 0;
+    GameObject& p = panel.gameObject();
+    addWidget<Sprite>(scene, "BlueWins", &p, kBannerRest, {640, 160}, kDepthPanels + 1).spriteName =
+        "BlueWins";
+    addWidget<Sprite>(scene, "RedWins", &p, kBannerRest, {640, 160}, kDepthPanels + 1).spriteName = "RedWins";
+    bindClick(addButton(scene, "menuButtonEndGame", &p, kMenuEndRest, kMenuButtonSize, kDepthPanels + 1),
+              "MainScript.whoWins_OutFunction");
+    bindClick(
+        addButton(scene, "rematchButtonEndGame", &p, kRematchEndRest, kMenuButtonSize, kDepthPanels + 1),
+        "MainScript.rematchButtonFunction_EndGame");
+    bindClick(addButton(scene, "fbShareButtonEndGame", &p, kShareEndRest, kMenuButtonSize, kDepthPanels + 1),
+              "MainScript.faceShare");
+    main.endgamePanel = &hidden(p);
+}
+
+void buildPausePanel(Scene& scene, GameObject& root, MainScript& main) {
+    Widget& panel = addWidget<Widget>(scene, "InGamePanel", &root, {}, kFullScreen, kDepthPanels);
+    panel.color = Color::rgb(0x000000, 0.55f);
+    panel.alpha = 0;
+    GameObject& p = panel.gameObject();
+    bindClick(addButton(scene, "resumeButton", &p, kResumeRest, kMenuButtonSize, kDepthPanels + 1),
+              "MainScript.contiuneFunction");
+    bindClick(addButton(scene, "rematchButton", &p, kRematchRest, kMenuButtonSize, kDepthPanels + 1),
+              "MainScript.rematchButtonFunction_InGame");
+    bindClick(addButton(scene, "menuButton", &p, kMenuRest, kMenuButtonSize, kDepthPanels + 1),
+              "MainScript.returnMenuinGame");
+    main.ingamePanel = &hidden(p);
+}
+
+void buildOnlineEndPanel(Scene& scene, GameObject& root, MainScript& main) {
+    Widget& panel = addWidget<Widget>(scene, "MultiEndGamePanel", &root, {}, kFullScreen, kDepthPanels);
+    panel.alpha = 0;
+    GameObject& p = panel.gameObject();
+    addWidget<Sprite>(scene, "EndMultiplayerMatchBackground_", &p, {}, {900, 520}, kDepthPanels + 1);
+    addLabel(scene, "MpEndStatusText_S", &p, {3, 197, 0}, "", 60, kDepthPanels + 2).color =
+        Color::rgb(0x000000, 0.5f);
+    addLabel(scene, "MpEndStatusText_", &p, {0, 200, 0}, "", 60, kDepthPanels + 3);
+    addLabel(scene, "LeftLastStatusEndMatch", &p, {-220, 60, 0}, "", 72, kDepthPanels + 2);
+    addLabel(scene, "RightLastStatusEndMatch", &p, {220, 60, 0}, "", 72, kDepthPanels + 2);
+    struct Pair {
+        const char* shadow;
+        const char* text;
+        Vec3 pos;
+    };
+    const Pair pairs[] = {
+        {"EndMultiLeftNickSearchingPlayer_mpS", "EndMultiLeftNickSearchingPlayer_mp", {-220, -40, 0}},
+        {"EndMultiRightNickSearchingPlayer_mpS", "EndMultiRightNickSearchingPlayer_mp", {220, -40, 0}},
+        {"EndMultiLeftRank_mpS", "EndMultiLeftRank_mp", {-220, -100, 0}},
+        {"EndMultiRightRank_mpS", "EndMultiRightRank_mp", {220, -100, 0}},
+    };
+    for (const Pair& pair : pairs) {
+        addLabel(scene, pair.shadow, &p, pair.pos + Vec3{2, -2, 0}, "", 30, kDepthPanels + 2).color =
+            Color::rgb(0x000000, 0.5f);
+        addLabel(scene, pair.text, &p, pair.pos, "", 30, kDepthPanels + 3);
+    }
+    main.MultiEndGamePanel = &hidden(p);
+}
+
+void buildQuitPanel(Scene& scene, GameObject& root, MainScript& main) {
+    GameObject& obj = scene.create("quitPanelObj", &root);
+    Widget& panel = addWidget<Widget>(scene, "quitPanel", &obj, {}, {600, 300}, kDepthQuit);
+    panel.color = Color::rgb(0x000000, 0.7f);
+    panel.alpha = 0;
+    addLabel(scene, "quittimercounter", &panel.gameObject(), {0, 30, 0}, "3", 60, kDepthQuit + 1);
+    bindClick(
+        addButton(scene, "quitCancelButton", &panel.gameObject(), {0, -90, 0}, {240, 70}, kDepthQuit + 1),
+        "MainScript.quitBackFunction");
+    main.quitPanelObj = &hidden(obj);
+}
+
+// The menu screens come later; these are the panels the match controller fades and switches.
+void buildMenuPanels(Scene& scene, GameObject& root, MainScript& main) {
+    Widget& menu = addWidget<Widget>(scene, "MainMenuButtonsPanel", &root, {}, kFullScreen, kDepthPanels - 5);
+    menu.color = Color::rgb(0xffffff, 0);
+    main.MainMenuButtonsPanel_ = &menu.gameObject();
+
+    // Active at start: the start-up routine finds its switch sprites by name, then switches it off.
+    Widget& settings = addWidget<Widget>(scene, "SettingsPanel", &root, {}, {700, 500}, kDepthPanels);
+    settings.alpha = 0;
+    float y = 160;
+    for (const char* name : {"musicToggleSprite", "effectsToggleSprite", "replaysToggleSprite",
+                             "twoButtonsToggleSprite", "endlessToggleSprite"}) {
+        addWidget<Sprite>(scene, name, &settings.gameObject(), {180, y, 0}, {60, 60}, kDepthPanels + 1);
+        y -= 80;
+    }
+    main.settingsPanel = &settings.gameObject();
+
+    main.OnlinePanel =
+        &hidden(addWidget<Widget>(scene, "OnlinePanel", &root, {}, kFullScreen, kDepthPanels).gameObject());
+}
+
+} // namespace
+
+MainScript& buildHud(Scene& scene) {
+    GameObject& mainObj = findOrCreate(scene, "MainObj");
+    MainScript& main = mainObj.addComponent<MainScript>();
+    main._timeScale = kTimeScale;
+    main.hurtSpeed = kHurtSpeed;
+    main.easeCurveIn = slideInCurve();
+    main.easeCurveOut = slideOutCurve();
+
+    Player_AI& ai = findOrCreate(scene, "PluginDeposu").addComponent<Player_AI>();
+    // A computer-against-computer match is only worth watching when both computers press.
+    ai.twinRhythmPressesBlue = true;
+
+    GameObject& root = scene.create("HUD");
+    GameObject& controls = findOrCreate(scene, "ControlButtonsPanel");
+    controls.transform().setParent(&root.transform(), false);
+    controls.addComponent<PlayerButtonControls>();
+
+    buildControlSets(scene, controls, main);
+    buildScoreboard(scene, root, main);
+    buildEnergyBar(scene, root, "blueEnergyBar", kBlueEnergyPos);
+    buildEnergyBar(scene, root, "redEnergyBar", kRedEnergyPos);
+    buildGoalTints(scene, root, main);
+    buildOutPanel(scene, root, main);
+    buildWinnerPanel(scene, root, main);
+    buildPausePanel(scene, root, main);
+    buildOnlineEndPanel(scene, root, main);
+    buildQuitPanel(scene, root, main);
+    buildMenuPanels(scene, root, main);
+    return main;
+}
+
+ProgressBar* hudEnergyBar(Scene& scene, std::string_view forwardName) {
+    const char* bar = forwardName == "BluePlayer2"  ? "blueEnergyBar"
+                      : forwardName == "RedPlayer2" ? "redEnergyBar"
+                                                    : nullptr;
+    GameObject* o = bar ? scene.findAny(bar) : nullptr;
+    return o ? o->getComponent<ProgressBar>() : nullptr;
+}
+
+void connectHud(Scene& scene) {
+    GameObject* mainObj = scene.findAny("MainObj");
+    MainScript* main = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
+    if (!main) return;
+    main->blue2 = scene.findAny("BluePlayer2");
+    main->red2 = scene.findAny("RedPlayer2");
+    main->_Top = scene.findAny("SoccerBall");
+    main->rainObj = scene.findAny("rainObj");
+    main->snowObj = scene.findAny("snowObj");
+}
+
+} // namespace ok
