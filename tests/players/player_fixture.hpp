@@ -10,6 +10,8 @@
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
+#include "platform/scratch_dir.hpp"
+#include "platform/store.hpp"
 #include "players/PlayerController2.hpp"
 
 namespace ok::testing {
@@ -17,11 +19,14 @@ namespace ok::testing {
 constexpr float kStep = 0.02f; // one frame is exactly one physics step
 
 struct PlayerScene : ::testing::Test {
+    test::ScratchDir dir; // the match controller keeps the score in the store
+    Store store = Store::open(dir / "store.sqlite3");
     std::unique_ptr<Engine> engine_ = std::make_unique<Engine>(7);
 
     // Each build starts a fresh engine, so a table of cases never shares a world or a clock.
     Scene& build(std::function<void(Scene&)> builder) {
         engine_ = std::make_unique<Engine>(7);
+        engine_->setStore(&store);
         engine_->registerScene(0, "players", [builder](Scene& s) { builder(s); });
         engine_->loadScene(0);
         return engine_->scene();
@@ -32,7 +37,12 @@ struct PlayerScene : ::testing::Test {
         for (int i = 0; i < n; ++i)
             engine_->runFrame(kStep);
     }
-    void seconds(float s) { frames(static_cast<int>(s / kStep + 0.5f)); }
+    // Game seconds: frames run until the game clock has moved on by `s` (slow motion takes more frames).
+    void seconds(float s) {
+        const double end = engine_->time().time() + s - 1e-4;
+        for (int guard = 0; engine_->time().time() < end && guard < 100000; ++guard)
+            frames(1);
+    }
 };
 
 inline GameObject& addGround(Scene& s) {
