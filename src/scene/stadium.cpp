@@ -29,7 +29,7 @@ struct CameraSpot {
 // The side view the game opens with, a high wide one and a low close one.
 constexpr CameraSpot kSideCam{"SideCam", {18.5f, 7.2f, 0}, {17, -90, 0}, 45};
 constexpr CameraSpot kHighCam{"HighCam", {22, 10.5f, 0}, {24, -90, 0}, 46};
-constexpr CameraSpot kLowCam{"LowCam", {13, 1.9f, 0}, {3.5f, -90, 0}, 60};
+constexpr CameraSpot kLowCam{"LowCam", {11.5f, 2.5f, 0}, {6, -90, 0}, 58};
 constexpr Color kSky = Color::rgb(0x5ec2ff);
 constexpr float kFogStart = 45;
 constexpr float kFogEnd = 230;
@@ -46,13 +46,15 @@ constexpr Color kGroundAmbient = Color::rgb(0x6e665c);
 
 constexpr Color kOuterGrass = Color::rgb(0x3f9c3c);
 constexpr Color kTrack = Color::rgb(0xc8553d);
-constexpr float kTrackNearX = 5; // the track runs along the near side, below the pitch
-constexpr float kTrackFarX = -5; // ... and along the far side, in front of the boards
-constexpr float kTrackWidth = 2.2f;
+// The pitch's own ground reaches about 2.2 either side of the players' plane; a running track lines
+// it on both sides, and the boards stand right behind the far one.
+constexpr float kPitchEdgeX = 2.3f;
+constexpr float kNearTrackWidth = 2.4f;
+constexpr float kFarTrackWidth = 1.7f;
 
 // ---- ad boards along the far touchline ----
 
-constexpr float kBoardX = -5.6f;
+constexpr float kBoardX = -kPitchEdgeX - kFarTrackWidth - 0.2f;
 constexpr float kBoardHeight = 0.9f;
 constexpr float kBoardLength = 4.8f;
 constexpr int kBoardCount = 7;
@@ -63,7 +65,7 @@ constexpr std::array<const char*, 7> kBoardIcons{"iconTrophy", "ball",     "icon
 
 // ---- stands ----
 
-constexpr float kStandFrontX = -6.6f;
+constexpr float kStandFrontX = kBoardX - 1;
 constexpr float kTread = 1.25f; // depth of a tier
 constexpr float kRise = 0.62f;  // height of a tier
 constexpr int kTiers = 3;
@@ -209,8 +211,10 @@ void buildSun(Scene& scene) {
 void buildGround(Scene& scene) {
     GameObject& root = scene.create("StadiumGround");
     mesh(scene, "OuterGrass", &root, Shape::Plane, {0, -0.03f, 0}, {400, 1, 400}, kOuterGrass);
-    for (float x : {kTrackNearX + kTrackWidth / 2, kTrackFarX - kTrackWidth / 2 + 0.4f})
-        mesh(scene, "Track", &root, Shape::Plane, {x, -0.02f, 0}, {kTrackWidth, 1, 60}, kTrack);
+    mesh(scene, "NearTrack", &root, Shape::Plane, {kPitchEdgeX + kNearTrackWidth / 2, -0.02f, 0},
+         {kNearTrackWidth, 1, 60}, kTrack);
+    mesh(scene, "FarTrack", &root, Shape::Plane, {-kPitchEdgeX - kFarTrackWidth / 2, -0.02f, 0},
+         {kFarTrackWidth, 1, 60}, kTrack);
 }
 
 void buildAdBoards(Scene& scene) {
