@@ -1,0 +1,168 @@
+// Match starts: mode flags, control sets, the opening reset, the forward reset and the crossing check.
+#include <gtest/gtest.h>
+
+#include "match/fakes.hpp"
+#include "match/match_fixture.hpp"
+#include "platform/log.hpp"
+
+namespace ok::testing {
+namespace {
+
+struct StartCase {
+    const char* name;
+    const char* operation;
+    bool oneButton;
+    bool onePlayer, twoPlayers, cpuVsCpu, cpuMode;
+    const char* controlSet; // the set shown
+};
+
+struct MatchStart : MatchScene, ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(MatchStart, SetsTheModeFlagsShowsItsControlsAndOpensGoals) {
+    const StartCase& c = GetParam();
+    main().oneButtonMode = c.oneButton;
+    main().blueTeamScore = 3;
+    controller("BluePlayer2").isShootingNow = true; // a kick held in the menu
+    call(c.operation);
+    EXPECT_EQ(main()._1player, c.onePlayer);
+    EXPECT_EQ(main()._2players, c.twoPlayers);
+    EXPECT_EQ(main()._cpuvscpumode, c.cpuVsCpu);
+    EXPECT_EQ(main().cpuMode, c.cpuMode);
+    EXPECT_EQ(main().blueTeamScore, 0);
+    EXPECT_TRUE(main().canGoal);
+    EXPECT_TRUE(ball().goalEnable);
+    EXPECT_FALSE(controller("BluePlayer2").isShootingNow);
+    realSeconds(0.2);
+    EXPECT_TRUE(object(c.controlSet).activeSelf());
+    EXPECT_NEAR(widget(c.controlSet).alpha, 1, 1e-4);
+    EXPECT_NEAR(widget("MainMenuButtonsPanel").alpha, 0, 1e-4);
+    EXPECT_TRUE(object("MainMenuButtonsPanel").activeSelf()); // transparent, still running
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatchStart,
+                         ::testing::Values(StartCase{"onePlayerOne", "MainScript.onePlayergo", true, true,
+                                                     false, false, true, "onePlayer_oneButtonMode"},
+                                           StartCase{"onePlayerTwo", "MainScript.onePlayergo", false, true,
+                                                     false, false, true, "onePlayer_twoButtonsMode"},
+                                           StartCase{"twoPlayersOne", "MainScript.twoPlayersgo", true, false,
+                                                     true, false, false, "twoPlayers_oneButtonMode"},
+                                           StartCase{"twoPlayersTwo", "MainScript.twoPlayersgo", false, false,
+                                                     true, false, false, "twoPlayers_TwoButtonsMode"},
+                                           StartCase{"cpuVsCpu", "MainScript.cpuvscpuPlayersgo", true, false,
+                                                     false, true, true, "cpuvscpuModeButtons"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchScene, TwoPlayerStartOfAComputerMatchTakesTheComputerPath) {
+    main()._cpuvscpumode = true;
+    call("MainScript.twoPlayersgo");
+    EXPECT_TRUE(main().cpuMode);
+    EXPECT_FALSE(main()._2players);
+    realSeconds(0.2);
+    EXPECT_TRUE(object("cpuvscpuModeButtons").activeSelf());
+    EXPECT_FALSE(object("twoPlayers_oneButtonMode").activeSelf());
+}
+
+TEST_F(MatchScene, OnlineStartWithAnUnknownSideStartsNothing) {
+    store.setInt("isMultiplayer_", 1);
+    store.setInt("currentSide", 5);
+    call("MainScript.onePlayergo");
+    EXPECT_FALSE(main()._1player);
+    EXPECT_FALSE(ball().goalEnable);
+}
+
+TEST_F(MatchScene, OnlineStartShowsTheSetOfTheHumansSide) {
+    store.setInt("isMultiplayer_", 1);
+    store.setInt("currentSide", 0);
+    call("MainScript.onePlayergo");
+    EXPECT_TRUE(main()._1player);
+    EXPECT_TRUE(main().cpuMode);
+    realSeconds(0.2);
+    EXPECT_TRUE(object("multiplayer_RedoneButtonMode").activeSelf());
+    EXPECT_FALSE(object("onePlayer_oneButtonMode").activeSelf()); // refuses to show online
+}
+
+TEST_F(MatchScene, CupMatchStartedWithEndlessOnIsPlayedToFiveAndSwitchesEndlessOff) {
+    store.setInt("endlessToggleStatus", 1);
+    main().endlessMode = true;
+    store.setInt("isThisTournamentMatch", 1);
+    store.setInt("turnuvaReadymatch2Start", 1);
+    log::Capture logs;
+    call("MainScript.onePlayergo");
+    frames(1);
+    EXPECT_FALSE(main().endlessMode);
+    EXPECT_EQ(main().goalThreshold, 5);
+    EXPECT_EQ(store.getInt("endlessToggleStatus"), 0);
+    EXPECT_EQ(store.getInt("tournamentMatchStatus"), 2);
+    EXPECT_TRUE(logs.contains("blueRandomCust Tournament"));
+    EXPECT_FALSE(object("SettingsPanel").activeSelf());
+}
+
+TEST_F(MatchScene, StartPutsTheForwardsOnTheirSpotsAndLeavesTheBall) {
+    object("BluePlayer2").transform().setPosition({1, 2, 4});
+    object("RedPlayer2").transform().setPosition({-1, 2, -4});
+    call("MainScript.twoPlayersgo");
+    const Vec3 blue = object("BluePlayer2").transform().position();
+    const Vec3 red = object("RedPlayer2").transform().position();
+    EXPECT_NEAR(blue.z, -3, 1e-4);
+    EXPECT_NEAR(blue.y, 0.36f, 1e-4);
+    EXPECT_NEAR(red.z, 3, 1e-4);
+    EXPECT_NEAR(object("SoccerBall").transform().position().x, 5, 1e-4);
+}
+
+struct CrossingCase {
+    const char* name;
+    const char* operation;
+    float blueZ;
+    bool resets;
+};
+
+struct Crossing : MatchScene, ::testing::WithParamInterface<CrossingCase> {};
+
+TEST_P(Crossing, BlueForwardPastTheRedOneRestartsOnlyInHumanMatches) {
+    const CrossingCase& c = GetParam();
+    call(c.operation);
+    frames(1);
+    object("BluePlayer2").transform().setPosition({0, 0.36f, c.blueZ});
+    frames(1);
+    EXPECT_NEAR(object("BluePlayer2").transform().position().z, c.resets ? -3 : c.blueZ, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Crossing,
+    ::testing::Values(CrossingCase{"onePlayerPast", "MainScript.onePlayergo", 4.6f, true},
+                      CrossingCase{"twoPlayersPast", "MainScript.twoPlayersgo", 4.6f, true},
+                      CrossingCase{"withinMargin", "MainScript.twoPlayersgo", 4.4f, false},
+                      CrossingCase{"computerMatch", "MainScript.cpuvscpuPlayersgo", 6, false},
+                      CrossingCase{"penalty", "MainScript.penaltyMode", 6, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MatchScene, OpeningTheSceneResetsTheModeKeysAndWritesFirstStartDefaults) {
+    store.setInt("isMultiplayer_", 1);
+    store.setInt("isThisTournamentMatch", 1);
+    store.setInt("firstStartStatus", 0);
+    build();
+    EXPECT_EQ(store.getInt("isMultiplayer_"), 0);
+    EXPECT_EQ(store.getInt("isThisTournamentMatch"), 0);
+    EXPECT_EQ(store.getInt("firstStartStatus"), 1);
+    EXPECT_EQ(store.getInt("twoButtonsToggleStatus"), 1);
+    EXPECT_FALSE(ball().goalEnable);
+    EXPECT_FALSE(object("SettingsPanel").activeSelf());
+}
+
+TEST_F(MatchScene, StoredEndlessSwitchRaisesTheLimitAtStartUp) {
+    store.setInt("endlessToggleStatus", 1);
+    build();
+    EXPECT_TRUE(main().endlessMode);
+    EXPECT_EQ(main().goalThreshold, 500);
+}
+
+TEST_F(MatchScene, PenaltyModeScoresNothing) {
+    call("MainScript.penaltyMode");
+    EXPECT_TRUE(main()._penaltymode);
+    EXPECT_FALSE(ball().goalEnable);
+    realSeconds(0.2);
+    EXPECT_TRUE(object("penaltyMode_oneButtonMode").activeSelf());
+}
+
+} // namespace
+} // namespace ok::testing
