@@ -35,6 +35,27 @@ std::unique_ptr<Database> Database::open(const std::string& url) {
     throw DbError("unsupported database address (use sqlite:PATH or postgresql://...)");
 }
 
+void Database::transact(bool write, const Job& job) {
+    for (int attempt = 1;; ++attempt) {
+        Lease lease(*this, acquire());
+        Connection& c = *lease;
+        try {
+            c.begin(write);
+            Tx tx(c);
+            job(tx);
+            c.commit();
+            return;
+        } catch (const DbError& e) {
+            rollback_quietly(c);
+            if (!e.retryable() || attempt == max_attempts) throw;
+        } catch (...) {
+            rollback_quietly(c);
+            throw;
+        }
+        back_off(attempt);
+    }
+}
+
 std::unique_ptr<Connection> Database::acquire() {
     {
         std::lock_guard lock(pool_mutex_);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -100,16 +101,40 @@ class Database {
     // A short name for logs that never carries credentials.
     virtual std::string describe() const = 0;
 
-    template <class F> auto read(F&& f) { return transact(false, std::forward<F>(f)); }
-    template <class F> auto write(F&& f) { return transact(true, std::forward<F>(f)); }
+    // Runs f(Tx&) in a read-only transaction that sees one snapshot; returns f's result.
+    template <class F> auto read(F&& f) { return run(false, std::forward<F>(f)); }
+    // Runs f(Tx&) in a write transaction and returns f's result once it is committed. A conflict
+    // may run f again from the start, so f keeps its effects inside the transaction. Write
+    // transactions do not nest.
+    template <class F> auto write(F&& f) { return run(true, std::forward<F>(f)); }
 
   protected:
+    using Job = std::function<void(Tx&)>;
+
     virtual std::unique_ptr<Connection> connect() = 0;
-    // SQLite admits one writer at a time: writers of this process queue here instead of polling the
-    // file lock, which keeps their waits short and fair.
-    virtual std::unique_lock<std::mutex> writer_turn() { return {}; }
+    // Runs one write job to its commit; by default in its own transaction on a pooled connection.
+    virtual void run_write(const Job& job) { transact(true, job); }
+
+    // Runs a job in a transaction on a pooled connection, retrying conflicts.
+    void transact(bool write, const Job& job);
+    static void rollback_quietly(Connection& c);
+    static void back_off(int attempt);
+    static constexpr int max_attempts = 6;
 
   private:
+    template <class F> auto run(bool write, F&& f) {
+        using Result = std::invoke_result_t<F&, Tx&>;
+        if constexpr (std::is_void_v<Result>) {
+            Job job = [&f](Tx& tx) { f(tx); };
+            write ? run_write(job) : transact(false, job);
+        } else {
+            std::optional<Result> result;
+            Job job = [&](Tx& tx) { result = f(tx); };
+            write ? run_write(job) : transact(false, job);
+            return std::move(*result);
+        }
+    }
+
     class Lease {
       public:
         Lease(Database& db, std::unique_ptr<Connection> c) : db_(db), c_(std::move(c)) {}
@@ -122,40 +147,8 @@ class Database {
         std::unique_ptr<Connection> c_;
     };
 
-    static constexpr int max_attempts = 6;
-
-    template <class F> auto transact(bool write, F&& f) {
-        for (int attempt = 1;; ++attempt) {
-            Lease lease(*this, acquire());
-            Connection& c = *lease;
-            auto turn = write ? writer_turn() : std::unique_lock<std::mutex>{};
-            try {
-                c.begin(write);
-                Tx tx(c);
-                if constexpr (std::is_void_v<decltype(f(tx))>) {
-                    f(tx);
-                    c.commit();
-                    return;
-                } else {
-                    auto result = f(tx);
-                    c.commit();
-                    return result;
-                }
-            } catch (const DbError& e) {
-                rollback_quietly(c);
-                if (!e.retryable() || attempt == max_attempts) throw;
-            } catch (...) {
-                rollback_quietly(c);
-                throw;
-            }
-            back_off(attempt);
-        }
-    }
-
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> c);
-    static void rollback_quietly(Connection& c);
-    static void back_off(int attempt);
 
     std::mutex pool_mutex_;
     std::vector<std::unique_ptr<Connection>> idle_;

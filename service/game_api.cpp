@@ -309,17 +309,21 @@ Reply GameApi::game_data(const Params& p) {
         if (pair.size() != 2) throw Refused{"unknown_opponent", "no such opponent"};
         const Account& me = pair[0].id == id ? pair[0] : pair[1];
         const Account& them = pair[0].id == id ? pair[1] : pair[0];
-        std::optional<MatchRecord> match = latest_match(tx, id, other);
-        if (match && match->state == MatchState::reported && match->own_goals == own_goals &&
-            match->other_goals == other_goals)
-            return {std::nullopt, {{"match_id", match->id}, {"score", me.score}, {"replayed", 1}}};
-        if (!match || match->state != MatchState::open)
+        std::optional<MatchRecord> match = open_match_since(tx, id, other, 0);
+        if (!match) {
+            // The game's runner repeats a request whose reply it missed: the same report again
+            // changes nothing and is answered as before.
+            std::optional<MatchRecord> last = last_report(tx, id);
+            if (last && last->opponent == other && last->own_goals == own_goals &&
+                last->other_goals == other_goals)
+                return {std::nullopt, {{"match_id", last->id}, {"score", me.score}, {"replayed", 1}}};
             return {Refused{"no_open_match", "no started match awaits this result"}, {}};
+        }
         if (match->started_at < now - rules_.leaver_seconds) {
             mark_leaver(tx, id, now - rules_.leaver_seconds);
             return {Refused{"match_expired", "the match was left unreported for too long"}, {}};
         }
-        mark_reported(tx, match->id, own_goals, other_goals);
+        mark_reported(tx, id, match->id, own_goals, other_goals);
         bool won = own_goals > other_goals;
         settle(tx, won ? me : them, won ? them : me);
         return {std::nullopt, {{"match_id", match->id}, {"score", find_account(tx, id)->score}}};

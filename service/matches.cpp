@@ -5,9 +5,15 @@
 namespace ok::service {
 namespace {
 
+constexpr std::string_view match_columns = "id, opponent_id, started_at, state, own_goals, other_goals";
+
 MatchRecord record_of(const Row& r) {
-    return {r.integer(0), r.integer(1), static_cast<MatchState>(r.integer(2)),
-            r.is_null(3) ? 0 : r.integer(3), r.is_null(4) ? 0 : r.integer(4)};
+    return {r.integer(0),
+            r.integer(1),
+            r.integer(2),
+            static_cast<MatchState>(r.integer(3)),
+            r.is_null(4) ? 0 : r.integer(4),
+            r.is_null(5) ? 0 : r.integer(5)};
 }
 
 std::optional<MatchRecord> first_record(const Rows& rows) {
@@ -30,23 +36,27 @@ std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent
         .integer(0);
 }
 
-std::optional<MatchRecord> latest_match(Tx& tx, std::int64_t user, std::int64_t opponent) {
-    return first_record(tx.query("SELECT id, started_at, state, own_goals, other_goals FROM matches "
-                                 "WHERE user_id = $1 AND opponent_id = $2 ORDER BY id DESC LIMIT 1",
-                                 user, opponent));
-}
-
+// Queries on open matches name "state = 0" so that both databases use the partial index.
 std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent,
                                             std::int64_t since) {
-    return first_record(tx.query("SELECT id, started_at, state, own_goals, other_goals FROM matches "
-                                 "WHERE user_id = $1 AND opponent_id = $2 AND state = 0 AND started_at >= $3 "
-                                 "ORDER BY id DESC LIMIT 1",
-                                 user, opponent, since));
+    static const std::string sql = "SELECT " + std::string(match_columns) +
+                                   " FROM matches WHERE user_id = $1 AND state = 0 AND started_at >= $3 "
+                                   "AND opponent_id = $2 ORDER BY started_at DESC, id DESC LIMIT 1";
+    return first_record(tx.query(sql, user, opponent, since));
 }
 
-void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals) {
+std::optional<MatchRecord> last_report(Tx& tx, std::int64_t user) {
+    static const std::string sql =
+        "SELECT " + std::string(match_columns) +
+        " FROM matches WHERE id = (SELECT last_report FROM accounts WHERE id = $1)";
+    return first_record(tx.query(sql, user));
+}
+
+void mark_reported(Tx& tx, std::int64_t user, std::int64_t match_id, std::int64_t own_goals,
+                   std::int64_t other_goals) {
     tx.query("UPDATE matches SET state = 1, own_goals = $2, other_goals = $3 WHERE id = $1", match_id,
              own_goals, other_goals);
+    tx.query("UPDATE accounts SET last_report = $1 WHERE id = $2", match_id, user);
 }
 
 bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff) {

@@ -16,6 +16,7 @@ enum class MatchState : std::int64_t { open = 0, reported = 1, left = 2 };
 
 struct MatchRecord {
     std::int64_t id = 0;
+    std::int64_t opponent = 0;
     std::int64_t started_at = 0;
     MatchState state = MatchState::open;
     std::int64_t own_goals = 0;
@@ -23,12 +24,13 @@ struct MatchRecord {
 };
 
 std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent, std::int64_t now);
-// The newest match of the player against the opponent, any state.
-std::optional<MatchRecord> latest_match(Tx& tx, std::int64_t user, std::int64_t opponent);
-// The newest open match of the pair started at or after `since`.
+// The newest open match of the player against the opponent started at or after `since`.
 std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent,
                                             std::int64_t since);
-void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals);
+// The match of the player's last accepted report.
+std::optional<MatchRecord> last_report(Tx& tx, std::int64_t user);
+void mark_reported(Tx& tx, std::int64_t user, std::int64_t match_id, std::int64_t own_goals,
+                   std::int64_t other_goals);
 
 // Whether the player has an open match started before `cutoff`.
 bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff);

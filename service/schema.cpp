@@ -30,6 +30,7 @@ CREATE TABLE accounts (
   losses BIGINT NOT NULL DEFAULT 0,
   penalty_pending BIGINT NOT NULL DEFAULT 0,
   confirmed BIGINT NOT NULL DEFAULT 0,
+  last_report BIGINT,
   created_at BIGINT NOT NULL
 );
 CREATE INDEX accounts_rank ON accounts (score DESC, score_pos ASC);
@@ -48,8 +49,7 @@ CREATE TABLE matches (
   own_goals BIGINT,
   other_goals BIGINT
 );
-CREATE INDEX matches_open ON matches (user_id, state, started_at);
-CREATE INDEX matches_pair ON matches (user_id, opponent_id, id);
+CREATE INDEX matches_open ON matches (user_id, started_at) WHERE state = 0;
 CREATE TABLE room_presence (
   room BIGINT NOT NULL, phone_id TEXT NOT NULL, last_seen BIGINT NOT NULL, PRIMARY KEY (room, phone_id)
 );

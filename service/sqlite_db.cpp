@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <unordered_map>
 
 namespace ok::service {
@@ -30,11 +33,15 @@ class SqliteConnection final : public Connection {
             throw DbError("cannot open SQLite database " + path + ": " + message);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_handler(db_, &SqliteConnection::wait_when_busy, nullptr);
         // WAL lets readers run beside the writer; NORMAL syncs at checkpoints, so a commit
         // survives a crash of the process (not of the machine) without an fsync per commit.
-        run_script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-16000;"
-                   "PRAGMA temp_store=MEMORY;");
+        // Checkpoints (and their fsyncs) run on the database's own thread, not inside a commit
+        // that every other writer waits for.
+        // Small pages: a write touches a handful of scattered pages, and each is logged whole.
+        run_script("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
+                   "wal_autocheckpoint=0;"
+                   "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-16000;");
     }
 
     ~SqliteConnection() override {
@@ -77,6 +84,15 @@ class SqliteConnection final : public Connection {
     bool healthy() const override { return true; }
 
   private:
+    // Waits in short steps for another connection's lock: the library's own timeout sleeps up to
+    // 25 ms at a time, far longer than the locks here are held. Gives up after five seconds.
+    static int wait_when_busy(void*, int attempts) {
+        constexpr int step_us = 250;
+        if (attempts * step_us > 5'000'000) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(step_us));
+        return 1;
+    }
+
     sqlite3_stmt* prepared(std::string_view sql) {
         auto it = statements_.find(std::string(sql));
         if (it != statements_.end()) return it->second;
@@ -129,22 +145,169 @@ class SqliteConnection final : public Connection {
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
+// SQLite takes one writer at a time. Rather than let request threads queue for the lock (and stall
+// each other whenever the holder is descheduled), one writer thread runs every write: it takes the
+// jobs waiting, runs each in its own savepoint, commits them together and only then answers them.
+// Checkpoints run on a second thread so their fsyncs never sit inside a commit.
 class SqliteDatabase final : public Database {
   public:
-    explicit SqliteDatabase(std::string path) : path_(std::move(path)) {
-        // Fail at start, not at the first request, when the file cannot be opened.
-        SqliteConnection probe(path_);
+    explicit SqliteDatabase(std::string path)
+        // Opening these connections fails at start, not at the first request, when the file
+        // cannot be opened.
+        : path_(std::move(path)), writer_connection_(std::make_unique<SqliteConnection>(path_)),
+          checkpointer_(std::make_unique<SqliteConnection>(path_)),
+          writer_([this] { write_until_stopped(); }), checkpoints_([this] { checkpoint_until_stopped(); }) {}
+
+    ~SqliteDatabase() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        checkpoint_wake_.notify_all();
+        writer_.join();
+        checkpoints_.join();
     }
+
     Dialect dialect() const override { return Dialect::sqlite; }
     std::string describe() const override { return "sqlite:" + path_; }
 
   protected:
     std::unique_ptr<Connection> connect() override { return std::make_unique<SqliteConnection>(path_); }
-    std::unique_lock<std::mutex> writer_turn() override { return std::unique_lock(writer_); }
+
+    void run_write(const Job& job) override {
+        if (std::this_thread::get_id() == writer_.get_id()) throw DbError("write transactions do not nest");
+        PendingWrite pending{&job, nullptr};
+        std::unique_lock lock(mutex_);
+        queue_.push_back(&pending);
+        wake_.notify_all();
+        answered_.wait(lock, [&] { return pending.done; });
+        if (pending.error) std::rethrow_exception(pending.error);
+    }
 
   private:
+    struct PendingWrite {
+        const Job* job;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    static constexpr std::size_t max_batch = 128;
+
+    void write_until_stopped() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::size_t n = std::min(queue_.size(), max_batch);
+            std::vector<PendingWrite*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            lock.unlock();
+            commit_together(batch);
+            lock.lock();
+            for (PendingWrite* w : batch)
+                w->done = true;
+            answered_.notify_all();
+        }
+    }
+
+    void commit_together(const std::vector<PendingWrite*>& batch) {
+        SqliteConnection& c = *writer_connection_;
+        for (int attempt = 1;; ++attempt) {
+            try {
+                std::lock_guard turn(write_turn_);
+                c.begin(true);
+                Tx tx(c);
+                bool commit = true;
+                for (PendingWrite* w : batch)
+                    commit = run_job(c, tx, *w, batch.size() == 1) && commit;
+                if (commit)
+                    c.commit();
+                else
+                    rollback_quietly(c);
+                return;
+            } catch (const DbError& e) {
+                rollback_quietly(c);
+                if (!e.retryable() || attempt == max_attempts) {
+                    for (PendingWrite* w : batch)
+                        w->error = std::current_exception();
+                    return;
+                }
+            }
+            back_off(attempt);
+        }
+    }
+
+    // A failing job is undone alone; the others of its batch still commit. A job alone in its
+    // batch needs no savepoint: its failure undoes the whole transaction.
+    static bool run_job(SqliteConnection& c, Tx& tx, PendingWrite& w, bool alone) {
+        w.error = nullptr;
+        if (alone) {
+            try {
+                (*w.job)(tx);
+                return true;
+            } catch (...) {
+                w.error = std::current_exception();
+                return false;
+            }
+        }
+        c.run("SAVEPOINT job", {});
+        try {
+            (*w.job)(tx);
+        } catch (...) {
+            w.error = std::current_exception();
+            c.run("ROLLBACK TO job", {});
+        }
+        c.run("RELEASE job", {});
+        return true;
+    }
+
+    // A passive checkpoint copies committed pages into the database file beside running readers
+    // and writers and never makes them wait. Under steady load some reader always holds the log,
+    // so it would never start over and would grow without end: past a size, a restarting
+    // checkpoint waits for the readers of the moment and lets the log start over.
+    void checkpoint_until_stopped() {
+        std::unique_lock lock(checkpoint_mutex_);
+        while (!checkpoint_wake_.wait_for(lock, checkpoint_interval, [&] { return stopping(); })) {
+            try {
+                Rows r = checkpointer_->run("PRAGMA wal_checkpoint(PASSIVE)", {});
+                if (!r.empty() && r[0].integer(1) > restart_frames) {
+                    std::lock_guard turn(write_turn_);
+                    checkpointer_->run("PRAGMA wal_checkpoint(RESTART)", {});
+                }
+            } catch (const DbError&) {
+                // Busy: the next round catches up.
+            }
+        }
+        try {
+            checkpointer_->run_script("PRAGMA wal_checkpoint(TRUNCATE)");
+        } catch (const DbError&) {
+        }
+    }
+
+    bool stopping() {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    // Passive checkpoints each second keep the log's unsaved part short; a restart (a pause of the
+    // writer of some tens of milliseconds) comes only once the log holds this many 1 KiB pages.
+    static constexpr std::chrono::milliseconds checkpoint_interval{1000};
+    static constexpr std::int64_t restart_frames = 131072;
+
     std::string path_;
-    std::mutex writer_;
+    std::unique_ptr<SqliteConnection> writer_connection_;
+    std::unique_ptr<SqliteConnection> checkpointer_;
+    std::mutex write_turn_; // the writer's batches and the restarting checkpoint take turns
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable answered_;
+    std::vector<PendingWrite*> queue_;
+    bool stopping_ = false;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    std::thread writer_;
+    std::thread checkpoints_;
 };
 
 } // namespace

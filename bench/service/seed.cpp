@@ -1,0 +1,79 @@
+// Fills a service database with registered accounts for the load benchmarks and writes a sample of
+// them ("id phone token" lines) for the load generator.
+
+#include "service/accounts.hpp"
+#include "service/db.hpp"
+#include "service/schema.hpp"
+#include "service/token.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <random>
+
+using namespace ok::service;
+
+namespace {
+
+constexpr int accounts_per_transaction = 2000;
+
+// Scores as a live board looks: many untouched accounts at the start, the rest spread by their
+// wins and losses.
+std::int64_t realistic_score(std::mt19937_64& rng) {
+    if (rng() % 10 < 3) return starting_score;
+    std::normal_distribution<double> steps(0.0, 8.0);
+    return std::max<std::int64_t>(0,
+                                  starting_score + 25 * static_cast<std::int64_t>(std::lround(steps(rng))));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string db_url, out;
+    std::int64_t count = 100000, sample = 100000;
+    std::uint64_t seed = 1;
+    CLI::App app{"seed a service database with accounts for benchmarks"};
+    app.add_option("--db", db_url, "sqlite:PATH or postgresql://...")->required();
+    app.add_option("--accounts", count, "accounts to create");
+    app.add_option("--sample", sample, "accounts written to --out");
+    app.add_option("--out", out, "file of 'id phone token' lines")->required();
+    app.add_option("--seed", seed, "random seed");
+    CLI11_PARSE(app, argc, argv);
+
+    auto started = std::chrono::steady_clock::now();
+    auto db = Database::open(db_url);
+    migrate(*db);
+    std::mt19937_64 rng(seed);
+    std::vector<std::pair<std::int64_t, std::string>> created;
+    created.reserve(count);
+    for (std::int64_t done = 0; done < count;) {
+        std::int64_t batch = std::min<std::int64_t>(accounts_per_transaction, count - done);
+        db->write([&](Tx& tx) {
+            for (std::int64_t i = 0; i < batch; ++i) {
+                NewAccount a;
+                a.name = "bench" + std::to_string(done + i);
+                a.phone = std::to_string(100000 + rng() % 899999);
+                a.score = realistic_score(rng);
+                a.wins = static_cast<std::int64_t>(rng() % 50);
+                a.losses = static_cast<std::int64_t>(rng() % 50);
+                std::int64_t id = create_account(tx, a, 0);
+                confirm_account(tx, id);
+                created.emplace_back(id, a.phone);
+            }
+        });
+        done += batch;
+    }
+    std::shuffle(created.begin(), created.end(), rng);
+    std::ofstream file(out);
+    for (std::int64_t i = 0; i < std::min<std::int64_t>(sample, created.size()); ++i) {
+        const auto& [id, phone] = created[i];
+        file << id << ' ' << phone << ' ' << request_token(std::to_string(id) + "_" + phone) << '\n';
+    }
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::cerr << "seeded " << count << " accounts in " << seconds << " s\n";
+    return 0;
+}
