@@ -27,7 +27,7 @@ struct CameraSpot {
     float fieldOfView;
 };
 // The side view the game opens with, a high wide one and a low close one.
-constexpr CameraSpot kSideCam{"SideCam", {18.5f, 7.2f, 0}, {17, -90, 0}, 45};
+constexpr CameraSpot kSideCam{"SideCam", {15.8f, 5.2f, 0}, {12, -90, 0}, 45};
 constexpr CameraSpot kHighCam{"HighCam", {22, 10.5f, 0}, {24, -90, 0}, 46};
 constexpr CameraSpot kLowCam{"LowCam", {11.5f, 2.5f, 0}, {6, -90, 0}, 58};
 constexpr Color kSky = Color::rgb(0x5ec2ff);
