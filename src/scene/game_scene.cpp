@@ -1,11 +1,32 @@
-#include "platform/log.hpp"
 #include "platform/scene.hpp"
+#include "platform/ui.hpp"
+#include "scene/effects_scene.hpp"
+#include "scene/hud.hpp"
+#include "scene/pitch.hpp"
+#include "scene/ragdoll.hpp"
 #include "scene/scenes.hpp"
+#include "scene/stadium.hpp"
 
 namespace ok {
 
+namespace {
+constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
+} // namespace
+
+// The whole game scene. Each area builds its own objects with its own scene values; this function only
+// fixes the order (what must exist before what) and connects the areas once everything is there.
 void buildGameScene(Scene& scene) {
-    scene.create("MainObj");
+    MainScript& match = buildHud(scene); // "MainObj", "PluginDeposu", "ControlButtonsPanel" and the widgets
+    buildStadium(scene);
+    buildPitch(scene);
+    for (const char* name : kPlayers) {
+        RagdollSpec spec = ragdollSpecFor(name);
+        spec.energyBar = hudEnergyBar(scene, name);
+        buildRagdoll(scene, spec);
+    }
+    buildEffects(scene, &match);
+    connectPitch(scene);
+    connectHud(scene);
 }
 
 } // namespace ok
