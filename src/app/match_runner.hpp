@@ -28,6 +28,7 @@ struct MatchReport {
     int outs = 0;
     int knockdowns = 0;
     double uprightFraction = 0;
+    bool played = false; // the game scene opened and the match was started
     std::string toJson() const;
 };
 
@@ -35,7 +36,8 @@ struct MatchReport {
 // is loaded here. Fills `report`.
 MatchReport playMatch(Engine& engine, const Options& options);
 
-// playMatch, printing the report on stdout when options.report is set. Returns the exit code.
+// playMatch, printing the report on stdout when options.report is set. Returns the exit code: 1 when
+// the game scene could not be opened.
 int runMatch(Engine& engine, const Options& options);
 
 } // namespace ok

@@ -1,0 +1,222 @@
+#include "app/match_runner.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "match/MainScript.hpp"
+#include "platform/engine.hpp"
+#include "platform/log.hpp"
+#include "platform/random.hpp"
+#include "platform/scene.hpp"
+#include "players/PlayerController2.hpp"
+
+namespace ok {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kGameSceneIndex = 1;
+constexpr double kLoadingLimit = 30;   // real seconds of frames before the game scene must be up
+constexpr double kStartUpSettle = 0.5; // the controller's start-up routine runs in its first 0.1 s
+constexpr float kUprightDegrees = 45;
+
+constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
+
+// Counts, every physics step, each player's upright steps among the steps it is not knocked down.
+class UprightSampler : public Component {
+  public:
+    struct Tally {
+        PlayerController2* player = nullptr;
+        long standing = 0; // steps not knocked down
+        long upright = 0;
+    };
+    std::vector<Tally> tallies;
+
+    void fixedUpdate() override {
+        for (Tally& t : tallies) {
+            if (t.player->isStunnedKafaPunch) continue;
+            ++t.standing;
+            const float pitch = t.player->pitch();
+            if (pitch <= kUprightDegrees || pitch >= 360 - kUprightDegrees) ++t.upright;
+        }
+    }
+    double fraction() const {
+        double sum = 0;
+        int counted = 0;
+        for (const Tally& t : tallies) {
+            if (t.standing == 0) continue;
+            sum += static_cast<double>(t.upright) / static_cast<double>(t.standing);
+            ++counted;
+        }
+        return counted ? sum / counted : 0;
+    }
+};
+
+// A person on one forward's button: presses 0.3 to 1.2 s apart, each held 0.05 to 0.3 s, in real time.
+class ScriptedHuman {
+  public:
+    ScriptedHuman(std::string hold, std::string release, uint64_t seed)
+        : hold_(std::move(hold)), release_(std::move(release)), random_(seed) {}
+
+    void step(Engine& engine) {
+        const double now = engine.time().unscaledTime();
+        if (holding_ && now >= releaseAt_) {
+            engine.operations().call(release_);
+            holding_ = false;
+        }
+        if (now >= nextPress_) {
+            engine.operations().call(hold_);
+            holding_ = true;
+            const float interval = random_.range(0.3f, 1.2f);
+            releaseAt_ = now + std::min(random_.range(0.05f, 0.3f), interval);
+            nextPress_ = now + interval;
+        }
+    }
+    void start(double now) { nextPress_ = now + random_.range(0.3f, 1.2f); }
+
+  private:
+    std::string hold_, release_;
+    Random random_;
+    bool holding_ = false;
+    double releaseAt_ = 0;
+    double nextPress_ = 0;
+};
+
+const char* startOperation(const std::string& mode) {
+    if (mode == "one-player") return "MainScript.onePlayergo";
+    if (mode == "two-players") return "MainScript.twoPlayersgo";
+    return "MainScript.cpuvscpuPlayersgo";
+}
+
+std::vector<ScriptedHuman> humansFor(const std::string& mode, uint64_t seed) {
+    std::vector<ScriptedHuman> humans;
+    if (mode == "one-player")
+        humans.emplace_back("PlayerButtonControls.oneplayer_onebuttonmodeKickHold",
+                            "PlayerButtonControls.oneplayer_onebuttonmodeKickRelease", seed * 7919 + 1);
+    if (mode == "two-players") {
+        humans.emplace_back("PlayerButtonControls.twoplayersBlue_onebuttonmodeKickHold",
+                            "PlayerButtonControls.twoplayersBlue_onebuttonmodeKickRelease", seed * 7919 + 1);
+        humans.emplace_back("PlayerButtonControls.twoplayersRed_onebuttonmodeKickHold",
+                            "PlayerButtonControls.twoplayersRed_onebuttonmodeKickRelease", seed * 7919 + 2);
+    }
+    return humans;
+}
+
+// Runs the loading scene until the game scene has opened and finished its start-up.
+MainScript* openGameScene(Engine& engine) {
+    engine.loadScene(0);
+    for (double waited = 0; waited < kLoadingLimit; waited += kFrame) {
+        engine.runFrame(kFrame);
+        if (engine.sceneIndex() == kGameSceneIndex) break;
+    }
+    if (engine.sceneIndex() != kGameSceneIndex) return nullptr;
+    for (double settled = 0; settled < kStartUpSettle; settled += kFrame)
+        engine.runFrame(kFrame);
+    GameObject* mainObj = engine.scene().find("MainObj");
+    return mainObj ? mainObj->getComponent<MainScript>() : nullptr;
+}
+
+} // namespace
+
+MatchReport playMatch(Engine& engine, const Options& options) {
+    MatchReport report;
+    report.mode = options.mode.empty() ? "cpu-vs-cpu" : options.mode;
+    report.seed = options.seed;
+
+    MainScript* main = openGameScene(engine);
+    if (!main) {
+        log::error("match runner: the game scene has no match controller");
+        return report;
+    }
+    Scene& scene = engine.scene();
+
+    // Observers: goals and outs from the controller, knock-downs from the players.
+    struct PendingGoal {
+        double t;
+        bool blue;
+    };
+    std::vector<PendingGoal> goalsThisFrame;
+    bool goalLockThisFrame = false;
+    double matchStart = 0;
+    main->matchObservers.push_back([&](const MainScript::MatchEvent& e) {
+        switch (e.kind) {
+        case MainScript::MatchEvent::Kind::Goal:
+            goalsThisFrame.push_back({engine.time().time() - matchStart, e.blue});
+            break;
+        case MainScript::MatchEvent::Kind::GoalLock:
+            goalLockThisFrame = true;
+            break;
+        case MainScript::MatchEvent::Kind::Out:
+            ++report.outs;
+            break;
+        }
+    });
+    auto& sampler = scene.create("MatchReportSampler").addComponent<UprightSampler>();
+    for (const char* name : kPlayers) {
+        GameObject* o = scene.find(name);
+        auto* pc = o ? o->getComponent<PlayerController2>() : nullptr;
+        if (!pc) continue;
+        pc->knockDownObservers.push_back([&report](PlayerController2&) { ++report.knockdowns; });
+        sampler.tallies.push_back({pc, 0, 0});
+    }
+
+    std::vector<ScriptedHuman> humans = humansFor(report.mode, options.seed);
+    const auto wallStart = std::chrono::steady_clock::now();
+    engine.operations().call(startOperation(report.mode));
+    matchStart = engine.time().time();
+    for (ScriptedHuman& h : humans)
+        h.start(engine.time().unscaledTime());
+
+    while (!main->macBittimi && engine.time().time() - matchStart < options.maxGameSeconds) {
+        for (ScriptedHuman& h : humans)
+            h.step(engine);
+        engine.runFrame(kFrame);
+        // The goal detector closes the goals in the same call as a ball goal; a punch point does not.
+        for (const PendingGoal& g : goalsThisFrame)
+            report.goals.push_back({g.t, g.blue, !goalLockThisFrame});
+        goalsThisFrame.clear();
+        goalLockThisFrame = false;
+    }
+
+    report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    report.gameSeconds = engine.time().time() - matchStart;
+    report.blue = main->blueTeamScore;
+    report.red = main->redTeamScore;
+    if (main->macBittimi) report.winner = report.blue >= main->goalThreshold ? "blue" : "red";
+    report.uprightFraction = sampler.fraction();
+    report.played = true;
+    // The observers point into this call's locals.
+    main->matchObservers.pop_back();
+    for (auto& t : sampler.tallies)
+        t.player->knockDownObservers.pop_back();
+    return report;
+}
+
+std::string MatchReport::toJson() const {
+    nlohmann::ordered_json j;
+    j["mode"] = mode;
+    j["seed"] = seed;
+    j["blue"] = blue;
+    j["red"] = red;
+    j["winner"] = winner.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(winner);
+    j["game_seconds"] = gameSeconds;
+    j["wall_seconds"] = wallSeconds;
+    j["goals"] = nlohmann::ordered_json::array();
+    for (const Goal& g : goals)
+        j["goals"].push_back(
+            {{"t", g.t}, {"team", g.blue ? "blue" : "red"}, {"kind", g.punch ? "punch" : "ball"}});
+    j["outs"] = outs;
+    j["knockdowns"] = knockdowns;
+    j["upright_fraction"] = uprightFraction;
+    return j.dump();
+}
+
+int runMatch(Engine& engine, const Options& options) {
+    const MatchReport report = playMatch(engine, options);
+    if (!report.played) return 1;
+    if (options.report) std::printf("%s\n", report.toJson().c_str());
+    return 0;
+}
+
+} // namespace ok
