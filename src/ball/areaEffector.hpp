@@ -22,7 +22,7 @@ class areaEffector : public Component {
         bool* firstHit;
     };
     Side side();
-    Routine effectPause(bool right);
+    Routine effectPause(bool* effect);
 };
 
 } // namespace ok

@@ -1,0 +1,171 @@
+// The pitch as the ball meets it: the scene contract of the goals, triggers and guard, and the ball
+// finding its way back into play from the goals, their roofs and the air above them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ball/ballStart.hpp"
+#include "ball/bugScript.hpp"
+#include "ball/goalScript.hpp"
+#include "ball_fixture.hpp"
+#include "platform/physics.hpp"
+#include "scene/pitch.hpp"
+
+using namespace ok;
+using namespace ok::balltest;
+
+namespace {
+
+struct PitchWorld : MatchWorld {
+    GameObject* ball = nullptr;
+    ballStart* rules = nullptr;
+    RigidBody* body = nullptr;
+
+    PitchWorld() {
+        build([](Scene& s) {
+            buildPitch(s);
+            // Players far out of the way, so only the pitch meets the ball.
+            for (auto [name, z] : {std::pair{"BluePlayer1", -40.0f},
+                                   {"BluePlayer2", -41.0f},
+                                   {"RedPlayer1", 40.0f},
+                                   {"RedPlayer2", 41.0f}})
+                s.create(name).transform().setPosition({0, 0.36f, z});
+            connectPitch(s);
+        });
+        ball = scene().find("SoccerBall");
+        rules = ball->getComponent<ballStart>();
+        body = ball->getComponent<RigidBody>();
+        main->_Top = ball;
+        rules->goalEnable = true;
+    }
+
+    void throwBall(Vec3 from, Vec3 velocity) {
+        ball->transform().setPosition(from);
+        body->setVelocity(velocity);
+        frames(1);
+    }
+    float z() const { return ball->transform().position().z; }
+    bool inPlay() const { return std::fabs(z()) < 8.4f && ball->transform().position().y < 1; }
+    // Whether the ball, once it has reached an end, is back low in front of both goal mouths within `s`.
+    bool backInPlayWithin(double s) {
+        int steps = static_cast<int>(s / kStep);
+        int i = 0;
+        for (; i < steps && inPlay(); ++i)
+            frames(1);
+        for (; i < steps; ++i) {
+            frames(1);
+            if (inPlay()) return true;
+        }
+        return false;
+    }
+};
+
+GameObject* childTagged(GameObject& parent, const std::string& tag) {
+    for (Transform* t : parent.transform().children())
+        if (t->gameObject().compareTag(tag)) return &t->gameObject();
+    return nullptr;
+}
+
+TEST(Pitch, SceneContract) {
+    PitchWorld w;
+    Scene& s = w.scene();
+    ASSERT_NE(s.find("Ground"), nullptr);
+    EXPECT_TRUE(s.find("Ground")->compareTag("Ground"));
+    struct Goal {
+        const char* name;
+        Vec3 position, scale;
+        const char *goalTag, *outTag;
+    };
+    // The goal power-ups rewrite these exact values, so the goals start from them.
+    for (const Goal& g :
+         {Goal{"Kale_Blue", {0, 3.18f, -10.5f}, {4.34f, 5, 4.705307f}, "blueGoalTrigger", "blueAutTrigger"},
+          Goal{"Kale_Red", {0, 3.18f, 10.39f}, {4.34f, 5, -4.705307f}, "redGoalTrigger", "redAutTrigger"}}) {
+        GameObject* goal = s.find(g.name);
+        ASSERT_NE(goal, nullptr) << g.name;
+        EXPECT_EQ(goal->transform().position(), g.position);
+        EXPECT_EQ(goal->transform().localScale(), g.scale);
+        for (const char* tag : {"kaleDirekUst", g.goalTag, g.outTag}) {
+            GameObject* part = childTagged(*goal, tag);
+            ASSERT_NE(part, nullptr) << g.name << " " << tag;
+            bool trigger = std::string(tag) != "kaleDirekUst";
+            EXPECT_EQ(part->getComponent<BoxCollider>()->isTrigger(), trigger) << tag;
+        }
+    }
+    GameObject* guard = s.find("bugControl");
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(guard->getComponent<bugScript>(), nullptr);
+    EXPECT_EQ(guard->getComponent<bugScript>()->m, w.main);
+    EXPECT_NE(w.ball->getComponent<goalScript>(), nullptr);
+    EXPECT_EQ(w.rules->blue1, s.find("BluePlayer1"));
+    EXPECT_EQ(w.rules->red2, s.find("RedPlayer2"));
+    ASSERT_NE(w.rules->_ballShadow, nullptr);
+    ASSERT_NE(w.rules->pmat, nullptr);
+    EXPECT_EQ(w.rules->pmat, w.ball->getComponent<SphereCollider>()->material().get());
+}
+
+TEST(Pitch, OpeningDropLandsAndTakesTheGameplayMass) {
+    PitchWorld w;
+    EXPECT_FALSE(w.rules->topYereCarpti);
+    w.seconds(1.5);
+    EXPECT_TRUE(w.rules->topYereCarpti);
+    EXPECT_FLOAT_EQ(w.body->mass(), w.rules->ballGamePlayMass);
+    EXPECT_EQ(w.rules->balllastHitTagName, "Ground");
+}
+
+struct ShotCase {
+    const char* what;
+    Vec3 from, velocity;
+    int blue, red, outs;
+};
+
+TEST(Pitch, ShotsIntoAndOverTheGoalsScoreOrGoOutOnceAndTheBallComesBack) {
+    const ShotCase cases[] = {
+        {"low shot into the red goal", {0, 0.5f, 6}, {0, 1, 7}, 1, 0, 0},
+        {"low shot into the blue goal", {0, 0.5f, -6}, {0, 1, -7}, 0, 1, 0},
+        {"lob over the red crossbar", {0, 3, 6}, {0, 4, 8}, 0, 0, 1},
+        {"lob over the blue crossbar", {0, 3, -6}, {0, 4, -8}, 0, 0, 1},
+        {"high under the red crossbar", {0, 1.8f, 6}, {0, 0.5f, 9}, 1, 0, 0},
+    };
+    for (const ShotCase& c : cases) {
+        PitchWorld w;
+        w.throwBall(c.from, c.velocity);
+        EXPECT_TRUE(w.backInPlayWithin(10)) << c.what << ": ball stays at z " << w.z();
+        EXPECT_EQ(w.main->blueTeamScore, c.blue) << c.what;
+        EXPECT_EQ(w.main->redTeamScore, c.red) << c.what;
+        EXPECT_EQ(w.outs(), c.outs) << c.what;
+    }
+}
+
+TEST(Pitch, NothingHoldsTheBallAtEitherEnd) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+    };
+    const Case cases[] = {
+        {"resting deep in the blue goal", {0, 0.6f, -10.1f}},
+        {"resting deep in the red goal", {0, 0.6f, 10.0f}},
+        {"dropped on the blue goal's roof", {0, 3.2f, -10}},
+        {"dropped on the red goal's roof", {0, 3.2f, 9.9f}},
+        {"dropped against the red end wall", {0, 5, 10.2f}},
+    };
+    for (const Case& c : cases) {
+        PitchWorld w;
+        w.throwBall(c.at, {});
+        EXPECT_TRUE(w.backInPlayWithin(10)) << c.what << ": ball stays at z " << w.z();
+    }
+}
+
+TEST(Pitch, BallStaysInThePlayersPlane) {
+    PitchWorld w;
+    // A block tilted sideways would send a free ball off across the pitch's depth.
+    GameObject& block = w.scene().create("Tilted");
+    block.transform().setPosition({0, 0.5f, 3});
+    block.transform().setEulerAngles({0, 0, 30});
+    block.addComponent<BoxCollider>().setSize({2, 0.2f, 2});
+    w.throwBall({0, 2, 3}, {});
+    w.seconds(2);
+    EXPECT_NEAR(w.ball->transform().position().x, 0, 1e-4);
+}
+
+} // namespace
