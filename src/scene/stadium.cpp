@@ -92,8 +92,8 @@ constexpr Vec3 kHeadSize{0.3f, 0.3f, 0.3f};
 constexpr float kEmptySeatChance = 0.08f;
 constexpr std::array<unsigned, 5> kSkins{0xf5cfa6, 0xe0ac7e, 0xb57f55, 0x7a5236, 0xffe0c2};
 
-// The stands' parent puts the crowd objects' bobbing positions (in its space) onto the stands:
-// the blue crowd sits at the middle of the left stand's front and the red one mirrors it.
+// The crowds' parent puts the crowd objects' bobbing positions (given in its space) on the stands'
+// front edge at ground height, one near each stand's outer end; the spectators are placed from there.
 constexpr float kCrowdRootZ = -(crowdControl::kBlueLow.z + crowdControl::kRedLow.z) / 2;
 constexpr Vec3 kCrowdRoot{kStandFrontX - crowdControl::kBlueLow.x, -crowdControl::kBlueLow.y, kCrowdRootZ};
 
