@@ -218,6 +218,7 @@ class MainScript : public Component {
     Routine scoredFlash(Widget* tint);
     Routine endAdvert();
     void playGoalSounds(bool blue);
+    void setCrowdSpeed(bool blue, float speed);
     void decidingGoalOffline(bool blue);
     void winsPanel(const char* banner);
     void payGold(int amount);

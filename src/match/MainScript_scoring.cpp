@@ -5,6 +5,7 @@
 #include "platform/store.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
+#include "presentation/crowdControl.hpp"
 #include "presentation/effectController.hpp"
 #include "presentation/effectControllerBall.hpp"
 
@@ -18,6 +19,9 @@ constexpr float kGoalLock = 5;
 constexpr float kOutLock = 3.6f;
 constexpr int kEndlessAdvertEvery = 7;
 constexpr int kOnePlayerWinGold = 50;
+// The scorers' stand bobs fast while they celebrate (seconds per half-bob).
+constexpr float kCelebratingCrowd = 0.085f;
+constexpr float kCalmCrowd = 0.6f;
 
 // The winner panel's pieces: where they slide in, and where they wait off screen.
 constexpr Vec3 kBannerIn{0, 178, 0}, kBannerOut{0, 700, 0};
@@ -58,7 +62,7 @@ Routine MainScript::redGoal_InFunction() {
 Routine MainScript::goal(bool blue) {
     int& score = blue ? blueTeamScore : redTeamScore;
 
-    // The crowd cheers with the scorers (crowdControl: 0.085 now, 0.6 at the end) once it is built.
+    setCrowdSpeed(blue, kCelebratingCrowd);
     goalWidgetEnable = true;
     const bool deciding = score + 1 == goalThreshold;
     if (!endlessMode) {
@@ -104,6 +108,12 @@ Routine MainScript::goal(bool blue) {
 
     goalWidgetEnable = false;
     log::debug(blue ? "blue goal" : "red goal");
+    setCrowdSpeed(blue, kCalmCrowd);
+}
+
+void MainScript::setCrowdSpeed(bool blue, float speed) {
+    if (auto* crowds = findComponent<crowdControl>("PluginDeposu"))
+        (blue ? crowds->blueCrowdSpeed : crowds->redCrowdSpeed) = speed;
 }
 
 void MainScript::playGoalSounds(bool blue) {

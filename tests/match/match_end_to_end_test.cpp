@@ -51,7 +51,8 @@ TEST(MatchEndToEnd, SeededComputerMatchCountsGoalsFollowsLabelsAndOpensTheEndPan
     const double start = engine.time().time();
     while (!main->macBittimi && engine.time().time() - start < 900)
         engine.runFrame(kFrame);
-    ASSERT_TRUE(main->macBittimi) << "no winner in 900 s of game time";
+    ASSERT_TRUE(main->macBittimi) << "no winner in 900 s of game time: " << main->blueTeamScore << "-"
+                                  << main->redTeamScore;
     for (int i = 0; i < 90; ++i)
         engine.runFrame(kFrame); // the goal display and the panel's fade
 

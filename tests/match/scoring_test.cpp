@@ -3,6 +3,7 @@
 
 #include "match/fakes.hpp"
 #include "match/match_fixture.hpp"
+#include "presentation/crowdControl.hpp"
 
 namespace ok::testing {
 namespace {
@@ -121,6 +122,17 @@ TEST_F(Scoring, GoalDisplaySlowsTimeForAQuarterSecondOfGameTimeOffline) {
     EXPECT_FLOAT_EQ(timeScale(), 1);
     seconds(0.6);
     EXPECT_NEAR(widget("redHurt").alpha, 0, 1e-4);
+}
+
+TEST_F(Scoring, ScorersStandCelebratesDuringTheGoalDisplay) {
+    build(1, [](Scene& s) { s.findAny("PluginDeposu")->addComponent<crowdControl>(); });
+    start("MainScript.twoPlayersgo");
+    auto& crowds = *object("PluginDeposu").getComponent<crowdControl>();
+    punchGoal(false);
+    EXPECT_FLOAT_EQ(crowds.redCrowdSpeed, 0.085f);
+    EXPECT_FLOAT_EQ(crowds.blueCrowdSpeed, 0.6f);
+    seconds(0.3);
+    EXPECT_FLOAT_EQ(crowds.redCrowdSpeed, 0.6f);
 }
 
 TEST_F(Scoring, OnlineGoalHasNoSlowMotion) {
