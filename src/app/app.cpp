@@ -1,5 +1,7 @@
 #include "app/app.hpp"
 
+#include "app/match_runner.hpp"
+
 #include <iostream>
 
 #include "assets/sounds.hpp"
@@ -47,8 +49,13 @@ int runGame(const Options& options) {
     engine.setHttp(&http);
     registerScenes(engine);
     try {
+        if (!options.headless) {
+            engine.loadScene(0);
+            return runWindowed(engine, options);
+        }
+        if (!options.mode.empty()) return runMatch(engine, options);
         engine.loadScene(0);
-        return options.headless ? runHeadless(engine, options) : runWindowed(engine, options);
+        return runHeadless(engine, options);
     } catch (const StoreError& e) {
         // A write that cannot be kept (a full disk, say) stops the game rather than losing progress quietly.
         std::cerr << "orvand-kettle: " << e.what() << "\n";

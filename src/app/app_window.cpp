@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/match_runner.hpp"
 #include "app/options.hpp"
 #include "assets/textures.hpp"
 #include "platform/engine.hpp"
@@ -118,6 +119,8 @@ int runWindowed(Engine& engine, const Options& options) {
 
     const bool screenshot = !options.screenshot.empty();
     const long screenshotFrame = std::max(1L, options.atFrame);
+    // Until the main menu exists, a window opens straight on a match: one player unless --mode says otherwise.
+    MatchStarter starter(options.mode.empty() ? "one-player" : options.mode);
     FrameTimes times;
     Clock::time_point previous = Clock::now();
     long frame = 0;
@@ -132,6 +135,7 @@ int runWindowed(Engine& engine, const Options& options) {
         if (window->closeRequested()) engine.requestQuit();
         feedUi(engine, *window);
         engine.runFrame(delta);
+        starter.afterFrame(engine);
         window->setTextInput(wantsText(engine));
         window->keepAwake(engine.time().screenNeverSleeps());
 

@@ -212,6 +212,15 @@ std::string MatchReport::toJson() const {
     return j.dump();
 }
 
+void MatchStarter::afterFrame(Engine& engine) {
+    if (started_ || engine.sceneIndex() != kGameSceneIndex) return;
+    double now = engine.time().time();
+    if (sceneOpenedAt_ < 0) sceneOpenedAt_ = now;
+    if (now - sceneOpenedAt_ < kStartUpSettle) return;
+    engine.operations().call(startOperation(mode_));
+    started_ = true;
+}
+
 int runMatch(Engine& engine, const Options& options) {
     const MatchReport report = playMatch(engine, options);
     if (!report.played) return 1;

@@ -40,4 +40,17 @@ MatchReport playMatch(Engine& engine, const Options& options);
 // the game scene could not be opened.
 int runMatch(Engine& engine, const Options& options);
 
+// For windowed runs: starts the match of `mode` through its button operation once the game scene has
+// finished its start-up. Call after every frame.
+class MatchStarter {
+  public:
+    explicit MatchStarter(std::string mode) : mode_(std::move(mode)) {}
+    void afterFrame(Engine& engine);
+
+  private:
+    std::string mode_;
+    double sceneOpenedAt_ = -1;
+    bool started_ = false;
+};
+
 } // namespace ok
