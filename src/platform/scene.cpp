@@ -90,6 +90,7 @@ void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (!awoken_) return; // the object has not been woken: its enable call comes with the wake
+    scene().liveChanged();
     if (enabled && !live_ && owner_->activeInHierarchy()) {
         live_ = true;
         onEnable();
@@ -225,6 +226,7 @@ void Scene::componentAdded(Component& c) {
     c.awoken_ = true;
     c.awake();
     if (c.enabled_ && o.activeInHierarchy() && !c.live_) {
+        liveChanged();
         c.live_ = true;
         c.onEnable();
         pendingStart_.push_back(&c);
@@ -240,6 +242,7 @@ void Scene::wake(GameObject& o) {
             c.awake();
         }
         if (c.enabled_ && !c.live_ && o.activeInHierarchy() && !o.destroyed_) {
+            liveChanged();
             c.live_ = true;
             c.onEnable();
             pendingStart_.push_back(&c);
@@ -272,6 +275,7 @@ void Scene::onDeactivated(GameObject& object) {
         for (auto& c : o->components_) {
             engine_.routines().stopAll(c.get());
             if (c->live_) {
+                liveChanged();
                 c->live_ = false;
                 c->onDisable();
             }
@@ -287,6 +291,7 @@ void Scene::destroy(GameObject& object) {
         for (auto& c : o->components_) {
             engine_.routines().stopAll(c.get());
             if (c->live_) {
+                liveChanged();
                 c->live_ = false;
                 c->onDisable();
             }
@@ -303,6 +308,7 @@ void Scene::flushDestroyed() {
     if (pendingDestroy_.empty()) return;
     auto doomed = std::move(pendingDestroy_);
     pendingDestroy_.clear();
+    liveChanged();
     for (GameObject* o : doomed) {
         for (auto& c : o->components_) {
             if (c->awoken_) c->onDestroy();
@@ -398,12 +404,16 @@ Tweens& Scene::tweens() {
 }
 
 template <class F> void Scene::forEachLive(F&& fn) {
-    // Snapshot: components may create or destroy objects while they run.
-    std::vector<Component*> live;
-    live.reserve(order_.size() * 2);
-    for (GameObject* o : order_)
-        for (auto& c : o->components_)
-            if (c->live_) live.push_back(c.get());
+    if (!liveCacheValid_) {
+        liveCache_.clear();
+        for (GameObject* o : order_)
+            for (auto& c : o->components_)
+                if (c->live_) liveCache_.push_back(c.get());
+        liveCacheValid_ = true;
+    }
+    // A copy: components may create, disable or destroy others while they run. Components disabled
+    // meanwhile are skipped; destroyed ones are still allocated until the end of the frame.
+    std::vector<Component*> live = liveCache_;
     for (Component* c : live)
         if (c->live_ && !c->owner_->destroyed_) fn(*c);
 }
@@ -445,6 +455,8 @@ void Scene::advanceTweens() {
 }
 
 void Scene::moveTo(GameObject& object, Scene& other) {
+    liveChanged();
+    other.liveChanged();
     object.transform().setParent(nullptr, true);
     std::vector<GameObject*> all;
     object.subtree(all);

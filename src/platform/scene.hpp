@@ -256,6 +256,7 @@ class Scene {
     void unindex(GameObject& object);
     void componentAdded(Component& component);
     template <class F> void forEachLive(F&& fn);
+    void liveChanged() { liveCacheValid_ = false; }
 
     Engine& engine_;
     std::string name_;
@@ -267,6 +268,8 @@ class Scene {
     std::unordered_map<std::string, std::vector<GameObject*>> byTag_;
     std::vector<GameObject*> pendingWake_;
     std::vector<Component*> pendingStart_;
+    std::vector<Component*> liveCache_; // live components in object creation order
+    bool liveCacheValid_ = false;
     std::vector<GameObject*> pendingDestroy_;
     std::unordered_map<std::string, Prefab> prefabs_;
     std::unique_ptr<Physics> physics_;
