@@ -39,52 +39,59 @@ struct Limb {
 // the right. So in guard the upper arm points forward and 45 degrees up with the forearm hanging
 // forward-down, and a punch swings the forearm up to nearly level at head height (about 0.95 m).
 // The head nods 15 degrees either way. Element 1 is the head (the head power-up scales it).
+constexpr float kArmThickness = 0.1f;
+constexpr float kUpperArmLength = 0.2f;
+constexpr float kForearmLength = 0.22f;
+constexpr Vec3 kRightShoulder{0.24f, 0.38f, 0}; // just outside the torso, 4 cm below its top
+constexpr Vec3 kHeadSize{0.36f, 0.36f, 0.34f};
+constexpr float kNeckHeight = 0.43f; // 1 cm above the torso
+
+Limb upperArm(const char* name, float side) {
+    float twist = side > 0 ? -45 : 45;
+    return {name,
+            -1,
+            {kArmThickness, kArmThickness, kUpperArmLength},
+            {side * kRightShoulder.x, kRightShoulder.y, kUpperArmLength / 2},
+            {0, 0, -kUpperArmLength / 2},
+            {side, 0, 0},
+            twist - 1,
+            twist,
+            8,
+            8,
+            0.5f};
+}
+
+Limb forearm(const char* name, int upper, float side) {
+    float bend = side > 0 ? 90 : -90;
+    return {name,
+            upper,
+            {kArmThickness, kArmThickness, kForearmLength},
+            {side * kRightShoulder.x, kRightShoulder.y, kUpperArmLength + kForearmLength / 2},
+            {0, 0, -kForearmLength / 2},
+            {side, 0, 0},
+            bend - 1,
+            bend,
+            8,
+            8,
+            0.5f};
+}
+
 const Limb kLimbs[] = {
-    {"UpperArm_Right_jnt",
+    upperArm("UpperArm_Right_jnt", 1),
+    {"Head_jnt",
      -1,
-     {0.1f, 0.1f, 0.2f},
-     {0.24f, 0.38f, 0.1f},
-     {0, 0, -0.1f},
+     kHeadSize,
+     {0, kNeckHeight + kHeadSize.y / 2, 0},
+     {0, -kHeadSize.y / 2, 0},
      {1, 0, 0},
-     -46,
-     -45,
+     -15,
+     15,
      8,
      8,
-     0.5f},
-    {"Head_jnt", -1, {0.36f, 0.36f, 0.34f}, {0, 0.62f, 0}, {0, -0.19f, 0}, {1, 0, 0}, -15, 15, 8, 8, 1.0f},
-    {"LowerArm_Right_jnt",
-     0,
-     {0.1f, 0.1f, 0.22f},
-     {0.24f, 0.38f, 0.315f},
-     {0, 0, -0.11f},
-     {1, 0, 0},
-     89,
-     90,
-     8,
-     8,
-     0.5f},
-    {"UpperArm_Left_jnt",
-     -1,
-     {0.1f, 0.1f, 0.2f},
-     {-0.24f, 0.38f, 0.1f},
-     {0, 0, -0.1f},
-     {-1, 0, 0},
-     44,
-     45,
-     8,
-     8,
-     0.5f},
-    {"LowerArm_Left_jnt",
-     3,
-     {0.1f, 0.1f, 0.22f},
-     {-0.24f, 0.38f, 0.315f},
-     {0, 0, -0.11f},
-     {-1, 0, 0},
-     -91,
-     -90,
-     8,
-     8,
-     0.5f},
+     1.0f},
+    forearm("LowerArm_Right_jnt", 0, 1),
+    upperArm("UpperArm_Left_jnt", -1),
+    forearm("LowerArm_Left_jnt", 3, -1),
 };
 constexpr int kRightUpperArm = 0, kHeadIndex = 1, kRightLowerArm = 2, kLeftUpperArm = 3, kLeftLowerArm = 4;
 
@@ -108,8 +115,8 @@ const Leg kLegs[] = {
 //
 // Masses: the jump factors are forces over one 0.02 s step, so a jump changes the whole figure's
 // speed by about 7600 * 0.02 / M upwards. With M = 36 kg at run time (torso and legs 30, head and arms
-// 2 x 3) a forward leaves the ground at about 4.2 m/s (0.8 m high), a keeper (8800) at 4.9 m/s.
-// The legs carry two thirds of the root's mass, so the figure is bottom-heavy.
+// 2 x 3) a forward leaves the ground at about 4.2 m/s and rises 0.75 m against the root's drag, a
+// keeper (8800) at 4.9 m/s, rising 1 m.
 constexpr Vec3 kTorsoSize{0.36f, 0.42f, 0.24f};
 constexpr Vec3 kTorsoCentre{0, 0.21f, 0};
 constexpr float kRootMass = 30;
@@ -120,29 +127,44 @@ struct Tuning {
     // The centre of mass imposed on the root, in its own frame: 20 cm below the hips, 16 cm above the
     // soles. Bottom-heavy, a weeble that rights itself. The jump force acts there, well below the
     // whole figure's centre of mass, so a forward jump turns the figure back in the air and it lands
-    // heels first instead of tripping over its toes. A forward's is also 20 cm forward, 10 cm beyond
-    // its toes, so that standing it always tips into a forward lean until the restoring torque's
-    // window catches it: its jumps then go forward. A keeper's stays over its feet: it stands upright.
+    // heels first instead of tripping over its toes. A forward's is also 12 cm forward, just beyond
+    // its toes, so that standing it tips slowly into a forward lean until the restoring torque's
+    // window catches it: from standing its jumps go forward. A keeper's stays over its feet.
     Vec3 centerOffMass;
-    // Pitch windows of the restoring torque, degrees, for the blue side (mirrored for red). A forward's
-    // forward window opens at 12 degrees: below that it may lean freely, which is where its forward
-    // lean comes from. Any backward lean is pushed upright at once. Keepers are held upright both ways.
+    // Pitch windows of the restoring torque, degrees, for the blue side (mirrored for red). A forward
+    // leans freely up to 5 degrees either way: standing still it settles at 5 degrees forward, but a
+    // landing may leave it leaning back, and its next jump then goes back. That is what brings a
+    // forward back towards the ball: always leaning forward, both forwards ended up pressed against
+    // the other side's keeper with the ball behind them. Keepers are held upright within 3 degrees.
     Vec2 balanceUpLimits;
     Vec2 balanceDownLimits;
     float jump;
 };
 
-const Tuning kForwardTuning{{0, -0.2f, 0.2f}, {12, 90}, {270, 360}, 7600};
+const Tuning kForwardTuning{{0, -0.2f, 0.12f}, {5, 90}, {270, 355}, 7600};
 const Tuning kKeeperTuning{{0, -0.2f, 0}, {3, 90}, {270, 357}, 8800};
 
-// Angular drag on the root: damps the rocking after a landing and the spin in the air, so that a
-// press made while the player still rocks does not carry the rock into the next jump, and a
-// knocked-down player spins over about twice rather than ten times.
-constexpr float kRootAngularDrag = 5;
+// Drag on the root. Angular: damps the rocking after a landing and the spin in the air, so a press
+// made while the player still rocks does not carry the rock into the next jump; and a knock-down's
+// 70 rad/s spin dies within a turn, so the feet do not kick the player metres up off the ground
+// (it rises about 1 m and tumbles over once). Linear: a knock-down's push of 11 m/s carries the
+// player about 6 m back rather than 14, so it does not land on or behind its own goal.
+constexpr float kRootAngularDrag = 15;
+constexpr float kRootDrag = 0.5f;
+constexpr float kPlayerFriction = 1.0f;
 
-// How much the lean steers a forward's jump: from its rest lean of about 12 degrees a jump goes about
-// 1.7 m forward and 0.8 m high, so a forward crosses the pitch in a handful of presses.
-constexpr Vec3 kTransformPower{0, 0, 2.2f};
+// The figure's skin grips: a knocked-down player (thrown back at about 11 m/s) slides to a stop
+// within a few metres instead of across the pitch into its goal, and feet do not skid on landing.
+std::shared_ptr<PhysicMaterial> makeSkin() {
+    auto skin = std::make_shared<PhysicMaterial>();
+    skin->friction = kPlayerFriction;
+    skin->frictionCombine = PhysicMaterialCombine::Maximum;
+    return skin;
+}
+
+// How much the lean steers a forward's jump: from its rest lean of 5 degrees a jump goes about 0.75 m
+// forward and 0.75 m high; from a steeper lean after a landing, further.
+constexpr Vec3 kTransformPower{0, 0, 3.0f};
 // A keeper standing deep in its own goal mouth jumps out with this factor times playerGoalAuterForce.
 constexpr float kKeeperGoalAreaJump = 8800;
 // The shadow sits under the standing player and slides towards -x and -z as it rises.
@@ -195,32 +217,38 @@ Vec3 facing(const Slot& slot, Vec3 v) {
     return slot.blue ? v : Vec3{-v.x, v.y, -v.z};
 }
 
-GameObject& makeRoot(Scene& scene, const Slot& slot, Vec3 position) {
+void addBox(GameObject& o, Vec3 size, Vec3 centre, const Slot& slot,
+            const std::shared_ptr<PhysicMaterial>& skin) {
+    auto& box = o.addComponent<BoxCollider>();
+    box.setSize(size);
+    box.setCenter(centre);
+    box.setCollisionGroup(slot.collisionGroup);
+    box.setMaterial(skin);
+}
+
+GameObject& makeRoot(Scene& scene, const Slot& slot, Vec3 position,
+                     const std::shared_ptr<PhysicMaterial>& skin) {
     GameObject& root = scene.create(slot.name);
     root.setTag(slot.tag);
     root.transform().setPosition(position);
     auto& body = root.addComponent<RigidBody>();
     body.setMass(kRootMass);
     body.setAngularDrag(kRootAngularDrag);
+    body.setDrag(kRootDrag);
     // The camera looks along x: the figure stays in the pitch plane and only pitches about x.
     body.setConstraints(kFreezePositionX | kFreezeRotationY | kFreezeRotationZ);
-    auto& box = root.addComponent<BoxCollider>();
-    box.setSize(kTorsoSize);
-    box.setCenter(kTorsoCentre);
-    box.setCollisionGroup(slot.collisionGroup);
+    addBox(root, kTorsoSize, kTorsoCentre, slot, skin);
     return root;
 }
 
 GameObject& makeLimb(Scene& scene, const Slot& slot, const Limb& limb, GameObject& root,
-                     const std::vector<GameObject*>& made) {
+                     const std::vector<GameObject*>& made, const std::shared_ptr<PhysicMaterial>& skin) {
     GameObject& o = scene.create(limb.name, &root);
     o.setTag(slot.tag);
     o.transform().setLocalPosition(facing(slot, limb.position));
     auto& body = o.addComponent<RigidBody>();
     body.setMass(limb.mass);
-    auto& box = o.addComponent<BoxCollider>();
-    box.setSize(limb.size);
-    box.setCollisionGroup(slot.collisionGroup);
+    addBox(o, limb.size, Vec3::zero(), slot, skin);
     bool sleeve = limb.name == std::string_view("UpperArm_Right_jnt") ||
                   limb.name == std::string_view("UpperArm_Left_jnt");
     paint(o, limb.size, sleeve ? teamColour(slot) : kSkin);
@@ -237,13 +265,12 @@ GameObject& makeLimb(Scene& scene, const Slot& slot, const Limb& limb, GameObjec
     return o;
 }
 
-void makeLeg(Scene& scene, const Slot& slot, const Leg& leg, GameObject& root) {
+void makeLeg(Scene& scene, const Slot& slot, const Leg& leg, GameObject& root,
+             const std::shared_ptr<PhysicMaterial>& skin) {
     GameObject& o = scene.create(slot.name + std::string(leg.name), &root);
     o.setTag(slot.tag);
     o.transform().setLocalPosition(facing(slot, leg.position));
-    auto& box = o.addComponent<BoxCollider>();
-    box.setSize(leg.size);
-    box.setCollisionGroup(slot.collisionGroup);
+    addBox(o, leg.size, Vec3::zero(), slot, skin);
     paint(o, leg.size, leg.sensor ? teamColour(slot) : kShorts);
     if (leg.sensor) {
         auto& sensor = o.addComponent<CheckOnGorund>();
@@ -310,12 +337,13 @@ RagdollSpec ragdollSpecFor(const std::string& rootName) {
 GameObject& buildRagdoll(Scene& scene, const RagdollSpec& spec) {
     const Slot& slot = slotNamed(spec.rootName);
     scene.beginBatch();
-    GameObject& root = makeRoot(scene, slot, spec.position);
+    auto skin = makeSkin();
+    GameObject& root = makeRoot(scene, slot, spec.position, skin);
     std::vector<GameObject*> parts;
     for (const Limb& limb : kLimbs)
-        parts.push_back(&makeLimb(scene, slot, limb, root, parts));
+        parts.push_back(&makeLimb(scene, slot, limb, root, parts, skin));
     for (const Leg& leg : kLegs)
-        makeLeg(scene, slot, leg, root);
+        makeLeg(scene, slot, leg, root, skin);
     GameObject& head = *parts[kHeadIndex];
     head.setTag(slot.headTag);
     if (!slot.keeper) {

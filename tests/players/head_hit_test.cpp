@@ -129,7 +129,7 @@ TEST_F(HeadHitTest, SmokeSitsOnTheKnockedOutHead) {
 }
 
 TEST_F(HeadHitTest, APunchBetweenForwardsFacingEachOtherReachesTheHead) {
-    make(1.2f);
+    make(1.0f);
     frames(100); // both lean into their attack
     blue->KickHold();
     frames(10);

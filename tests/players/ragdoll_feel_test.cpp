@@ -107,13 +107,15 @@ TEST_F(RagdollFeel, ForwardsLeanTowardsTheirAttackAndJumpThatWay) {
     for (const char* slot : {"BluePlayer2", "RedPlayer2"}) {
         stand(slot);
         watch(2);
-        EXPECT_TRUE(player->oneYatik) << slot << " pitch " << player->pitch();
+        float theta = player->pitch();
+        bool towardsAttack = player->isBlue() ? theta > 0 && theta < 90 : theta > 270;
+        EXPECT_TRUE(towardsAttack && lean(*player) > 3) << slot << " pitch " << theta;
         Jump j = press();
         std::printf("[feel] %s jump: lean %.1f deg, height %.2f m, forward %.2f m, air %.2f s\n", slot,
                     j.leanAtPress, j.height, j.forward, j.airTime);
         EXPECT_GT(j.height, 0.5f) << slot;
         EXPECT_LT(j.height, 1.6f) << slot;
-        EXPECT_GT(j.forward, 0.8f) << slot;
+        EXPECT_GT(j.forward, 0.5f) << slot;
         EXPECT_LT(j.forward, 4) << slot;
     }
 }
