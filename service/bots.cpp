@@ -51,6 +51,8 @@ std::int64_t Bots::make_score() {
 int Bots::seed(int target) {
     std::lock_guard lock(rng_mutex_);
     return db_.write([&](Tx& tx) {
+        // Instances starting together over one PostgreSQL database seed in turn, not twice.
+        if (tx.dialect() == Dialect::postgresql) tx.query("SELECT pg_advisory_xact_lock(7269002)");
         std::int64_t existing = tx.query("SELECT COUNT(*) FROM accounts WHERE is_bot = 1").at(0).integer(0);
         int created = 0;
         for (std::int64_t i = existing; i < target; ++i) {

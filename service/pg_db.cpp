@@ -7,10 +7,11 @@
 namespace ok::service {
 namespace {
 
-// Conflicts between concurrent transactions that a fresh attempt resolves.
+// Conflicts between concurrent transactions that a fresh attempt resolves: serialization failures,
+// deadlocks, and a unique key taken by a concurrent insert (the retry's own check then sees it).
 bool retryable_state(const char* state) {
     std::string_view s = state ? state : "";
-    return s == "40001" || s == "40P01";
+    return s == "40001" || s == "40P01" || s == "23505";
 }
 
 class PgResult {
