@@ -4,6 +4,7 @@
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "players/PlayerController2.hpp"
+#include "presentation/FPSDisplay.hpp"
 
 namespace ok {
 
@@ -91,7 +92,7 @@ void yumrukScript::showSpark(const Collision& collision) {
 }
 
 void yumrukScript::shakeCamera() {
-    // TODO(players): FPSDisplay.ShakeCam() on "Main Camera" once the camera component exists.
+    if (auto* camera = findComponent<FPSDisplay>("Main Camera")) camera->ShakeCam();
 }
 
 } // namespace ok

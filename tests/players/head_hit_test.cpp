@@ -4,6 +4,7 @@
 #include "platform/log.hpp"
 #include "player_fixture.hpp"
 #include "players/yumrukScript.hpp"
+#include "presentation/FPSDisplay.hpp"
 #include "scene/ragdoll.hpp"
 
 using namespace ok;
@@ -17,12 +18,15 @@ struct HeadHitTest : PlayerScene {
     MainScript* main = nullptr;
     PlayerController2 *blue = nullptr, *red = nullptr, *blueKeeper = nullptr;
     yumrukScript *blueHead = nullptr, *redHead = nullptr;
+    GameObject* camera = nullptr;
 
     void make(float gap = 6) {
         madeCopies = 0;
         build([&](Scene& s) {
             addGround(s);
             main = &s.create("MainObj").addComponent<MainScript>();
+            camera = &s.create("Main Camera");
+            camera->addComponent<FPSDisplay>();
             auto effect = [](Scene& scene) -> GameObject& {
                 ++madeCopies;
                 GameObject& o = scene.create("effect");
@@ -118,9 +122,16 @@ TEST_F(HeadHitTest, ShieldHoldsFiveSecondsAndOnlyGuardsItsOwnForward) {
     EXPECT_EQ(main->redTeamScore, 2);
 }
 
-TEST_F(HeadHitTest, SmokeSitsOnTheKnockedOutHead) {
+TEST_F(HeadHitTest, SmokeSitsOnTheKnockedOutHeadAndTheCameraShakes) {
     make();
+    Vec3 still = camera->transform().localPosition();
     touch(redHead, part(blue, "LowerArm_Right_jnt"));
+    bool shook = false;
+    for (int i = 0; i < 25 && !shook; ++i) {
+        frames(1);
+        shook = !(camera->transform().localPosition() == still);
+    }
+    EXPECT_TRUE(shook);
     GameObject& head = part(red, "Head_jnt");
     ASSERT_EQ(head.transform().children().size(), 1u);
     GameObject& smoke = head.transform().children().front()->gameObject();
