@@ -239,25 +239,21 @@ class SqliteDatabase final : public Database {
     }
 
     // A failing job is undone alone; the others of its batch still commit. A job alone in its
-    // batch needs no savepoint: its failure undoes the whole transaction.
+    // batch needs no savepoint: its failure undoes the whole transaction. A conflict with another
+    // process (busy database) runs the whole batch again.
     static bool run_job(SqliteConnection& c, Tx& tx, PendingWrite& w, bool alone) {
         w.error = nullptr;
-        if (alone) {
-            try {
-                (*w.job)(tx);
-                return true;
-            } catch (...) {
-                w.error = std::current_exception();
-                return false;
-            }
-        }
-        c.run("SAVEPOINT job", {});
+        if (!alone) c.run("SAVEPOINT job", {});
         try {
             (*w.job)(tx);
+        } catch (const DbError& e) {
+            if (e.retryable()) throw;
+            w.error = std::current_exception();
         } catch (...) {
             w.error = std::current_exception();
-            c.run("ROLLBACK TO job", {});
         }
+        if (alone) return !w.error;
+        if (w.error) c.run("ROLLBACK TO job", {});
         c.run("RELEASE job", {});
         return true;
     }

@@ -178,6 +178,39 @@ TEST_P(Storage, ConcurrentMatchesFromTwoInstancesKeepCountsExact) {
     expect_consistent_with_full_sort();
 }
 
+TEST_P(Storage, AFailingWriteLeavesNoTraceAndSparesConcurrentOnes) {
+    // SQLite commits concurrent writes together: each must still succeed or fail on its own.
+    std::vector<std::thread> threads;
+    std::atomic<int> refused{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                try {
+                    db().write([&](Tx& tx) {
+                        NewAccount a;
+                        a.name = "w" + std::to_string(t) + "_" + std::to_string(i);
+                        a.phone = "100001";
+                        create_account(tx, a, 0);
+                        if (i % 2) throw std::runtime_error("refused after writing");
+                    });
+                } catch (const std::runtime_error&) {
+                    ++refused;
+                }
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(refused.load(), 80);
+    db().read([&](Tx& tx) {
+        EXPECT_EQ(tx.query("SELECT COUNT(*) FROM accounts").at(0).integer(0), 80);
+        for (int t = 0; t < 8; ++t) {
+            EXPECT_TRUE(find_account_by_name(tx, "w" + std::to_string(t) + "_0"));
+            EXPECT_FALSE(find_account_by_name(tx, "w" + std::to_string(t) + "_1"));
+        }
+    });
+    expect_consistent_with_full_sort();
+}
+
 TEST_P(Storage, SeasonTurnsOnceAndKeepsTheOrder) {
     ManualClock clock(1'000'000);
     Seasons seasons(db(), clock, 28 * 86400);
