@@ -165,11 +165,16 @@ struct FilteringDispatcher : btCollisionDispatcher {
     const Physics& physics;
 };
 
+// Near Unity's default of 6 solver iterations: Bullet's own 10 cost a quarter more per step for no
+// visible gain in a match, and 6 let a dropped box hop once on landing.
+constexpr int kSolverIterations = 7;
+
 struct Physics::World {
     explicit World(const Physics& physics) : dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(bt(physics.gravity()));
         dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2; // Unity's bounce threshold
+        dynamics.getSolverInfo().m_numIterations = kSolverIterations;
     }
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
