@@ -51,6 +51,7 @@ CREATE TABLE matches (
   other_goals BIGINT
 );
 CREATE INDEX matches_open ON matches (user_id, started_at) WHERE state = 0;
+CREATE INDEX matches_started ON matches (started_at);
 CREATE TABLE room_presence (
   room BIGINT NOT NULL, phone_id TEXT NOT NULL, last_seen BIGINT NOT NULL, PRIMARY KEY (room, phone_id)
 );

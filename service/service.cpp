@@ -56,6 +56,20 @@ void Service::maintain() {
     }
 }
 
+void Service::forget_settled_matches(std::int64_t before) {
+    // In slices, so the writer is never held up for long.
+    for (;;) {
+        bool more = db_.write([&](Tx& tx) {
+            return !tx.query(
+                          "DELETE FROM matches WHERE id IN (SELECT id FROM matches WHERE started_at < $1 AND "
+                          "state <> 0 LIMIT 2000) RETURNING id",
+                          before)
+                        .empty();
+        });
+        if (!more) return;
+    }
+}
+
 bool Service::healthy() {
     try {
         db_.read([](Tx& tx) { tx.query("SELECT 1"); });

@@ -46,6 +46,8 @@ class Service {
     Bots& bots() { return bots_; }
 
   private:
+    void forget_settled_matches(std::int64_t before);
+
     Database& db_;
     const Clock& clock_;
     ServiceConfig config_;

@@ -404,6 +404,24 @@ TEST_F(Api, BotsPlayMatchesAmongThemselves) {
     EXPECT_EQ(live().service().bots().seed(20), 0);
 }
 
+TEST_F(Api, MaintenanceForgetsOldSettledMatchesButNotOpenOnes) {
+    Player a = live().register_player("Old");
+    Player b = live().register_player("Timer");
+    expect_status(live().start_game(a, b.id), 1);
+    expect_status(live().game_data(a, b.id, 5, 1), 1);
+    expect_status(live().start_game(b, a.id), 1); // never reported
+    auto matches = [&] {
+        return store_.get()->read(
+            [](Tx& tx) { return tx.query("SELECT COUNT(*) FROM matches").at(0).integer(0); });
+    };
+    live().service().maintain();
+    EXPECT_EQ(matches(), 2);
+    live().clock.advance(8 * day);
+    live().service().maintain();
+    EXPECT_EQ(matches(), 1);
+    EXPECT_EQ(integer(live().my_info(b).body, "user_status"), 1); // the left match still counts
+}
+
 TEST_F(Api, ASeasonTurnShowsInSeasonInfoAndScores) {
     Player a = live().register_player("Winner");
     Player b = live().register_player("Loser");
