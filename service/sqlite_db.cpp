@@ -34,13 +34,12 @@ class SqliteConnection final : public Connection {
         }
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_handler(db_, &SqliteConnection::wait_when_busy, nullptr);
-        // WAL lets readers run beside the writer; NORMAL syncs at checkpoints, so a commit
-        // survives a crash of the process (not of the machine) without an fsync per commit.
-        // Checkpoints (and their fsyncs) run on the database's own thread, not inside a commit
-        // that every other writer waits for.
-        // Small pages: a write touches a handful of scattered pages, and each is logged whole.
-        run_script("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA "
-                   "wal_autocheckpoint=0;"
+        // WAL lets readers run beside the writer. NORMAL syncs only at checkpoints: a commit survives
+        // a crash of the process (not a power cut) without an fsync of its own. Checkpoints run on
+        // the database's own thread, never inside a commit. Small pages, because a write touches a
+        // handful of scattered pages and the log keeps each of them whole.
+        run_script("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                   "PRAGMA wal_autocheckpoint=0;"
                    "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-16000;");
     }
 
