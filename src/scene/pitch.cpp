@@ -19,47 +19,50 @@ namespace {
 // Half the goals' width (4.34 x 0.5) and of the ground under them. Players and ball keep to the plane
 // x = 0 (the camera looks along x), so no side walls are needed.
 constexpr float kHalfDepth = 1.085f;
-// Ground reaches under both goals and a little past the end walls.
-constexpr float kGroundHalfLength = 13;
 constexpr float kGroundThickness = 1;
-// From just in front of each goal mouth (8.6) the ground rises towards the end wall, through the goal:
-// the keepers never jump by themselves and the forwards rarely get behind them, so a ball in a goal,
-// or dropped off a goal's roof, rolls back out by itself, and a keeper pushed into its goal slides back
-// out. The keepers' kick-off spots (z -+7.2) stay on the flat. 0.12 per unit is about 7 degrees.
-constexpr float kEndSlopeStart = 8.0f;
-constexpr float kEndSlopeGrade = 0.12f;
 // End walls are high enough that no ball gets over them: a ball capped at 12.5 upwards peaks near 8.2.
 constexpr float kWallHeight = 9.5f;
 constexpr float kWallThickness = 1;
-// Players stuck high against an end wall (on a goal roof, or flung up there) trip the round restart;
-// below this height the end wall is ordinary wall, so a keeper in its goal never trips it.
-constexpr float kBugControlFloor = 2.8f;
+// Players flung up against an end wall above the goals trip the round restart.
+constexpr float kBugControlFloor = 3.8f;
 
 // ---- The goals ----
+// The keepers never jump by themselves (no button drives them), so anything that got behind a keeper
+// standing in front of a goal at ground level could never be reached again: a ball there would rest
+// against his back for good. So each goal is a box raised above the keeper's head on a solid base, and
+// the keeper stands with his back to that base: nothing fits behind him, a ball that drops out of the
+// goal falls back in front of him, and only a ball lifted over his head scores.
+//
 // Each goal is a parent whose scale and position the goal power-ups rewrite; its parts are children in
-// its local frame, where z = 0 is the back net and +z points towards the pitch. The red goal's negative
-// z scale mirrors the same parts to the other end.
+// its local frame, where +z points towards the pitch. The red goal's negative z scale mirrors the same
+// parts to the other end.
 constexpr Vec3 kBlueGoalPosition{0, 3.18f, -10.5f};
 constexpr Vec3 kBlueGoalScale{4.34f, 5, 4.705307f};
 constexpr Vec3 kRedGoalPosition{0, 3.18f, 10.39f};
 constexpr Vec3 kRedGoalScale{4.34f, 5, -4.705307f};
-// Local frame: the goal's foot sits at y = -0.636 so that scale 5 at height 3.18 stands on the ground
-// (the power-ups keep position / scale at 0.636).
+// Local heights (x 5 = metres at the normal size): the base stands on the ground at -0.636 (the
+// power-ups keep position / scale at 0.636, so the goal's foot stays on the ground).
 constexpr float kGoalBottom = -0.636f;
-// Mouth 2.25 high: about twice a standing player, so a jumping keeper can still reach the crossbar.
-constexpr float kGoalHeight = 0.45f;
-constexpr float kGoalTop = kGoalBottom + kGoalHeight;
-// Mouth 1.88 in front of the back net: a player past |z| 8.6 stands inside its own goal.
-constexpr float kGoalDepth = 0.4f;
+// Mouth from 1.3 (just over a standing keeper's head, 1.16) to 3.2.
+constexpr float kMouthBottom = kGoalBottom + 0.26f;
+constexpr float kGoalTop = kGoalBottom + 0.64f;
+constexpr float kMouthHeight = kGoalTop - kMouthBottom;
+// Local depths (x 4.705 = metres): the mouth stands 2.96 in front of the goal's position, at |z| 7.49
+// (blue) and 7.38 (red), just behind the keepers' kick-off spots (|z| 7.2, backs at 7.32 to 7.37); the
+// box is 1.27 deep.
+constexpr float kMouthZ = 0.64f;
+constexpr float kBackZ = 0.37f;
+constexpr float kGoalDepth = kMouthZ - kBackZ;
 constexpr float kGoalHalfWidth = kHalfDepth / 4.34f;
 constexpr float kNetThickness = 0.02f;
 constexpr float kBarThickness = 0.02f;
-// The roof falls 0.4 towards the pitch, so a ball never comes to rest on a goal: the match restarts
-// never put the ball back on a spot.
+// The floor falls 0.35 towards the mouth and the roof 0.4, so a ball never comes to rest in or on a
+// goal: the match restarts never put the ball back on a spot.
+constexpr float kFloorRise = 0.07f;
 constexpr float kRoofRise = 0.08f;
 // The goal trigger lies wholly behind the mouth: the ball counts once it is mostly over the line.
-constexpr float kGoalTriggerFront = kGoalDepth - 0.06f;
-constexpr float kGoalTriggerBack = 0.02f;
+constexpr float kGoalTriggerFront = kMouthZ - 0.06f;
+constexpr float kGoalTriggerBack = kBackZ + 0.02f;
 constexpr float kTriggerInset = 0.01f;
 // The out zone starts half a unit above the crossbar and covers the roof and the air above the goal.
 constexpr float kOutZoneGap = 0.1f;
@@ -151,63 +154,70 @@ void buildGoal(Scene& scene, const Surfaces& surfaces, const std::string& name, 
     goal.transform().setLocalScale(scale);
     float width = 2 * kGoalHalfWidth;
 
+    float baseHeight = kMouthBottom - kGoalBottom;
+    BoxSpec base{"KaleAlt",
+                 "Untagged",
+                 {0, kGoalBottom + baseHeight / 2, (kBackZ + kMouthZ) / 2},
+                 {width, baseHeight, kGoalDepth}};
+    base.material = surfaces.wall;
+    box(scene, base, &goal);
+
     BoxSpec net{"KaleArka",
                 "Untagged",
-                {0, kGoalBottom + kGoalHeight / 2, -kNetThickness / 2},
-                {width, kGoalHeight, kNetThickness}};
+                {0, kMouthBottom + kMouthHeight / 2, kBackZ - kNetThickness / 2},
+                {width, kMouthHeight, kNetThickness}};
     net.material = surfaces.net;
     box(scene, net, &goal);
 
     box(scene,
+        slab("KaleZemin", {0, kMouthBottom + kFloorRise, kBackZ}, {0, kMouthBottom, kMouthZ}, kNetThickness,
+             scale),
+        &goal);
+
+    box(scene,
         {"KaleDirekUst",
          "kaleDirekUst",
-         {0, kGoalTop + kBarThickness / 2, kGoalDepth - kBarThickness / 2},
+         {0, kGoalTop + kBarThickness / 2, kMouthZ - kBarThickness / 2},
          {width, kBarThickness, kBarThickness}},
         &goal);
 
-    BoxSpec roof = slab("KaleCati", {0, kGoalTop + kRoofRise, 0}, {0, kGoalTop + kBarThickness, kGoalDepth},
-                        kNetThickness, scale);
-    box(scene, roof, &goal);
+    box(scene,
+        slab("KaleCati", {0, kGoalTop + kRoofRise, kBackZ}, {0, kGoalTop + kBarThickness, kMouthZ},
+             kNetThickness, scale),
+        &goal);
 
     float triggerDepth = kGoalTriggerFront - kGoalTriggerBack;
     BoxSpec goalTrigger{"KaleTrigger",
                         goalTag,
-                        {0, kGoalBottom + kGoalHeight / 2, kGoalTriggerBack + triggerDepth / 2},
-                        {width - 2 * kTriggerInset, kGoalHeight - 2 * kTriggerInset, triggerDepth}};
+                        {0, kMouthBottom + kMouthHeight / 2, kGoalTriggerBack + triggerDepth / 2},
+                        {width - 2 * kTriggerInset, kMouthHeight - 2 * kTriggerInset, triggerDepth}};
     goalTrigger.trigger = true;
     box(scene, goalTrigger, &goal);
 
     float outDepth = kGoalDepth + kOutZoneBehind;
     BoxSpec outZone{"AutTrigger",
                     outTag,
-                    {0, kGoalTop + kOutZoneGap + kOutZoneHeight / 2, kGoalDepth - outDepth / 2},
+                    {0, kGoalTop + kOutZoneGap + kOutZoneHeight / 2, kMouthZ - outDepth / 2},
                     {width, kOutZoneHeight, outDepth}};
     outZone.trigger = true;
     box(scene, outZone, &goal);
 }
 
+// Where a goal's back net stands in the world.
+float backNetZ(Vec3 position, Vec3 scale) {
+    return position.z + (kBackZ - kNetThickness) * scale.z;
+}
+
 void buildGroundAndWalls(Scene& scene, const Surfaces& surfaces) {
-    float blueBack = kBlueGoalPosition.z - kNetThickness * kBlueGoalScale.z;
-    float redBack = kRedGoalPosition.z - kNetThickness * kRedGoalScale.z;
-    float length = 2 * kGroundHalfLength;
-    BoxSpec ground{
-        "Ground", "Ground", {0, -kGroundThickness / 2, 0}, {4 * kHalfDepth, kGroundThickness, length}};
+    float blueBack = backNetZ(kBlueGoalPosition, kBlueGoalScale);
+    float redBack = backNetZ(kRedGoalPosition, kRedGoalScale);
+    float length = redBack - blueBack;
+    BoxSpec ground{"Ground",
+                   "Ground",
+                   {0, -kGroundThickness / 2, (blueBack + redBack) / 2},
+                   {4 * kHalfDepth, kGroundThickness, length}};
     ground.material = surfaces.ground;
     box(scene, ground);
-
-    // Slabs in the world frame, from the end wall down to the slope's foot, as a goal's own parts are.
-    const Vec3 world = Vec3::one();
-    for (float end : {-1.0f, 1.0f}) {
-        float wallZ = end < 0 ? blueBack : redBack;
-        float run = std::fabs(wallZ) - kEndSlopeStart;
-        Vec3 top{0, run * kEndSlopeGrade, wallZ}, foot{0, 0, end * kEndSlopeStart};
-        BoxSpec slope = end < 0 ? slab("GroundSlopeBlue", top, foot, kGroundThickness, world)
-                                : slab("GroundSlopeRed", foot, top, kGroundThickness, world);
-        slope.tag = "Ground";
-        slope.size.x = 4 * kHalfDepth;
-        slope.material = surfaces.ground;
-        box(scene, slope);
-    }
 
     // End walls stand right behind each goal's back net; their upper parts belong to "bugControl".
     float lowerHeight = kBugControlFloor;

@@ -11,6 +11,7 @@
 #include "ball_fixture.hpp"
 #include "platform/physics.hpp"
 #include "scene/pitch.hpp"
+#include "scene/ragdoll.hpp"
 
 using namespace ok;
 using namespace ok::balltest;
@@ -46,18 +47,12 @@ struct PitchWorld : MatchWorld {
         frames(1);
     }
     float z() const { return ball->transform().position().z; }
-    bool inPlay() const { return std::fabs(z()) < 8.4f && ball->transform().position().y < 1; }
-    // Whether the ball, once it has reached an end, is back low in front of both goal mouths within `s`.
-    bool backInPlayWithin(double s) {
-        int steps = static_cast<int>(s / kStep);
-        int i = 0;
-        for (; i < steps && inPlay(); ++i)
-            frames(1);
-        for (; i < steps; ++i) {
-            frames(1);
-            if (inPlay()) return true;
-        }
-        return false;
+    // Low in front of both goals.
+    bool inPlay() const { return std::fabs(z()) < 7.35f && ball->transform().position().y < 1; }
+    // Whether the ball is back low in front of the goals after `s` seconds.
+    bool inPlayAfter(double s) {
+        seconds(s);
+        return inPlay();
     }
 };
 
@@ -104,6 +99,36 @@ TEST(Pitch, SceneContract) {
     EXPECT_EQ(w.rules->pmat, w.ball->getComponent<SphereCollider>()->material().get());
 }
 
+// World extent along z of a box collider on an unrotated child of a goal.
+std::pair<float, float> zExtent(GameObject& part) {
+    float centre = part.transform().position().z;
+    float half = part.getComponent<BoxCollider>()->size().z * std::fabs(part.transform().lossyScale().z) / 2;
+    return {centre - half, centre + half};
+}
+
+TEST(Pitch, NothingFitsBehindAKeeperAndTheMouthIsOverHisHead) {
+    PitchWorld w;
+    for (const char* goalName : {"Kale_Blue", "Kale_Red"}) {
+        GameObject* goal = w.scene().find(goalName);
+        bool blue = std::string(goalName) == "Kale_Blue";
+        Vec3 keeper = kickOffPosition(blue ? "BluePlayer1" : "RedPlayer1");
+        GameObject& base = goal->transform().find("KaleAlt")->gameObject();
+        auto [lo, hi] = zExtent(base);
+        float front = blue ? -hi : lo; // the base's face towards the pitch, as a distance from the centre
+        float keeperBack = std::fabs(keeper.z) + 0.17f; // half the head's depth
+        EXPECT_GE(front, keeperBack) << goalName;
+        EXPECT_LT(front - keeperBack, 2 * 0.23f) << goalName << ": a ball fits behind the keeper";
+        GameObject* trigger = nullptr;
+        for (Transform* t : goal->transform().children())
+            if (t->gameObject().compareTag(blue ? "blueGoalTrigger" : "redGoalTrigger"))
+                trigger = &t->gameObject();
+        ASSERT_NE(trigger, nullptr);
+        float bottom = trigger->transform().position().y -
+                       trigger->getComponent<BoxCollider>()->size().y * goal->transform().lossyScale().y / 2;
+        EXPECT_GT(bottom, 1.16f) << goalName << ": the mouth must clear a standing keeper's head";
+    }
+}
+
 TEST(Pitch, OpeningDropLandsAndTakesTheGameplayMass) {
     PitchWorld w;
     EXPECT_FALSE(w.rules->topYereCarpti);
@@ -121,16 +146,17 @@ struct ShotCase {
 
 TEST(Pitch, ShotsIntoAndOverTheGoalsScoreOrGoOutOnceAndTheBallComesBack) {
     const ShotCase cases[] = {
-        {"low shot into the red goal", {0, 0.5f, 6}, {0, 1, 7}, 1, 0, 0},
-        {"low shot into the blue goal", {0, 0.5f, -6}, {0, 1, -7}, 0, 1, 0},
-        {"lob over the red crossbar", {0, 3, 6}, {0, 4, 8}, 0, 0, 1},
-        {"lob over the blue crossbar", {0, 3, -6}, {0, 4, -8}, 0, 0, 1},
-        {"high under the red crossbar", {0, 1.8f, 6}, {0, 0.5f, 9}, 1, 0, 0},
+        {"shot into the red goal", {0, 2, 4}, {0, 1, 8}, 1, 0, 0},
+        {"shot into the blue goal", {0, 2, -4}, {0, 1, -8}, 0, 1, 0},
+        {"ground shot at the red goal's base", {0, 0.3f, 5}, {0, 0, 8}, 0, 0, 0},
+        {"ground shot at the blue goal's base", {0, 0.3f, -5}, {0, 0, -8}, 0, 0, 0},
+        {"lob over the red crossbar", {0, 3, 4}, {0, 5, 8}, 0, 0, 1},
+        {"lob over the blue crossbar", {0, 3, -4}, {0, 5, -8}, 0, 0, 1},
     };
     for (const ShotCase& c : cases) {
         PitchWorld w;
         w.throwBall(c.from, c.velocity);
-        EXPECT_TRUE(w.backInPlayWithin(10)) << c.what << ": ball stays at z " << w.z();
+        EXPECT_TRUE(w.inPlayAfter(10)) << c.what << ": ball stays at z " << w.z();
         EXPECT_EQ(w.main->blueTeamScore, c.blue) << c.what;
         EXPECT_EQ(w.main->redTeamScore, c.red) << c.what;
         EXPECT_EQ(w.outs(), c.outs) << c.what;
@@ -143,16 +169,14 @@ TEST(Pitch, NothingHoldsTheBallAtEitherEnd) {
         Vec3 at;
     };
     const Case cases[] = {
-        {"resting deep in the blue goal", {0, 0.6f, -10.1f}},
-        {"resting deep in the red goal", {0, 0.6f, 10.0f}},
-        {"dropped on the blue goal's roof", {0, 3.2f, -10}},
-        {"dropped on the red goal's roof", {0, 3.2f, 9.9f}},
-        {"dropped against the red end wall", {0, 5, 10.2f}},
+        {"dropped deep into the blue goal", {0, 2, -8.5f}}, {"dropped deep into the red goal", {0, 2, 8.4f}},
+        {"dropped on the blue goal's roof", {0, 4, -8.5f}}, {"dropped on the red goal's roof", {0, 4, 8.4f}},
+        {"dropped against the red end wall", {0, 6, 8.5f}},
     };
     for (const Case& c : cases) {
         PitchWorld w;
         w.throwBall(c.at, {});
-        EXPECT_TRUE(w.backInPlayWithin(10)) << c.what << ": ball stays at z " << w.z();
+        EXPECT_TRUE(w.inPlayAfter(10)) << c.what << ": ball stays at z " << w.z();
     }
 }
 
