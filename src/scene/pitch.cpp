@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ball/ballStart.hpp"
@@ -9,6 +10,7 @@
 #include "ball/goalScript.hpp"
 #include "match/MainScript.hpp"
 #include "platform/physics.hpp"
+#include "platform/renderer.hpp"
 
 namespace ok {
 
@@ -97,6 +99,27 @@ constexpr float kNetBounciness = 0.9f;
 // Walls are slippery so that a player or the ball sliding along them does not hang there.
 constexpr float kWallFriction = 0;
 
+// ---- Looks ----
+constexpr Color kGrass = Color::rgb(0x4caf43);
+constexpr Vec2 kGrassRepeats{1, 12};
+constexpr Color kLine = Color::rgb(0xf4f4f4);
+constexpr float kLineWidth = 0.08f;
+constexpr float kLineHeight = 0.005f; // just over the grass
+constexpr float kPenaltyLineZ = 4.5f; // where the ball rules' penalty bands begin
+constexpr Color kNetLook{0.92f, 0.95f, 1, 0.55f};
+constexpr Color kFrameLook = Color::rgb(0xf8f8f8);
+constexpr Color kBlueBase = Color::rgb(0x2f6fdf);
+constexpr Color kRedBase = Color::rgb(0xd8342c);
+constexpr Color kBallShadow{0, 0, 0, 0.45f};
+
+MeshRenderer& look(GameObject& o, Shape shape, Vec3 size, Color colour) {
+    auto& mesh = o.addComponent<MeshRenderer>();
+    mesh.shape = shape;
+    mesh.size = size;
+    mesh.material.color = colour;
+    return mesh;
+}
+
 struct Surfaces {
     std::shared_ptr<PhysicMaterial> ground, net, wall;
 };
@@ -119,6 +142,7 @@ struct BoxSpec {
     float tiltDegrees = 0;
     std::shared_ptr<PhysicMaterial> material = nullptr;
     bool trigger = false;
+    std::optional<Color> colour = std::nullopt; // drawn as a box of that colour; unset: not drawn
 };
 
 GameObject& box(Scene& scene, const BoxSpec& spec, GameObject* parent = nullptr) {
@@ -130,6 +154,7 @@ GameObject& box(Scene& scene, const BoxSpec& spec, GameObject* parent = nullptr)
     c.setSize(spec.size);
     c.setIsTrigger(spec.trigger);
     if (spec.material) c.setMaterial(spec.material);
+    if (spec.colour) look(o, Shape::Box, spec.size, *spec.colour);
     return o;
 }
 
@@ -148,7 +173,7 @@ BoxSpec slab(std::string name, Vec3 from, Vec3 to, float thickness, Vec3 goalSca
 }
 
 void buildGoal(Scene& scene, const Surfaces& surfaces, const std::string& name, Vec3 position, Vec3 scale,
-               const std::string& goalTag, const std::string& outTag) {
+               const std::string& goalTag, const std::string& outTag, Color baseColour) {
     GameObject& goal = scene.create(name);
     goal.transform().setPosition(position);
     goal.transform().setLocalScale(scale);
@@ -160,6 +185,7 @@ void buildGoal(Scene& scene, const Surfaces& surfaces, const std::string& name, 
                  {0, kGoalBottom + baseHeight / 2, (kBackZ + kMouthZ) / 2},
                  {width, baseHeight, kGoalDepth}};
     base.material = surfaces.wall;
+    base.colour = baseColour;
     box(scene, base, &goal);
 
     BoxSpec net{"KaleArka",
@@ -167,24 +193,32 @@ void buildGoal(Scene& scene, const Surfaces& surfaces, const std::string& name, 
                 {0, kMouthBottom + kMouthHeight / 2, kBackZ - kNetThickness / 2},
                 {width, kMouthHeight, kNetThickness}};
     net.material = surfaces.net;
+    net.colour = kNetLook;
     box(scene, net, &goal);
 
-    box(scene,
-        slab("KaleZemin", {0, kMouthBottom + kFloorRise, kBackZ}, {0, kMouthBottom, kMouthZ}, kNetThickness,
-             scale),
-        &goal);
+    BoxSpec floor = slab("KaleZemin", {0, kMouthBottom + kFloorRise, kBackZ}, {0, kMouthBottom, kMouthZ},
+                         kNetThickness, scale);
+    floor.colour = kNetLook;
+    box(scene, floor, &goal);
 
-    box(scene,
-        {"KaleDirekUst",
-         "kaleDirekUst",
-         {0, kGoalTop + kBarThickness / 2, kMouthZ - kBarThickness / 2},
-         {width, kBarThickness, kBarThickness}},
-        &goal);
+    BoxSpec bar{"KaleDirekUst",
+                "kaleDirekUst",
+                {0, kGoalTop + kBarThickness / 2, kMouthZ - kBarThickness / 2},
+                {width, kBarThickness, kBarThickness}};
+    bar.colour = kFrameLook;
+    box(scene, bar, &goal);
+    // The side posts are only seen: the ball never reaches the goal's sides (it keeps to x = 0).
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject& post = scene.create("KaleDirek", &goal);
+        post.transform().setLocalPosition(
+            {side * kGoalHalfWidth, kMouthBottom + kMouthHeight / 2, kMouthZ - kBarThickness / 2});
+        look(post, Shape::Box, {kBarThickness, kMouthHeight, kBarThickness}, kFrameLook);
+    }
 
-    box(scene,
-        slab("KaleCati", {0, kGoalTop + kRoofRise, kBackZ}, {0, kGoalTop + kBarThickness, kMouthZ},
-             kNetThickness, scale),
-        &goal);
+    BoxSpec roof = slab("KaleCati", {0, kGoalTop + kRoofRise, kBackZ}, {0, kGoalTop + kBarThickness, kMouthZ},
+                        kNetThickness, scale);
+    roof.colour = kNetLook;
+    box(scene, roof, &goal);
 
     float triggerDepth = kGoalTriggerFront - kGoalTriggerBack;
     BoxSpec goalTrigger{"KaleTrigger",
@@ -217,7 +251,14 @@ void buildGroundAndWalls(Scene& scene, const Surfaces& surfaces) {
                    {0, -kGroundThickness / 2, (blueBack + redBack) / 2},
                    {4 * kHalfDepth, kGroundThickness, length}};
     ground.material = surfaces.ground;
-    box(scene, ground);
+    MeshRenderer& grass = look(box(scene, ground), Shape::Box, ground.size, kGrass);
+    grass.material.mainTexture = "grass";
+    grass.material.textureScale = kGrassRepeats;
+    for (float z : {-kPenaltyLineZ, 0.0f, kPenaltyLineZ}) {
+        GameObject& line = scene.create("PitchLine");
+        line.transform().setPosition({0, kLineHeight, z});
+        look(line, Shape::Plane, {2 * kHalfDepth, 1, kLineWidth}, kLine).material.unlit = true;
+    }
 
     // End walls stand right behind each goal's back net; their upper parts belong to "bugControl".
     float lowerHeight = kBugControlFloor;
@@ -246,10 +287,17 @@ void buildGroundAndWalls(Scene& scene, const Surfaces& surfaces) {
 void buildBall(Scene& scene) {
     GameObject& shadow = scene.create("SoccerBallShadow");
     shadow.transform().setLocalScale({kBallScale, 1, kBallScale});
+    auto& shade = shadow.addComponent<SpriteRenderer>();
+    shade.sprite = "shadow";
+    shade.color = kBallShadow;
+    shade.facing = SpriteRenderer::Facing::Ground;
 
     GameObject& ball = scene.create("SoccerBall");
     ball.transform().setPosition(kBallStart);
     ball.transform().setLocalScale(Vec3::one() * kBallScale);
+
+    look(ball, Shape::Sphere, Vec3::one() * (2 * kBallColliderRadius), Color::white()).material.mainTexture =
+        "ball";
 
     auto& body = ball.addComponent<RigidBody>();
     body.setMass(kBallStartMass);
@@ -281,9 +329,9 @@ void buildPitch(Scene& scene) {
     Surfaces surfaces = makeSurfaces();
     buildGroundAndWalls(scene, surfaces);
     buildGoal(scene, surfaces, "Kale_Blue", kBlueGoalPosition, kBlueGoalScale, "blueGoalTrigger",
-              "blueAutTrigger");
-    buildGoal(scene, surfaces, "Kale_Red", kRedGoalPosition, kRedGoalScale, "redGoalTrigger",
-              "redAutTrigger");
+              "blueAutTrigger", kBlueBase);
+    buildGoal(scene, surfaces, "Kale_Red", kRedGoalPosition, kRedGoalScale, "redGoalTrigger", "redAutTrigger",
+              kRedBase);
     buildBall(scene);
 }
 
