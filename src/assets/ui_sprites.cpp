@@ -4,6 +4,9 @@
 
 #include "assets/canvas.hpp"
 #include "assets/textures.hpp"
+#include <array>
+#include <map>
+#include <string_view>
 
 namespace ok {
 
@@ -83,27 +86,46 @@ Image button() {
 }
 
 // "OUT!" in chunky pixel letters on a team-coloured banner.
-Image autBanner(Color colour) {
-    static const char* glyphs[4][7] = {
-        {"01110", "10001", "10001", "10001", "10001", "10001", "01110"},
-        {"10001", "10001", "10001", "10001", "10001", "10001", "01110"},
-        {"11111", "00100", "00100", "00100", "00100", "00100", "00100"},
-        {"00100", "00100", "00100", "00100", "00100", "00000", "00100"},
+// A 5 x 7 pixel font, just the letters the banners spell.
+const char* const* glyph(char ch) {
+    static const std::map<char, std::array<const char*, 7>> font = {
+        {'O', {"01110", "10001", "10001", "10001", "10001", "10001", "01110"}},
+        {'U', {"10001", "10001", "10001", "10001", "10001", "10001", "01110"}},
+        {'T', {"11111", "00100", "00100", "00100", "00100", "00100", "00100"}},
+        {'!', {"00100", "00100", "00100", "00100", "00100", "00000", "00100"}},
+        {'B', {"11110", "10001", "10001", "11110", "10001", "10001", "11110"}},
+        {'L', {"10000", "10000", "10000", "10000", "10000", "10000", "11111"}},
+        {'E', {"11111", "10000", "10000", "11110", "10000", "10000", "11111"}},
+        {'W', {"10001", "10001", "10001", "10101", "10101", "10101", "01010"}},
+        {'I', {"01110", "00100", "00100", "00100", "00100", "00100", "01110"}},
+        {'N', {"10001", "11001", "10101", "10101", "10011", "10001", "10001"}},
+        {'S', {"01111", "10000", "10000", "01110", "00001", "00001", "11110"}},
+        {'R', {"11110", "10001", "10001", "11110", "10100", "10010", "10001"}},
+        {'D', {"11110", "10001", "10001", "10001", "10001", "10001", "11110"}},
     };
-    constexpr float kW = 256, kH = 96, kCell = 8, kGap = 8;
-    Canvas c{int(kW), int(kH)};
+    auto it = font.find(ch);
+    return it == font.end() ? nullptr : it->second.data();
+}
+
+// A rounded banner in a team colour with blocky dark lettering: "OUT!", "BLUE WINS!".
+Image textBanner(Color colour, std::string_view text, float width) {
+    constexpr float kH = 96, kCell = 8, kGap = 8;
+    Canvas c{int(width), int(kH)};
     c.roundedRect(c.bounds(), 24, scaled(colour, 0.7f));
-    c.roundedRect({4, 4, kW - 4, kH - 4}, 20, colour);
-    float textWidth = 4 * 5 * kCell + 3 * kGap;
-    float x0 = (kW - textWidth) / 2, y0 = (kH - 7 * kCell) / 2;
-    for (int g = 0; g < 4; ++g)
+    c.roundedRect({4, 4, width - 4, kH - 4}, 20, colour);
+    float textWidth = float(text.size()) * (5 * kCell + kGap) - kGap;
+    float x0 = (width - textWidth) / 2, y0 = (kH - 7 * kCell) / 2;
+    for (size_t g = 0; g < text.size(); ++g) {
+        const char* const* rows = glyph(text[g]);
+        if (!rows) continue; // a space
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
-                if (glyphs[g][row][col] == '1') {
+                if (rows[row][col] == '1') {
                     float x = x0 + float(g) * (5 * kCell + kGap) + float(col) * kCell;
                     float y = y0 + float(row) * kCell;
                     c.rect({x, y, x + kCell, y + kCell}, kInk);
                 }
+    }
     return c.image();
 }
 
@@ -266,8 +288,10 @@ const std::vector<std::pair<std::string, SpritePainter>>& spriteTable() {
         {"panel", panel},
         {"panelBorder", panelBorder},
         {"button", button},
-        {"blueAut", [] { return autBanner(blueTeamColour()); }},
-        {"redAut", [] { return autBanner(redTeamColour()); }},
+        {"blueAut", [] { return textBanner(blueTeamColour(), "OUT!", 256); }},
+        {"redAut", [] { return textBanner(redTeamColour(), "OUT!", 256); }},
+        {"BlueWins", [] { return textBanner(blueTeamColour(), "BLUE WINS!", 560); }},
+        {"RedWins", [] { return textBanner(redTeamColour(), "RED WINS!", 512); }},
         {"iconPlay", iconPlay},
         {"iconPause", iconPause},
         {"iconMenu", iconMenu},

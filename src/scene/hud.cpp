@@ -2,6 +2,7 @@
 // origin at the centre, y up); panels that slide keep their pieces off screen until they open.
 #include "scene/hud.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ constexpr Vec3 kPauseButtonPos{-590, 310, 0};
 // Kick buttons: each team presses on its own half of the screen, the second button of a two-button
 // scheme sits nearer the middle.
 constexpr Vec2 kKickSize{480, 420};
+constexpr Color kCaptionInk = Color::rgb(0x243447);
+constexpr float kKickPadAlpha = 0.16f, kKickIconAlpha = 0.45f;
 constexpr Vec2 kSecondKickSize{150, 150};
 constexpr Vec3 kBlueKickPos{-380, -130, 0}, kRedKickPos{380, -130, 0};
 constexpr Vec3 kBlueSecondPos{-60, -250, 0}, kRedSecondPos{60, -250, 0};
@@ -82,11 +85,42 @@ Button& addButton(Scene& scene, const char* name, GameObject* parent, Vec3 pos, 
     return addWidget<Button>(scene, name, parent, pos, size, depth);
 }
 
+// A button that shows itself: a rounded face with a caption or an icon.
+Button& addFaceButton(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size, int depth,
+                      const char* caption, const char* icon = nullptr) {
+    Button& b = addButton(scene, name, parent, pos, size, depth);
+    addWidget<Sprite>(scene, "face", &b.gameObject(), {}, size, depth).spriteName = "button";
+    if (icon) {
+        const float side = std::min(size.x, size.y) * 0.6f;
+        addWidget<Sprite>(scene, "icon", &b.gameObject(), {}, {side, side}, depth + 1).spriteName = icon;
+    }
+    if (caption) {
+        Label& text = addLabel(scene, "caption", &b.gameObject(), {}, caption, size.y * 0.42f, depth + 1);
+        text.color = kCaptionInk;
+        text.shadow = false;
+    }
+    return b;
+}
+
+// A panel's dimmed backdrop. It is a child so that the panel's own tint does not fade its contents.
+void addBackdrop(Scene& scene, Widget& panel, float darkness) {
+    Sprite& dim = addWidget<Sprite>(scene, "backdrop", &panel.gameObject(), {}, panel.size, panel.depth);
+    dim.spriteName = "white";
+    dim.color = Color::rgb(0x000000, darkness);
+}
+
 // A kick button: its press and release reach the handlers of "ControlButtonsPanel".
 void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Vec2 size,
                    const std::string& handler) {
     Button& b = addButton(scene, name, &set, pos, size, kDepthControls);
-    b.color = Color::rgb(0xffffff, 0.18f);
+    // The pressable area is large; what shows is a translucent pad with a play mark in its middle.
+    Sprite& pad = addWidget<Sprite>(scene, "pad", &b.gameObject(), {}, size, kDepthControls);
+    pad.spriteName = "button";
+    pad.color = Color::rgb(0xffffff, kKickPadAlpha);
+    const float icon = std::min(size.x, size.y) * 0.3f;
+    Sprite& mark = addWidget<Sprite>(scene, "icon", &b.gameObject(), {}, {icon, icon}, kDepthControls + 1);
+    mark.spriteName = "iconPlay";
+    mark.color = Color::rgb(0xffffff, kKickIconAlpha);
     b.onPress.push_back({"PlayerButtonControls." + handler + "KickHold", {}});
     b.onRelease.push_back({"PlayerButtonControls." + handler + "KickRelease", {}});
 }
@@ -152,7 +186,6 @@ const std::vector<ControlSetSpec>& controlSetSpecs() {
 void buildControlSets(Scene& scene, GameObject& panel, MainScript& main) {
     for (const ControlSetSpec& spec : controlSetSpecs()) {
         Widget& set = addWidget<Widget>(scene, spec.name, &panel, {}, kFullScreen, kDepthControls);
-        set.color = Color::rgb(0xffffff, 0); // the set itself draws nothing, its buttons do
         set.alpha = 0;
         for (const KickButtonSpec& b : spec.buttons) {
             const Vec3 pos = b.second ? (b.blueHalf ? kBlueSecondPos : kRedSecondPos)
@@ -174,7 +207,8 @@ void buildScoreboard(Scene& scene, GameObject& root, MainScript& main) {
     addLabel(scene, "playerinfo_Blue", &root, kBlueInfoPos, "", 26, kDepthHud).alpha = 0;
     addLabel(scene, "playerinfo_Red", &root, kRedInfoPos, "", 26, kDepthHud).alpha = 0;
 
-    Button& pause = addButton(scene, "pauseButton", &root, kPauseButtonPos, {70, 70}, kDepthHud);
+    Button& pause = addFaceButton(scene, "pauseButton", &root, kPauseButtonPos, {70, 70}, kDepthHud, nullptr,
+                                  "iconPause");
     bindClick(pause, "MainScript.stopFunction");
     main.backButtons.push_back(&pause);
 }
@@ -201,7 +235,7 @@ void buildGoalTints(Scene& scene, GameObject& root, MainScript& main) {
 void buildOutPanel(Scene& scene, GameObject& root, MainScript& main) {
     GameObject& obj = scene.create("AutPanelObj", &root);
     Widget& panel = addWidget<Widget>(scene, "AutPanel", &obj, {}, kFullScreen, kDepthPanels);
-    panel.color = Color::rgb(0x000000, 0.35f);
+    addBackdrop(scene, panel, 0.35f);
     panel.alpha = 0;
     Sprite& sprite =
         addWidget<Sprite>(scene, "autSprite", &panel.gameObject(), {0, 40, 0}, {520, 200}, kDepthPanels + 1);
@@ -212,32 +246,36 @@ void buildOutPanel(Scene& scene, GameObject& root, MainScript& main) {
 
 void buildWinnerPanel(Scene& scene, GameObject& root, MainScript& main) {
     Widget& panel = addWidget<Widget>(scene, "EndGamePanel", &root, {}, kFullScreen, kDepthPanels);
-    panel.color = Color::rgb(0x000000, 0.55f);
+    addBackdrop(scene, panel, 0.55f);
     panel.alpha = 0;
     GameObject& p = panel.gameObject();
     addWidget<Sprite>(scene, "BlueWins", &p, kBannerRest, {640, 160}, kDepthPanels + 1).spriteName =
         "BlueWins";
     addWidget<Sprite>(scene, "RedWins", &p, kBannerRest, {640, 160}, kDepthPanels + 1).spriteName = "RedWins";
-    bindClick(addButton(scene, "menuButtonEndGame", &p, kMenuEndRest, kMenuButtonSize, kDepthPanels + 1),
+    bindClick(addFaceButton(scene, "menuButtonEndGame", &p, kMenuEndRest, kMenuButtonSize, kDepthPanels + 1,
+                            "MENU"),
               "MainScript.whoWins_OutFunction");
-    bindClick(
-        addButton(scene, "rematchButtonEndGame", &p, kRematchEndRest, kMenuButtonSize, kDepthPanels + 1),
-        "MainScript.rematchButtonFunction_EndGame");
-    bindClick(addButton(scene, "fbShareButtonEndGame", &p, kShareEndRest, kMenuButtonSize, kDepthPanels + 1),
+    bindClick(addFaceButton(scene, "rematchButtonEndGame", &p, kRematchEndRest, kMenuButtonSize,
+                            kDepthPanels + 1, "REMATCH"),
+              "MainScript.rematchButtonFunction_EndGame");
+    bindClick(addFaceButton(scene, "fbShareButtonEndGame", &p, kShareEndRest, kMenuButtonSize,
+                            kDepthPanels + 1, "SHARE"),
               "MainScript.faceShare");
     main.endgamePanel = &hidden(p);
 }
 
 void buildPausePanel(Scene& scene, GameObject& root, MainScript& main) {
     Widget& panel = addWidget<Widget>(scene, "InGamePanel", &root, {}, kFullScreen, kDepthPanels);
-    panel.color = Color::rgb(0x000000, 0.55f);
+    addBackdrop(scene, panel, 0.55f);
     panel.alpha = 0;
     GameObject& p = panel.gameObject();
-    bindClick(addButton(scene, "resumeButton", &p, kResumeRest, kMenuButtonSize, kDepthPanels + 1),
-              "MainScript.contiuneFunction");
-    bindClick(addButton(scene, "rematchButton", &p, kRematchRest, kMenuButtonSize, kDepthPanels + 1),
-              "MainScript.rematchButtonFunction_InGame");
-    bindClick(addButton(scene, "menuButton", &p, kMenuRest, kMenuButtonSize, kDepthPanels + 1),
+    bindClick(
+        addFaceButton(scene, "resumeButton", &p, kResumeRest, kMenuButtonSize, kDepthPanels + 1, "RESUME"),
+        "MainScript.contiuneFunction");
+    bindClick(
+        addFaceButton(scene, "rematchButton", &p, kRematchRest, kMenuButtonSize, kDepthPanels + 1, "REMATCH"),
+        "MainScript.rematchButtonFunction_InGame");
+    bindClick(addFaceButton(scene, "menuButton", &p, kMenuRest, kMenuButtonSize, kDepthPanels + 1, "MENU"),
               "MainScript.returnMenuinGame");
     main.ingamePanel = &hidden(p);
 }
@@ -274,12 +312,12 @@ void buildOnlineEndPanel(Scene& scene, GameObject& root, MainScript& main) {
 void buildQuitPanel(Scene& scene, GameObject& root, MainScript& main) {
     GameObject& obj = scene.create("quitPanelObj", &root);
     Widget& panel = addWidget<Widget>(scene, "quitPanel", &obj, {}, {600, 300}, kDepthQuit);
-    panel.color = Color::rgb(0x000000, 0.7f);
+    addBackdrop(scene, panel, 0.7f);
     panel.alpha = 0;
     addLabel(scene, "quittimercounter", &panel.gameObject(), {0, 30, 0}, "3", 60, kDepthQuit + 1);
-    bindClick(
-        addButton(scene, "quitCancelButton", &panel.gameObject(), {0, -90, 0}, {240, 70}, kDepthQuit + 1),
-        "MainScript.quitBackFunction");
+    bindClick(addFaceButton(scene, "quitCancelButton", &panel.gameObject(), {0, -90, 0}, {240, 70},
+                            kDepthQuit + 1, "NO"),
+              "MainScript.quitBackFunction");
     main.quitPanelObj = &hidden(obj);
 }
 
