@@ -38,6 +38,7 @@ constexpr float kHighBallHeight = 0.52f;
 constexpr float kSlowRise = 1;
 constexpr float kHighBounce = 0.98f;
 constexpr float kNormalBounce = 0.86f;
+// A keeper clears only while his forward is near enough to take up the ball.
 constexpr float kKeeperReach = 5;
 
 bool isBlueTag(std::string_view tag) {
