@@ -14,18 +14,18 @@ constexpr std::int64_t day_seconds = 86400;
 constexpr int fixtures_listed = 7;
 
 const std::array<Country, country_count> all_countries = {{
-    {"ARG", "Argentina"},   {"AUS", "Australia"},    {"AUT", "Austria"},    {"BEL", "Belgium"},
-    {"BRA", "Brazil"},      {"CAN", "Canada"},       {"CHI", "Chile"},      {"CHN", "China"},
-    {"CMR", "Cameroon"},    {"COL", "Colombia"},     {"CRC", "Costa Rica"}, {"CRO", "Croatia"},
-    {"CZE", "Czechia"},     {"DEN", "Denmark"},      {"ECU", "Ecuador"},    {"EGY", "Egypt"},
-    {"ESP", "Spain"},       {"FIN", "Finland"},      {"FRA", "France"},     {"GBR", "Great Britain"},
-    {"GER", "Germany"},     {"GHA", "Ghana"},        {"GRE", "Greece"},     {"HUN", "Hungary"},
-    {"IRL", "Ireland"},     {"ISL", "Iceland"},      {"ITA", "Italy"},      {"JPN", "Japan"},
-    {"KOR", "South Korea"}, {"KSA", "Saudi Arabia"}, {"MAR", "Morocco"},    {"MEX", "Mexico"},
-    {"NED", "Netherlands"}, {"NGR", "Nigeria"},      {"NOR", "Norway"},     {"NZL", "New Zealand"},
-    {"PAR", "Paraguay"},    {"PER", "Peru"},         {"POL", "Poland"},     {"POR", "Portugal"},
-    {"ROU", "Romania"},     {"RSA", "South Africa"}, {"SEN", "Senegal"},    {"SRB", "Serbia"},
-    {"SUI", "Switzerland"}, {"SWE", "Sweden"},       {"TUR", "Turkey"},     {"USA", "United States"},
+    {"ARG", "Argentina"},   {"AUS", "Australia"},     {"AUT", "Austria"},     {"BEL", "Belgium"},
+    {"BRA", "Brazil"},      {"BUL", "Bulgaria"},      {"CAN", "Canada"},      {"CHI", "Chile"},
+    {"CHN", "China"},       {"COL", "Colombia"},      {"CRO", "Croatia"},     {"CZE", "Czechia"},
+    {"DEN", "Denmark"},     {"EGY", "Egypt"},         {"ESP", "Spain"},       {"FIN", "Finland"},
+    {"FRA", "France"},      {"GBR", "Great Britain"}, {"GER", "Germany"},     {"GHA", "Ghana"},
+    {"GRE", "Greece"},      {"HUN", "Hungary"},       {"IND", "India"},       {"IRI", "Iran"},
+    {"IRL", "Ireland"},     {"ISL", "Iceland"},       {"ITA", "Italy"},       {"JPN", "Japan"},
+    {"KOR", "South Korea"}, {"MAR", "Morocco"},       {"MEX", "Mexico"},      {"NED", "Netherlands"},
+    {"NGR", "Nigeria"},     {"NOR", "Norway"},        {"NZL", "New Zealand"}, {"PER", "Peru"},
+    {"POL", "Poland"},      {"POR", "Portugal"},      {"ROU", "Romania"},     {"RSA", "South Africa"},
+    {"SEN", "Senegal"},     {"SRB", "Serbia"},        {"SUI", "Switzerland"}, {"SWE", "Sweden"},
+    {"TUR", "Turkey"},      {"UKR", "Ukraine"},       {"URU", "Uruguay"},     {"USA", "United States"},
 }};
 
 std::string team_param(const Params& p) {

@@ -172,7 +172,7 @@ TEST(LeagueCalendar, CountriesHaveDistinctIocCodes) {
     }
     EXPECT_EQ(codes.size(), 48u);
     EXPECT_EQ(names.size(), 48u);
-    EXPECT_EQ(country_index("TUR"), 46);
+    EXPECT_EQ(country_index("TUR"), 44);
     EXPECT_EQ(country_index("XXX"), -1);
 }
 
