@@ -136,18 +136,7 @@ void MainScript::penaltyMode() {
 
 void MainScript::backButtonforMatchStartPanel() {
     callOperation("Customization.MatchSettingsPanelPanelOut");
-    switch (store().getInt("sira_customizePanel")) {
-    case 0:
-    case 1:
-        callOperation("MainMenuScript.onePlayerStart");
-        break;
-    case 2:
-    case 3:
-        callOperation("MainMenuScript.twoPlayerStart");
-        break;
-    default:
-        break;
-    }
+    backToCustomizeScreen();
     matchSettingsEnable = false;
 }
 
