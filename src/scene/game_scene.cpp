@@ -20,9 +20,9 @@ void buildGameScene(Scene& scene) {
     buildStadium(scene);
     buildPitch(scene);
     for (const char* name : kPlayers) {
-        RagdollSpec spec = ragdollSpecFor(name);
-        spec.energyBar = hudEnergyBar(scene, name);
-        buildRagdoll(scene, spec);
+        RagdollSpec player = ragdollSpecFor(name);
+        player.energyBar = hudEnergyBar(scene, name);
+        buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
     connectPitch(scene);

@@ -184,10 +184,10 @@ const std::vector<ControlSetSpec>& controlSetSpecs() {
 }
 
 void buildControlSets(Scene& scene, GameObject& panel, MainScript& main) {
-    for (const ControlSetSpec& spec : controlSetSpecs()) {
-        Widget& set = addWidget<Widget>(scene, spec.name, &panel, {}, kFullScreen, kDepthControls);
+    for (const ControlSetSpec& setSpec : controlSetSpecs()) {
+        Widget& set = addWidget<Widget>(scene, setSpec.name, &panel, {}, kFullScreen, kDepthControls);
         set.alpha = 0;
-        for (const KickButtonSpec& b : spec.buttons) {
+        for (const KickButtonSpec& b : setSpec.buttons) {
             const Vec3 pos = b.second ? (b.blueHalf ? kBlueSecondPos : kRedSecondPos)
                                       : (b.blueHalf ? kBlueKickPos : kRedKickPos);
             addKickButton(scene, b.name, set.gameObject(), pos, b.second ? kSecondKickSize : kKickSize,

@@ -152,16 +152,16 @@ struct BoxSpec {
     std::optional<Color> colour = std::nullopt; // drawn as a box of that colour; unset: not drawn
 };
 
-GameObject& box(Scene& scene, const BoxSpec& spec, GameObject* parent = nullptr) {
-    GameObject& o = scene.create(spec.name, parent);
-    o.setTag(spec.tag);
-    o.transform().setLocalPosition(spec.position);
-    if (spec.tiltDegrees != 0) o.transform().setLocalEulerAngles({spec.tiltDegrees, 0, 0});
+GameObject& box(Scene& scene, const BoxSpec& part, GameObject* parent = nullptr) {
+    GameObject& o = scene.create(part.name, parent);
+    o.setTag(part.tag);
+    o.transform().setLocalPosition(part.position);
+    if (part.tiltDegrees != 0) o.transform().setLocalEulerAngles({part.tiltDegrees, 0, 0});
     auto& c = o.addComponent<BoxCollider>();
-    c.setSize(spec.size);
-    c.setIsTrigger(spec.trigger);
-    if (spec.material) c.setMaterial(spec.material);
-    if (spec.colour) look(o, Shape::Box, spec.size, *spec.colour);
+    c.setSize(part.size);
+    c.setIsTrigger(part.trigger);
+    if (part.material) c.setMaterial(part.material);
+    if (part.colour) look(o, Shape::Box, part.size, *part.colour);
     return o;
 }
 

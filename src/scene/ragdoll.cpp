@@ -281,7 +281,7 @@ void makeLeg(Scene& scene, const Slot& slot, const Leg& leg, GameObject& root,
 }
 
 void setUpController(PlayerController2& pc, const Slot& slot, const std::vector<GameObject*>& parts,
-                     const RagdollSpec& spec, Scene& scene) {
+                     const RagdollSpec& wanted, Scene& scene) {
     const Tuning& t = slot.keeper ? kKeeperTuning : kForwardTuning;
     pc.physicsParts_ = parts;
     pc.centerOffMass_ = facing(slot, t.centerOffMass);
@@ -296,13 +296,13 @@ void setUpController(PlayerController2& pc, const Slot& slot, const std::vector<
     pc.ziplama_factor = t.jump;
     pc.ziplama_factorGK_ = kKeeperGoalAreaJump;
     pc.shadowProjectorFollowVector = kShadowFollow;
-    pc.Top_ = spec.ball ? spec.ball : scene.findAny("SoccerBall");
+    pc.Top_ = wanted.ball ? wanted.ball : scene.findAny("SoccerBall");
     if (!slot.keeper) {
         pc.shooterArmRight = parts[kRightUpperArm];
         pc.shooterArmRightLower = parts[kRightLowerArm];
         pc.shooterArmLeft = parts[kLeftUpperArm];
         pc.shooterArmLeftLower = parts[kLeftLowerArm];
-        pc.mySlider = spec.energyBar;
+        pc.mySlider = wanted.energyBar;
     }
 }
 
@@ -328,17 +328,17 @@ Vec3 kickOffPosition(const std::string& rootName) {
 }
 
 RagdollSpec ragdollSpecFor(const std::string& rootName) {
-    RagdollSpec spec;
-    spec.rootName = rootName;
-    spec.position = kickOffPosition(rootName);
-    return spec;
+    RagdollSpec wanted;
+    wanted.rootName = rootName;
+    wanted.position = kickOffPosition(rootName);
+    return wanted;
 }
 
-GameObject& buildRagdoll(Scene& scene, const RagdollSpec& spec) {
-    const Slot& slot = slotNamed(spec.rootName);
+GameObject& buildRagdoll(Scene& scene, const RagdollSpec& wanted) {
+    const Slot& slot = slotNamed(wanted.rootName);
     scene.beginBatch();
     auto skin = makeSkin();
-    GameObject& root = makeRoot(scene, slot, spec.position, skin);
+    GameObject& root = makeRoot(scene, slot, wanted.position, skin);
     std::vector<GameObject*> parts;
     for (const Limb& limb : kLimbs)
         parts.push_back(&makeLimb(scene, slot, limb, root, parts, skin));
@@ -348,8 +348,8 @@ GameObject& buildRagdoll(Scene& scene, const RagdollSpec& spec) {
     head.setTag(slot.headTag);
     if (!slot.keeper) {
         auto& punch = head.addComponent<yumrukScript>();
-        punch.smokeObj = spec.smokePrefab;
-        punch.hitParticleObjs = spec.sparkPrefabs;
+        punch.smokeObj = wanted.smokePrefab;
+        punch.hitParticleObjs = wanted.sparkPrefabs;
     }
     GameObject& outfit = scene.create("Base_mesh", &root);
     outfit.setTag(slot.tag);
@@ -362,7 +362,7 @@ GameObject& buildRagdoll(Scene& scene, const RagdollSpec& spec) {
     disc.size = kShadowSize;
     disc.color = kShadowColour;
     disc.facing = SpriteRenderer::Facing::Ground;
-    setUpController(root.addComponent<PlayerController2>(), slot, parts, spec, scene);
+    setUpController(root.addComponent<PlayerController2>(), slot, parts, wanted, scene);
     linkForwardHeads(scene);
     scene.endBatch();
     return root;

@@ -25,9 +25,9 @@ struct ArmTest : PlayerScene {
             GameObject& barObject = s.create("EnergyBar");
             bar = &barObject.addComponent<ProgressBar>();
             fill = &s.create("Overlay", &barObject).addComponent<Sprite>();
-            RagdollSpec spec = ragdollSpecFor(slot);
-            spec.energyBar = bar;
-            pc = buildRagdoll(s, spec).getComponent<PlayerController2>();
+            RagdollSpec wanted = ragdollSpecFor(slot);
+            wanted.energyBar = bar;
+            pc = buildRagdoll(s, wanted).getComponent<PlayerController2>();
         });
         frames(1);
     }

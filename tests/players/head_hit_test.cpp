@@ -38,12 +38,12 @@ struct HeadHitTest : PlayerScene {
             GameObject& ball = s.create("SoccerBall");
             ball.transform().setPosition({0, 0.3f, 40});
             auto player = [&](const char* name, float z) {
-                RagdollSpec spec = ragdollSpecFor(name);
-                spec.position.z = z;
-                spec.ball = &ball;
-                spec.smokePrefab = "smoke";
-                spec.sparkPrefabs = {"spark"};
-                return buildRagdoll(s, spec).getComponent<PlayerController2>();
+                RagdollSpec wanted = ragdollSpecFor(name);
+                wanted.position.z = z;
+                wanted.ball = &ball;
+                wanted.smokePrefab = "smoke";
+                wanted.sparkPrefabs = {"spark"};
+                return buildRagdoll(s, wanted).getComponent<PlayerController2>();
             };
             blue = player("BluePlayer2", -gap / 2);
             red = player("RedPlayer2", gap / 2);

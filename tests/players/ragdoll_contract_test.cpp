@@ -21,9 +21,9 @@ struct RagdollContract : PlayerScene {
             blueBar = &s.create("blueBar").addComponent<ProgressBar>();
             // Forwards first: the heads are linked whichever order the players come in.
             for (const char* name : {"RedPlayer2", "BluePlayer1", "BluePlayer2", "RedPlayer1"}) {
-                RagdollSpec spec = ragdollSpecFor(name);
-                if (spec.rootName == "BluePlayer2") spec.energyBar = blueBar;
-                buildRagdoll(s, spec);
+                RagdollSpec wanted = ragdollSpecFor(name);
+                if (wanted.rootName == "BluePlayer2") wanted.energyBar = blueBar;
+                buildRagdoll(s, wanted);
             }
         });
     }

@@ -30,10 +30,10 @@ struct RagdollFeel : PlayerScene {
             addGround(s);
             ball = &s.create("SoccerBall"); // far away: no rapid-press rule
             ball->transform().setPosition({0, 0.3f, 30});
-            RagdollSpec spec = ragdollSpecFor(slot);
-            if (!std::isnan(z)) spec.position.z = z;
-            spec.ball = ball;
-            player = buildRagdoll(s, spec).getComponent<PlayerController2>();
+            RagdollSpec wanted = ragdollSpecFor(slot);
+            if (!std::isnan(z)) wanted.position.z = z;
+            wanted.ball = ball;
+            player = buildRagdoll(s, wanted).getComponent<PlayerController2>();
         });
         frames(1);
     }
