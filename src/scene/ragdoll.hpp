@@ -26,7 +26,7 @@ struct RagdollSpec {
 // Where each player stands at the start: forwards at (0, 0.36, -+3), keepers in front of their goals.
 Vec3 kickOffPosition(const std::string& rootName);
 
-// The request for one slot, with its's start position and everything else left to the scene's defaults.
+// The request for one slot, with the slot's start position and everything else left to the scene's defaults.
 RagdollSpec ragdollSpecFor(const std::string& rootName);
 
 // Builds the player and returns its root. Forwards' head components are wired to both forwards' heads
