@@ -27,7 +27,10 @@ Routine loadingScene::loader() {
     operation_->allowSceneActivation = false;
     asyncflag = true;
     auto op = operation_;
-    co_await waitUntil([op] { return op->isDone; });
+    // Named, not written inside the co_await: GCC 12 destroys a capturing lambda written there twice
+    // when the routine dies mid-wait (here, when the game scene replaces this one), freeing the load.
+    auto loaded = [op] { return op->isDone; };
+    co_await waitUntil(loaded);
 }
 
 Routine loadingScene::progressRoutine() {
