@@ -71,6 +71,9 @@ constexpr float kOutZoneGap = 0.1f;
 constexpr float kOutZoneHeight = 2;
 constexpr float kOutZoneBehind = 0.3f;
 
+// The part of each goal that keeps the players out of it.
+constexpr const char* kPlayerScreenName = "PlayerScreen";
+
 // ---- The ball ----
 // Dropped in over the centre spot, between the forwards, at the start of the scene.
 constexpr Vec3 kBallStart{0, 2.5f, 0};
@@ -97,10 +100,12 @@ constexpr bool kStrikerCritEnabled = false;
 
 // ---- Surfaces ----
 constexpr float kGroundFriction = 0.6f;
-// The ball brings its own bounce (the larger value counts); this is what the players' feet meet,
-// averaged with their parts' zero: a slight give on landing. Over seeds 1 to 40 of the computer match
-// a dead ground (0) let red win 33 times, this 17.
-constexpr float kGroundBounciness = 0.4f;
+// The larger bounce counts against the ball's own (0.86 or 0.98), so the ground gives the ball all its
+// bounce back: a ball once lifted keeps bouncing over the players' heads, and the goals, raised over
+// the keepers, take it. With the ball's own bounce a lifted ball rolled along the ground after three
+// bounces, and four goals in five were punches. The players' skin takes the smaller bounce, so they
+// land dead all the same.
+constexpr float kGroundBounciness = 1;
 // The back net throws a ball back out so that it leaves the goal by itself.
 constexpr float kNetBounciness = 0.9f;
 // Walls are slippery so that a player or the ball sliding along them does not hang there.
@@ -206,7 +211,18 @@ void buildGoal(Scene& scene, const Surfaces& surfaces, const std::string& name, 
     BoxSpec floor = slab("KaleZemin", {0, kMouthBottom + kFloorRise, kBackZ}, {0, kMouthBottom, kMouthZ},
                          kNetThickness, scale);
     floor.colour = kNetLook;
+    floor.material = surfaces.wall; // slippery: the ball slides out of the goal by itself
     box(scene, floor, &goal);
+
+    // An unseen block filling the goal box that only the players meet (the ball passes it, see
+    // buildPitch): a knocked-down forward thrown back into his own goal lay in it for good, out of
+    // reach of his restoring torque, which needs the ground under his feet.
+    BoxSpec screen{kPlayerScreenName,
+                   "Untagged",
+                   {0, kMouthBottom + kMouthHeight / 2, (kBackZ + kMouthZ) / 2},
+                   {width, kMouthHeight, kGoalDepth}};
+    screen.material = surfaces.wall;
+    box(scene, screen, &goal);
 
     BoxSpec bar{"KaleDirekUst",
                 "kaleDirekUst",
@@ -340,6 +356,11 @@ void buildPitch(Scene& scene) {
     buildGoal(scene, surfaces, "Kale_Red", kRedGoalPosition, kRedGoalScale, "redGoalTrigger", "redAutTrigger",
               kRedBase);
     buildBall(scene);
+    // The goals' player screens let the ball through.
+    auto* ball = scene.findAny("SoccerBall")->getComponent<Collider>();
+    for (const char* goal : {"Kale_Blue", "Kale_Red"})
+        if (Transform* screen = scene.findAny(goal)->transform().find(kPlayerScreenName))
+            scene.physics().ignoreCollision(*screen->gameObject().getComponent<Collider>(), *ball);
 }
 
 void connectPitch(Scene& scene) {

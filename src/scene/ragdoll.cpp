@@ -1,6 +1,7 @@
 #include "scene/ragdoll.hpp"
 
 #include <memory>
+#include <vector>
 
 #include "assets/textures.hpp"
 #include "platform/physics.hpp"
@@ -21,30 +22,42 @@ namespace {
 
 constexpr float kHipHeight = 0.36f; // the kick-off placement height of the root
 
-// The limbs on character joints: the head and the arms.
+// The head and the arms: a forward's hang on character joints, a keeper's are part of its body.
 struct Limb {
     const char* name;
     int parent;                                // index of the limb it hangs on, -1 for the torso
     Vec3 size;                                 // box
     Vec3 position;                             // box centre, root frame, facing +z
     Vec3 anchor;                               // joint point, the limb's own frame
-    Vec3 axis;                                 // twist axis, facing +z
+    Vec3 axis;                                 // twist axis, the limb's own frame
     float lowTwist, highTwist, swing1, swing2; // degrees
+    float restTwist;                           // a keeper's limbs are held here (degrees)
     float mass;                                // scene mass; the controller doubles it at run time
+    Quat built;                                // the limb's turn as built (its joint's zero), root frame
 };
 
-// Arms are built pointing straight forward: that is their rest pose (0 degrees). Raising the upper arm
-// is a turn by -45 about +x for the right arm (the controller's targets), so the left arm's axis is
-// mirrored (-x). The forearm bends down from the upper arm by +30 (punch) to +90 (guard) about +x on
-// the right. So in guard the upper arm points forward and 45 degrees up with the forearm hanging
-// forward-down, and a punch swings the forearm up to nearly level at head height (about 0.95 m).
+// The upper arms are built pointing straight forward, and raising one is a turn by -45 about +x for
+// the right arm (the controller's targets), so the left arm's axis is mirrored (-x): in guard and in a
+// punch the upper arm points forward and 45 degrees up. The forearm is built bent 45 degrees down
+// from it, and the controller bends it on by +30 (punch) to +90 (guard) about +x on the right. So in
+// guard the forearm hangs straight down in front of the chest, and a punch swings it forward and up
+// to 30 degrees below level, fist at the height of the other forward's chin (about 0.8 m). A punch
+// lands on a standing forward's head only from close up or from the puncher's jump; with the forearm
+// built straight (level at head height in a punch, forward-down in guard) heads met it at every
+// touch, and punch points were three quarters of a match's goals.
 // The head nods 15 degrees either way. Element 1 is the head (the head power-up scales it).
 constexpr float kArmThickness = 0.1f;
 constexpr float kUpperArmLength = 0.2f;
 constexpr float kForearmLength = 0.22f;
+constexpr float kElbowBuiltBend = 45;           // degrees
 constexpr Vec3 kRightShoulder{0.24f, 0.38f, 0}; // just outside the torso, 4 cm below its top
 constexpr Vec3 kHeadSize{0.36f, 0.36f, 0.34f};
 constexpr float kNeckHeight = 0.43f; // 1 cm above the torso
+// A keeper holds his head bowed this far (a forward's nods freely within its limits). The bowed head
+// juts out over his guard, so a forward hopping at him butts the head instead of running his own head
+// into the keeper's forearms: held straight, keepers' forearms made half of all knock-outs and the
+// forwards' punch points crowded out the ball goals.
+constexpr float kKeeperHeadBow = 15;
 
 Limb upperArm(const char* name, float side) {
     float twist = side > 0 ? -45 : 45;
@@ -58,22 +71,29 @@ Limb upperArm(const char* name, float side) {
             twist,
             8,
             8,
-            0.5f};
+            twist,
+            0.5f,
+            Quat{}};
 }
 
 Limb forearm(const char* name, int upper, float side) {
     float bend = side > 0 ? 90 : -90;
+    // Bent down about the elbow: a turn about +x whatever the side.
+    Quat built = Quat::axisAngle(Vec3::right(), kElbowBuiltBend);
+    Vec3 elbow{side * kRightShoulder.x, kRightShoulder.y, kUpperArmLength};
     return {name,
             upper,
             {kArmThickness, kArmThickness, kForearmLength},
-            {side * kRightShoulder.x, kRightShoulder.y, kUpperArmLength + kForearmLength / 2},
+            elbow + built * Vec3{0, 0, kForearmLength / 2},
             {0, 0, -kForearmLength / 2},
             {side, 0, 0},
             bend - 1,
             bend,
             8,
             8,
-            0.5f};
+            bend,
+            0.5f,
+            built};
 }
 
 const Limb kLimbs[] = {
@@ -88,7 +108,9 @@ const Limb kLimbs[] = {
      15,
      8,
      8,
-     1.0f},
+     kKeeperHeadBow,
+     1.0f,
+     Quat{}},
     forearm("LowerArm_Right_jnt", 0, 1),
     upperArm("UpperArm_Left_jnt", -1),
     forearm("LowerArm_Left_jnt", 3, -1),
@@ -116,10 +138,18 @@ const Leg kLegs[] = {
 // Masses: the jump factors are forces over one 0.02 s step, so a jump changes the whole figure's
 // speed by about 7600 * 0.02 / M upwards. With M = 36 kg at run time (torso and legs 30, head and arms
 // 2 x 3) a forward leaves the ground at about 4.2 m/s and rises 0.75 m against the root's drag, a
-// keeper (8800) at 4.9 m/s, rising 1 m.
+// keeper (8800) at 4.9 m/s, rising 1 m. A keeper's head and arms are part of its root, which carries
+// their run-time mass as well.
 constexpr Vec3 kTorsoSize{0.36f, 0.42f, 0.24f};
 constexpr Vec3 kTorsoCentre{0, 0.21f, 0};
 constexpr float kRootMass = 30;
+
+float keeperRootMass() {
+    float limbs = 0;
+    for (const Limb& limb : kLimbs)
+        limbs += limb.mass;
+    return kRootMass + 2 * limbs; // as the controller doubles a forward's limb masses
+}
 
 // ---- the controller's scene values ----
 
@@ -155,10 +185,14 @@ constexpr float kPlayerFriction = 1.0f;
 
 // The figure's skin grips: a knocked-down player (thrown back at about 11 m/s) slides to a stop
 // within a few metres instead of across the pitch into its goal, and feet do not skid on landing.
+// It bounces nothing, whatever it meets (the lower value counts): the ground is as lively as the
+// ball needs, and the players land dead on it all the same. The ball's own bounce still counts
+// against the players (its larger value wins).
 std::shared_ptr<PhysicMaterial> makeSkin() {
     auto skin = std::make_shared<PhysicMaterial>();
     skin->friction = kPlayerFriction;
     skin->frictionCombine = PhysicMaterialCombine::Maximum;
+    skin->bounceCombine = PhysicMaterialCombine::Minimum;
     return skin;
 }
 
@@ -180,10 +214,16 @@ struct Slot {
     int collisionGroup; // a ragdoll's own parts never collide with each other
 };
 
+// Keepers stand with the backs of their heads 1 cm off the solid base under their goal's mouth (the
+// mouths stand at z -7.49 and 7.38), their backs 6 cm off it: a ball never fits in behind them. Each
+// stands as far from its own goal as the other, so neither side's keeper guards the easier goal.
+constexpr float kKeeperToMouth = kHeadSize.z / 2 + 0.01f;
+constexpr float kBlueMouthZ = -7.49f, kRedMouthZ = 7.38f;
+
 const Slot kSlots[] = {
-    {"BluePlayer1", "player1_1", "player1_1", true, true, -7.2f, 101},
+    {"BluePlayer1", "player1_1", "player1_1", true, true, kBlueMouthZ + kKeeperToMouth, 101},
     {"BluePlayer2", "player1_2", "blue2Head", true, false, -3, 102},
-    {"RedPlayer1", "player2_1", "player2_1", false, true, 7.2f, 103},
+    {"RedPlayer1", "player2_1", "player2_1", false, true, kRedMouthZ - kKeeperToMouth, 103},
     {"RedPlayer2", "player2_2", "red2Head", false, false, 3, 104},
 };
 
@@ -216,6 +256,16 @@ void paint(GameObject& o, Vec3 size, Color colour, std::string texture = {}) {
 Vec3 facing(const Slot& slot, Vec3 v) {
     return slot.blue ? v : Vec3{-v.x, v.y, -v.z};
 }
+Quat facing(const Slot& slot, Quat q) {
+    const Quat halfTurn = Quat::axisAngle(Vec3::up(), 180);
+    return slot.blue ? q : halfTurn * q * halfTurn.inverse();
+}
+
+void paintLimb(GameObject& o, const Limb& limb, const Slot& slot) {
+    bool sleeve = limb.name == std::string_view("UpperArm_Right_jnt") ||
+                  limb.name == std::string_view("UpperArm_Left_jnt");
+    paint(o, limb.size, sleeve ? teamColour(slot) : kSkin);
+}
 
 void addBox(GameObject& o, Vec3 size, Vec3 centre, const Slot& slot,
             const std::shared_ptr<PhysicMaterial>& skin) {
@@ -232,11 +282,15 @@ GameObject& makeRoot(Scene& scene, const Slot& slot, Vec3 position,
     root.setTag(slot.tag);
     root.transform().setPosition(position);
     auto& body = root.addComponent<RigidBody>();
-    body.setMass(kRootMass);
+    body.setMass(slot.keeper ? keeperRootMass() : kRootMass);
     body.setAngularDrag(kRootAngularDrag);
     body.setDrag(kRootDrag);
     // The camera looks along x: the figure stays in the pitch plane and only pitches about x.
-    body.setConstraints(kFreezePositionX | kFreezeRotationY | kFreezeRotationZ);
+    unsigned frozen = kFreezePositionX | kFreezeRotationY | kFreezeRotationZ;
+    // A keeper holds his line: no touch button drives him, so he never needs to leave it, and a forward
+    // shoving him off it opened a gap behind him in which the ball lay for good.
+    if (slot.keeper) frozen |= kFreezePositionZ;
+    body.setConstraints(frozen);
     addBox(root, kTorsoSize, kTorsoCentre, slot, skin);
     return root;
 }
@@ -246,12 +300,11 @@ GameObject& makeLimb(Scene& scene, const Slot& slot, const Limb& limb, GameObjec
     GameObject& o = scene.create(limb.name, &root);
     o.setTag(slot.tag);
     o.transform().setLocalPosition(facing(slot, limb.position));
+    o.transform().setLocalRotation(facing(slot, limb.built));
     auto& body = o.addComponent<RigidBody>();
     body.setMass(limb.mass);
     addBox(o, limb.size, Vec3::zero(), slot, skin);
-    bool sleeve = limb.name == std::string_view("UpperArm_Right_jnt") ||
-                  limb.name == std::string_view("UpperArm_Left_jnt");
-    paint(o, limb.size, sleeve ? teamColour(slot) : kSkin);
+    paintLimb(o, limb, slot);
     auto& joint = o.addComponent<CharacterJoint>();
     GameObject& parent = limb.parent < 0 ? root : *made[limb.parent];
     joint.setConnectedBody(parent.getComponent<RigidBody>());
@@ -262,6 +315,43 @@ GameObject& makeLimb(Scene& scene, const Slot& slot, const Limb& limb, GameObjec
     joint.setHighTwistLimit({limb.highTwist, 0});
     joint.setSwing1Limit({limb.swing1, 0});
     joint.setSwing2Limit({limb.swing2, 0});
+    return o;
+}
+
+// Where each limb rests, in the root's frame facing +z, with every joint at its resting twist.
+struct LimbPose {
+    Quat rotation;
+    Vec3 position;
+};
+std::vector<LimbPose> restingPoses() {
+    std::vector<LimbPose> poses;
+    for (const Limb& limb : kLimbs) {
+        Quat parentTurn{}; // how the parent has turned from where it was built
+        Vec3 parentBuilt = Vec3::zero(), parentRests = Vec3::zero();
+        if (limb.parent >= 0) {
+            const Limb& parent = kLimbs[limb.parent];
+            parentTurn = poses[limb.parent].rotation * parent.built.inverse();
+            parentBuilt = parent.position;
+            parentRests = poses[limb.parent].position;
+        }
+        Vec3 joint = parentRests + parentTurn * (limb.position + limb.built * limb.anchor - parentBuilt);
+        Quat rotation = parentTurn * limb.built * Quat::axisAngle(limb.axis, limb.restTwist);
+        poses.push_back({rotation, joint - rotation * limb.anchor});
+    }
+    return poses;
+}
+
+// A keeper's limb: a box of the root's own body, held where a jointed one would rest. A keeper never
+// punches, so its joints never moved; without them a keeper costs the physics one body instead of
+// six, which is most of what the match runs faster for.
+GameObject& makeFixedLimb(Scene& scene, const Slot& slot, const Limb& limb, const LimbPose& pose,
+                          GameObject& root, const std::shared_ptr<PhysicMaterial>& skin) {
+    GameObject& o = scene.create(limb.name, &root);
+    o.setTag(slot.tag);
+    o.transform().setLocalPosition(facing(slot, pose.position));
+    o.transform().setLocalRotation(facing(slot, pose.rotation));
+    addBox(o, limb.size, Vec3::zero(), slot, skin);
+    paintLimb(o, limb, slot);
     return o;
 }
 
@@ -340,8 +430,10 @@ GameObject& buildRagdoll(Scene& scene, const RagdollSpec& wanted) {
     auto skin = makeSkin();
     GameObject& root = makeRoot(scene, slot, wanted.position, skin);
     std::vector<GameObject*> parts;
-    for (const Limb& limb : kLimbs)
-        parts.push_back(&makeLimb(scene, slot, limb, root, parts, skin));
+    const std::vector<LimbPose> resting = restingPoses();
+    for (size_t i = 0; i < resting.size(); ++i)
+        parts.push_back(slot.keeper ? &makeFixedLimb(scene, slot, kLimbs[i], resting[i], root, skin)
+                                    : &makeLimb(scene, slot, kLimbs[i], root, parts, skin));
     for (const Leg& leg : kLegs)
         makeLeg(scene, slot, leg, root, skin);
     GameObject& head = *parts[kHeadIndex];

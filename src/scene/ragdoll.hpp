@@ -1,8 +1,9 @@
 #pragma once
 // Builds one ragdoll player of the game scene: the root body "BluePlayer1", "BluePlayer2", "RedPlayer1"
-// or "RedPlayer2" with its controller, the head "Head_jnt", upper and lower arms and legs on character
-// joints, a ground sensor on each leg, the forward's head component, the outfit mesh "Base_mesh" and
-// the shadow "playerShadow_". Every player scene value (sizes, masses, joint limits, balance windows,
+// or "RedPlayer2" with its controller, the head "Head_jnt", upper and lower arms (on character joints
+// for a forward, held still as parts of a keeper's body), upper and lower legs as parts of the body, a
+// ground sensor on each lower leg, the forward's head component, the outfit mesh "Base_mesh" and the
+// shadow "playerShadow_". Every player scene value (sizes, masses, joint limits, balance windows,
 // jump factors, speed caps) lives in ragdoll.cpp.
 #include <string>
 #include <vector>

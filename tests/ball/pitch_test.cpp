@@ -47,11 +47,17 @@ struct PitchWorld : MatchWorld {
         frames(1);
     }
     float z() const { return ball->transform().position().z; }
-    // Low in front of both goals.
-    bool inPlay() const { return std::fabs(z()) < 7.35f && ball->transform().position().y < 1; }
-    // Whether the ball is back low in front of the goals after `s` seconds.
-    bool inPlayAfter(double s) {
-        seconds(s);
+    // In front of both goals and below their mouths: neither in a goal nor on one.
+    bool inPlay() const { return std::fabs(z()) < 7.35f && ball->transform().position().y < 1.3f; }
+    // Whether the ball, left to itself after `settle` seconds, is back in play within `s` more. The
+    // ground gives the ball all its bounce back, so it never comes to rest: it is enough that it
+    // comes out.
+    bool backInPlayWithin(double s, double settle = 1.5) {
+        seconds(settle);
+        for (double t = 0; t < s; t += kStep) {
+            if (inPlay()) return true;
+            frames(1);
+        }
         return inPlay();
     }
 };
@@ -156,7 +162,8 @@ TEST(Pitch, ShotsIntoAndOverTheGoalsScoreOrGoOutOnceAndTheBallComesBack) {
     for (const ShotCase& c : cases) {
         PitchWorld w;
         w.throwBall(c.from, c.velocity);
-        EXPECT_TRUE(w.inPlayAfter(10)) << c.what << ": ball stays at z " << w.z();
+        // Counted before the locks open again (a ball that crosses the pitch may score at the other end).
+        EXPECT_TRUE(w.backInPlayWithin(2.5)) << c.what << ": ball stays at z " << w.z();
         EXPECT_EQ(w.main->blueTeamScore, c.blue) << c.what;
         EXPECT_EQ(w.main->redTeamScore, c.red) << c.what;
         EXPECT_EQ(w.outs(), c.outs) << c.what;
@@ -176,7 +183,30 @@ TEST(Pitch, NothingHoldsTheBallAtEitherEnd) {
     for (const Case& c : cases) {
         PitchWorld w;
         w.throwBall(c.at, {});
-        EXPECT_TRUE(w.inPlayAfter(10)) << c.what << ": ball stays at z " << w.z();
+        EXPECT_TRUE(w.backInPlayWithin(8.5)) << c.what << ": ball stays at z " << w.z();
+    }
+}
+
+// A body flung at a goal's mouth bounces off it, the ball flies in: nothing but the ball gets into a
+// goal, where a player would lie out of the game's reach.
+TEST(Pitch, OnlyTheBallGetsIntoAGoal) {
+    for (float towards : {1.0f, -1.0f}) {
+        const float mouth = towards > 0 ? 7.38f : 7.49f;
+        PitchWorld w;
+        GameObject& body = w.scene().create("FlungPlayer");
+        body.transform().setPosition({0, 2, 5 * towards});
+        body.addComponent<BoxCollider>().setSize({0.3f, 0.3f, 0.3f});
+        auto& rb = body.addComponent<RigidBody>();
+        rb.setMass(36);
+        w.frames(1);
+        rb.setVelocity({0, 1, 9 * towards});
+        w.seconds(0.8f);
+        EXPECT_LT(std::fabs(body.transform().position().z), mouth) << "towards " << towards;
+
+        PitchWorld same;
+        same.throwBall({0, 2, 5 * towards}, {0, 1, 9 * towards});
+        same.seconds(0.8f);
+        EXPECT_EQ(same.main->blueTeamScore + same.main->redTeamScore, 1) << "towards " << towards;
     }
 }
 

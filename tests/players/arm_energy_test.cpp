@@ -169,7 +169,7 @@ TEST_F(ArmTest, KeepersAndSwitchedOffArmsNeverPunch) {
         bool punches;
     };
     // Only the blue forward's switch is turned off: the red forward punches on.
-    const Case cases[] = {{"BluePlayer1", false}, {"BluePlayer2", false}, {"RedPlayer2", true}};
+    const Case cases[] = {{"BluePlayer2", false}, {"RedPlayer2", true}};
     for (const Case& c : cases) {
         make(c.slot);
         pc->isBlue2Arm = false;
@@ -185,6 +185,24 @@ TEST_F(ArmTest, KeepersAndSwitchedOffArmsNeverPunch) {
         afterSwing();
         EXPECT_FALSE(pc->isShootingNow) << c.slot;
     }
+}
+
+// A keeper's arms have no joints at all: a press counts and holds the button, but nothing in the arm
+// moves and no energy is spent.
+TEST_F(ArmTest, KeepersArmsStayWhereTheyAre) {
+    make("RedPlayer1");
+    GameObject& leftLower = pc->transform().find("LowerArm_Left_jnt")->gameObject();
+    ASSERT_EQ(leftLower.getComponent<CharacterJoint>(), nullptr);
+    Vec3 rootToArm = leftLower.transform().position() - pc->transform().position();
+    pc->KickHold();
+    afterSwing();
+    EXPECT_EQ(pc->hitCount, 1);
+    EXPECT_TRUE(pc->isShootingNow);
+    EXPECT_EQ(pc->enerji, 0);
+    Vec3 now = leftLower.transform().position() - pc->transform().position();
+    EXPECT_NEAR((now - rootToArm).length(), 0, 0.05f) << "the arm moved with the body only";
+    pc->KickRelease();
+    EXPECT_FALSE(pc->isShootingNow);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 // What the rest of the game finds on a built player: names, tags, components and their wiring.
+#include <cmath>
+#include <string>
+
 #include "platform/ui.hpp"
 #include "player_fixture.hpp"
 #include "players/CheckOnGorund.hpp"
@@ -38,8 +41,9 @@ struct SlotCase {
     const char* headTag;
     Vec3 start;
 };
+// Keepers stand 18 cm in front of their goal's mouth (z -7.49 and 7.38).
 const SlotCase kSlots[] = {
-    {"BluePlayer1", "player1_1", "player1_1", {0, 0.36f, -7.2f}},
+    {"BluePlayer1", "player1_1", "player1_1", {0, 0.36f, -7.31f}},
     {"BluePlayer2", "player1_2", "blue2Head", {0, 0.36f, -3}},
     {"RedPlayer1", "player2_1", "player2_1", {0, 0.36f, 7.2f}},
     {"RedPlayer2", "player2_2", "red2Head", {0, 0.36f, 3}},
@@ -51,8 +55,8 @@ TEST_F(RagdollContract, EveryPartIsNamedAndTaggedForItsSlot) {
         GameObject* root = scene().find(c.root);
         ASSERT_NE(root, nullptr) << c.root;
         EXPECT_EQ(root->tag(), c.tag);
-        EXPECT_EQ(root->transform().position(), c.start) << c.root;
-        EXPECT_EQ(kickOffPosition(c.root), c.start);
+        EXPECT_EQ(root->transform().position(), kickOffPosition(c.root)) << c.root;
+        EXPECT_NEAR((kickOffPosition(c.root) - c.start).length(), 0, 1e-5) << c.root;
         std::string prefix = c.root;
         for (const std::string& part : std::vector<std::string>{
                  "UpperArm_Right_jnt", "LowerArm_Right_jnt", "UpperArm_Left_jnt", "LowerArm_Left_jnt",
@@ -107,6 +111,42 @@ TEST_F(RagdollContract, ForwardsCarryArmsEnergyBarAndLinkedHeadComponents) {
         EXPECT_EQ(
             scene().find(keeper)->transform().find("Head_jnt")->gameObject().getComponent<yumrukScript>(),
             nullptr);
+    }
+}
+
+// A keeper's head and arms are boxes of its own body, held where a forward's jointed ones rest; the
+// keeper carries their run-time mass itself and cannot be shoved off his line.
+TEST_F(RagdollContract, KeepersAreOneBodyWithTheirLimbsInGuardAndHoldTheirLine) {
+    makeAll();
+    seconds(1); // the forwards' arms settle into guard
+    const char* arms[] = {"UpperArm_Right_jnt", "LowerArm_Right_jnt", "UpperArm_Left_jnt",
+                          "LowerArm_Left_jnt"};
+    for (auto [keeper, forward] : {std::pair{"BluePlayer1", "BluePlayer2"}, {"RedPlayer1", "RedPlayer2"}}) {
+        Transform& k = scene().find(keeper)->transform();
+        Transform& f = scene().find(forward)->transform();
+        auto* body = k.gameObject().getComponent<RigidBody>();
+        EXPECT_FLOAT_EQ(body->mass(), 36) << keeper;
+        EXPECT_TRUE(body->constraints() & kFreezePositionZ) << keeper;
+        for (GameObject* limb : k.gameObject().getComponent<PlayerController2>()->physicsParts_) {
+            EXPECT_EQ(limb->getComponent<RigidBody>(), nullptr) << keeper << " " << limb->name();
+            EXPECT_EQ(limb->getComponent<CharacterJoint>(), nullptr) << keeper << " " << limb->name();
+            EXPECT_NE(limb->getComponent<BoxCollider>(), nullptr) << keeper << " " << limb->name();
+        }
+        // The arms where the forward's rest in guard (the forward faces the same way).
+        for (const char* arm : arms) {
+            Vec3 fixed = k.inverseTransformPoint(k.find(arm)->position());
+            Vec3 jointed = f.inverseTransformPoint(f.find(arm)->position());
+            EXPECT_NEAR((fixed - jointed).length(), 0, 0.03f) << keeper << " " << arm;
+        }
+        // The head bowed 15 degrees towards the pitch about its neck: its centre 0.18 m up the bowed
+        // axis, so 4.7 cm ahead.
+        Vec3 head = k.inverseTransformPoint(k.find("Head_jnt")->position());
+        float ahead = std::string(keeper) == "BluePlayer1" ? head.z : -head.z;
+        EXPECT_NEAR(ahead, 0.18f * std::sin(15 * kDeg2Rad), 0.002f) << keeper;
+        // In guard the forearm hangs below the elbow, in front of the chest.
+        Vec3 forearm = k.inverseTransformPoint(k.find("LowerArm_Right_jnt")->position());
+        Vec3 upper = k.inverseTransformPoint(k.find("UpperArm_Right_jnt")->position());
+        EXPECT_LT(forearm.y, upper.y) << keeper;
     }
 }
 
