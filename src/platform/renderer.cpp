@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/log.hpp"
@@ -149,32 +150,43 @@ struct MeshData {
     }
 };
 
-MeshData boxMesh() {
+// A face divided into a grid of cells: fog is worked out per vertex, so a big face needs vertices
+// spread over it for the fade to follow the distance. `centre` and the axes are in the unit box.
+void grid(MeshData& m, Vec3 centre, Vec3 u, Vec3 v, Vec3 n, int cellsU, int cellsV) {
+    uint32_t base = uint32_t(m.vertices.size());
+    for (int j = 0; j <= cellsV; ++j)
+        for (int i = 0; i <= cellsU; ++i) {
+            float a = float(i) / cellsU - 0.5f, b = float(j) / cellsV - 0.5f;
+            Vec3 p = centre + u * a + v * b;
+            m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, a + 0.5f, 0.5f - b});
+        }
+    uint32_t row = uint32_t(cellsU + 1);
+    for (uint32_t j = 0; j < uint32_t(cellsV); ++j)
+        for (uint32_t i = 0; i < uint32_t(cellsU); ++i) {
+            uint32_t a = base + j * row + i;
+            m.quad(a, a + 1, a + row + 1, a + row);
+        }
+}
+
+// A unit box whose faces are divided into `cells` along x, y and z.
+MeshData boxMesh(std::array<int, 3> cells) {
     MeshData m;
     for (int axis = 0; axis < 3; ++axis)
         for (int side = -1; side <= 1; side += 2) {
+            int ua = (axis + 1) % 3, va = (axis + 2) % 3;
             Vec3 n{}, u{}, v{};
             (&n.x)[axis] = float(side);
-            (&u.x)[(axis + 1) % 3] = 1;
-            (&v.x)[(axis + 2) % 3] = 1;
-            uint32_t base = uint32_t(m.vertices.size());
-            for (int k = 0; k < 4; ++k) {
-                float a = (k == 1 || k == 2) ? 0.5f : -0.5f, b = k >= 2 ? 0.5f : -0.5f;
-                Vec3 p = n * 0.5f + u * a + v * b;
-                m.vertices.push_back({p.x, p.y, p.z, n.x, n.y, n.z, a + 0.5f, 0.5f - b});
-            }
-            m.quad(base, base + 1, base + 2, base + 3);
+            (&u.x)[ua] = 1;
+            (&v.x)[va] = 1;
+            grid(m, n * 0.5f, u, v, n, cells[size_t(ua)], cells[size_t(va)]);
         }
     return m;
 }
 
-MeshData planeMesh() {
+// A unit plane facing up, divided into cells along x and z.
+MeshData planeMesh(int cellsX, int cellsZ) {
     MeshData m;
-    for (int k = 0; k < 4; ++k) {
-        float x = (k == 1 || k == 2) ? 0.5f : -0.5f, z = k >= 2 ? 0.5f : -0.5f;
-        m.vertices.push_back({x, 0, z, 0, 1, 0, x + 0.5f, 0.5f - z});
-    }
-    m.quad(0, 1, 2, 3);
+    grid(m, {}, Vec3::right(), Vec3::forward(), Vec3::up(), cellsX, cellsZ);
     return m;
 }
 
@@ -243,26 +255,39 @@ struct GpuMesh {
     GLsizei count = 0;
 };
 
-GpuMesh upload(const MeshData& data) {
+// A vertex of a group's mesh: each part brings its own colour and light.
+struct GroupVertex {
+    MeshVertex base;
+    uint8_t rgba[4];
+    float unlit;
+};
+
+// Colour and unlit (attributes 3 and 4) come from the vertices only for groups; single shapes leave
+// those arrays off and get the constant values set once.
+template <typename Vertex>
+GpuMesh upload(const std::vector<Vertex>& vertices, const std::vector<uint32_t>& indices) {
     GpuMesh g;
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex), data.vertices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(Vertex), vertices.data(), GL_STATIC_DRAW);
     glGenBuffers(1, &g.ibo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t), data.indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, px));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, nx));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, u));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(uint32_t), indices.data(), GL_STATIC_DRAW);
+    auto attribute = [](GLuint index, GLint n, GLenum type, bool normalised, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, n, type, normalised, sizeof(Vertex), (void*)offset);
+    };
+    attribute(0, 3, GL_FLOAT, false, offsetof(MeshVertex, px));
+    attribute(1, 3, GL_FLOAT, false, offsetof(MeshVertex, nx));
+    attribute(2, 2, GL_FLOAT, false, offsetof(MeshVertex, u));
+    if constexpr (std::is_same_v<Vertex, GroupVertex>) {
+        attribute(3, 4, GL_UNSIGNED_BYTE, true, offsetof(GroupVertex, rgba));
+        attribute(4, 1, GL_FLOAT, false, offsetof(GroupVertex, unlit));
+    }
     glBindVertexArray(0);
-    g.count = GLsizei(data.indices.size());
+    g.count = GLsizei(indices.size());
     return g;
 }
 
@@ -274,14 +299,18 @@ void release(GpuMesh& g) {
 
 // ---- shaders (GLSL 330 core, kept to what GLSL ES 3.00 also accepts) ----
 
-// Lighting is worked out per vertex: the shapes are flat-faced or finely divided, and a software
-// rasteriser's time goes into every pixel's work. Fog needs the depth per pixel (big ground planes
-// have far corners), and depth along the view is exact to interpolate. TEXTURED picks the variant
-// that samples the main texture.
+// Light and fog are worked out per vertex, and the fragment stage reads nothing but what the
+// vertices hand it: a software rasteriser spends its time on every pixel, and it copies its whole
+// fragment state whenever a fragment uniform changes, which per-draw colours would do at every draw.
+// Fog by depth along the view is linear over a face, so interpolating it is exact wherever it does not
+// clamp; faces big enough to cross the fade's ends are divided (see the mesh cache). TEXTURED picks the
+// variant that samples the main texture.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;  // a group's part colour; white for single shapes
+layout(location = 4) in float aUnlit; // a group's unlit parts; 0 for single shapes
 uniform mat4 uMvp;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
@@ -289,56 +318,71 @@ uniform vec2 uTiling;
 uniform vec3 uEye;
 uniform vec3 uViewForward;
 uniform vec4 uColor;
+uniform float uUnlit;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
-uniform float uUnlit;
+uniform vec2 uFog; // start, 1 / (end - start)
+uniform vec3 uFogColor;
+out vec4 vColor;
+#if TEXTURED
 out vec2 vUv;
-out vec3 vLit; // colour times light
-out float vDepth;
+out vec3 vFog; // the fog's share, added to the lit texel
+#endif
 void main() {
     vec3 n = normalize(uNormalMatrix * aNormal);
     float diffuse = max(dot(n, -uLightDirection), 0.0);
     vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uLightColor * diffuse;
-    vLit = uColor.rgb * mix(light, vec3(1.0), uUnlit);
+    vec4 color = uColor * aColor;
+    vec3 lit = color.rgb * mix(light, vec3(1.0), max(uUnlit, aUnlit));
     vec3 world = (uModel * vec4(aPosition, 1.0)).xyz;
-    vDepth = dot(world - uEye, uViewForward);
+    float fog = clamp((dot(world - uEye, uViewForward) - uFog.x) * uFog.y, 0.0, 1.0);
+#if TEXTURED
+    vColor = vec4(lit * (1.0 - fog), color.a);
+    vFog = uFogColor * fog;
     vUv = aUv * uTiling;
+#else
+    vColor = vec4(mix(lit, uFogColor, fog), color.a);
+#endif
     gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
 const char* kMeshFragment = R"(
 precision mediump float;
+in vec4 vColor;
+#if TEXTURED
 in vec2 vUv;
-in vec3 vLit;
-in float vDepth;
+in vec3 vFog;
 uniform sampler2D uTexture;
-uniform vec4 uColor;
-uniform vec2 uFog; // start, 1 / (end - start)
-uniform vec3 uFogColor;
+#endif
 out vec4 fragColor;
 void main() {
-    float fog = clamp((vDepth - uFog.x) * uFog.y, 0.0, 1.0);
 #if TEXTURED
     vec4 texel = texture(uTexture, vUv);
-    fragColor = vec4(mix(texel.rgb * vLit, uFogColor, fog), texel.a * uColor.a);
+    fragColor = vec4(texel.rgb * vColor.rgb + vFog, texel.a * vColor.a);
 #else
-    fragColor = vec4(mix(vLit, uFogColor, fog), uColor.a);
+    fragColor = vColor;
 #endif
 }
 )";
 
+// Quads of plain colour (tints, backdrops, bars, rain) skip the texture fetch: over a full-screen
+// tint that is most of the pass's work.
 const char* kQuadVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec2 vUv;
 out vec4 vColor;
+#if TEXTURED
+out vec2 vUv;
+#endif
 void main() {
+#if TEXTURED
     vUv = aUv;
+#endif
     vColor = aColor;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
@@ -346,12 +390,18 @@ void main() {
 
 const char* kQuadFragment = R"(
 precision mediump float;
-in vec2 vUv;
 in vec4 vColor;
+#if TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
+#endif
 out vec4 fragColor;
 void main() {
+#if TEXTURED
     fragColor = texture(uTexture, vUv) * vColor;
+#else
+    fragColor = vColor;
+#endif
 }
 )";
 
@@ -458,16 +508,20 @@ class QuadBatch {
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
     }
 
-    // Draws everything gathered since the last flush with the current program and state.
-    void flush() {
+    // Draws everything gathered since the last flush with the current state: runs of `plainTexture`
+    // with the `plain` program, the others with `textured`.
+    void flush(GLuint textured, GLuint plain, GLuint plainTexture) {
         if (vertices_.empty()) return;
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(QuadVertex), vertices_.data(),
                      GL_STREAM_DRAW);
         ensureIndices(vertices_.size() / 4);
+        GLuint current = 0;
         for (const Run& r : runs_) {
-            glBindTexture(GL_TEXTURE_2D, r.texture);
+            GLuint program = r.texture == plainTexture ? plain : textured;
+            if (program != current) glUseProgram(current = program);
+            if (program == textured) glBindTexture(GL_TEXTURE_2D, r.texture);
             glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
                            (void*)(r.first * 6 * sizeof(uint32_t)));
             ++drawCalls;
@@ -536,6 +590,139 @@ std::vector<std::string> words(const std::string& text) {
     }
     if (!current.empty()) out.push_back(current);
     return out;
+}
+
+// Faces are divided into cells no longer than this (world units), at most kMaxCells along an edge,
+// so that the per-vertex fog follows a big face's distance (the fog fades over about 200 units).
+constexpr float kFogCell = 20;
+constexpr int kMaxCells = 24;
+
+int cellsFor(float extent) {
+    return std::clamp(int(std::ceil(std::fabs(extent) / kFogCell)), 1, kMaxCells);
+}
+
+// The normal matrix of rotation * scale is rotation * inverse scale.
+std::array<float, 9> normalMatrix(Quat rotation, Vec3 scale) {
+    Vec3 cols[3] = {rotation * Vec3{1 / scale.x, 0, 0}, rotation * Vec3{0, 1 / scale.y, 0},
+                    rotation * Vec3{0, 0, 1 / scale.z}};
+    std::array<float, 9> m{};
+    for (int c = 0; c < 3; ++c) {
+        m[size_t(c * 3)] = cols[c].x;
+        m[size_t(c * 3 + 1)] = cols[c].y;
+        m[size_t(c * 3 + 2)] = cols[c].z;
+    }
+    return m;
+}
+
+uint8_t colourByte(float c) {
+    return uint8_t(std::lround(std::clamp(c, 0.0f, 1.0f) * 255));
+}
+
+bool plainWhite(const std::vector<uint8_t>& rgba) {
+    return std::all_of(rgba.begin(), rgba.end(), [](uint8_t b) { return b == 255; });
+}
+
+// The per-draw uniforms of a mesh program; the rest are set once a frame.
+struct MeshProgram {
+    GLuint id = 0;
+    GLint mvp = -1, model = -1, normalMatrix = -1, tiling = -1, color = -1, unlit = -1;
+    bool textured = false;
+
+    static MeshProgram make(bool textured) {
+        MeshProgram p;
+        p.id =
+            program(kMeshVertex, kMeshFragment, textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n");
+        p.mvp = glGetUniformLocation(p.id, "uMvp");
+        p.model = glGetUniformLocation(p.id, "uModel");
+        p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
+        p.tiling = glGetUniformLocation(p.id, "uTiling");
+        p.color = glGetUniformLocation(p.id, "uColor");
+        p.unlit = glGetUniformLocation(p.id, "uUnlit");
+        p.textured = textured;
+        glUseProgram(p.id);
+        glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
+        return p;
+    }
+};
+
+struct QuadProgram {
+    GLuint id = 0;
+    GLint viewProjection = -1;
+
+    static QuadProgram make(bool textured) {
+        QuadProgram p;
+        p.id =
+            program(kQuadVertex, kQuadFragment, textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n");
+        p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+        glUseProgram(p.id);
+        if (textured) glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
+        return p;
+    }
+};
+
+// A shape's mesh by kind and division: {shape, cells along x, y, z}; a capsule's key holds its height
+// in twentieths of its width instead.
+using ShapeKey = std::array<int, 4>;
+
+MeshData shapeMesh(const ShapeKey& key) {
+    switch (Shape(key[0])) {
+    case Shape::Box:
+        return boxMesh({key[1], key[2], key[3]});
+    case Shape::Plane:
+        return planeMesh(key[1], key[3]);
+    case Shape::Sphere:
+        return sphereMesh();
+    case Shape::Capsule:
+        return capsuleMesh(key[1] / 20.0f);
+    case Shape::Cylinder:
+        return cylinderMesh();
+    }
+    return boxMesh({1, 1, 1});
+}
+
+// A box (or any shape but a plane, in a group) or a plane of `size`, divided for the fog.
+ShapeKey dividedShape(Shape shape, Vec3 size) {
+    if (shape == Shape::Plane) return {int(shape), cellsFor(size.x), 1, cellsFor(size.z)};
+    return {int(Shape::Box), cellsFor(size.x), cellsFor(size.y), cellsFor(size.z)};
+}
+
+// A group's parts as one mesh in the group's space, and the sphere around them.
+struct GroupMesh {
+    GpuMesh gpu;
+    unsigned revision = 0;
+    Vec3 centre;
+    float radius = 0;
+    long lastUsed = 0;
+};
+
+void buildGroupMesh(const MeshGroupRenderer& group, GroupMesh& out) {
+    std::vector<GroupVertex> vertices;
+    std::vector<uint32_t> indices;
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (const MeshGroupRenderer::Part& part : group.parts()) {
+        bool flat = part.shape == Shape::Plane;
+        Vec3 size{part.size.x, flat ? 1 : part.size.y, part.size.z};
+        if (size.x == 0 || size.y == 0 || size.z == 0) continue;
+        MeshData shape = shapeMesh(dividedShape(part.shape, size));
+        uint32_t base = uint32_t(vertices.size());
+        for (const MeshVertex& v : shape.vertices) {
+            Vec3 p = part.position + part.rotation * Vec3{v.px * size.x, v.py * size.y, v.pz * size.z};
+            Vec3 n = (part.rotation * Vec3{v.nx / size.x, v.ny / size.y, v.nz / size.z}).normalized();
+            vertices.push_back(
+                {{p.x, p.y, p.z, n.x, n.y, n.z, v.u, v.v},
+                 {colourByte(part.color.r), colourByte(part.color.g), colourByte(part.color.b), 255},
+                 part.unlit ? 1.0f : 0.0f});
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        for (uint32_t i : shape.indices)
+            indices.push_back(base + i);
+    }
+    if (out.gpu.vao) release(out.gpu);
+    out.gpu = vertices.empty() ? GpuMesh{} : upload(vertices, indices);
+    out.revision = group.revision();
+    out.centre = vertices.empty() ? Vec3{} : (lo + hi) * 0.5f;
+    out.radius = vertices.empty() ? 0 : (hi - lo).length() * 0.5f;
 }
 
 } // namespace
@@ -721,14 +908,18 @@ struct Renderer::Impl {
         GLuint id = 0;
         int width = 0, height = 0;
         std::vector<uint8_t> pixels; // until uploaded
+        bool plain = false;          // all white: drawn as plain colour, with no texture fetch
     };
     struct MeshDraw {
-        const MeshRenderer* renderer;
         Mat4 model;
         std::array<float, 9> normal;
-        GLuint texture;
         const GpuMesh* mesh;
-        float distance;
+        GLuint texture;
+        Color color;
+        Vec2 tiling;
+        bool unlit;
+        bool bothSides; // see-through shapes show their inside faces too
+        float order;    // the sort key of its pass
     };
     struct SpriteDraw {
         std::array<Vec3, 4> corners;
@@ -752,13 +943,12 @@ struct Renderer::Impl {
         }
     };
 
-    TtfLibrary ttf;                       // first, so it outlives the text cache
-    std::array<GLuint, 2> meshPrograms{}; // plain colour, textured
-    GLuint quadProgram = 0, white = 0;
-    std::map<std::pair<GLuint, std::string>, GLint> meshUniforms;
-    GLint quadViewProjection = -1;
-    std::array<GpuMesh, 5> shapes{};
-    std::map<int, GpuMesh> capsules; // by height in twentieths
+    TtfLibrary ttf;                            // first, so it outlives the text cache
+    std::array<MeshProgram, 2> meshPrograms{}; // plain colour, textured
+    std::array<QuadProgram, 2> quadPrograms{}; // plain colour, textured
+    GLuint white = 0;
+    std::map<ShapeKey, GpuMesh> shapes;
+    std::unordered_map<uint64_t, GroupMesh> groups; // by group id
     QuadBatch batch;
     std::unordered_map<std::string, TextureEntry> textures;
     std::set<std::string> reportedMissing;
@@ -766,13 +956,7 @@ struct Renderer::Impl {
     RenderStats stats;
     float canvasScale = 1; // pixels per canvas unit this frame
     double unscaledTime = 0;
-
-    GLint uniform(GLuint program, const char* name) {
-        auto key = std::make_pair(program, std::string(name));
-        auto it = meshUniforms.find(key);
-        if (it != meshUniforms.end()) return it->second;
-        return meshUniforms[key] = glGetUniformLocation(program, name);
-    }
+    long frame = 0;
 
     GLuint texture(const std::string& name) {
         if (name.empty()) return white;
@@ -782,6 +966,7 @@ struct Renderer::Impl {
             return white;
         }
         TextureEntry& t = it->second;
+        if (t.plain) return white;
         if (!t.id) {
             t.id = makeTexture(t.width, t.height, t.pixels.data(), t.width, true);
             t.pixels = {};
@@ -789,20 +974,47 @@ struct Renderer::Impl {
         return t.id;
     }
 
+    // The mesh for a shape of `size`; a capsule's size is turned into the scale of its mesh.
     const GpuMesh& mesh(Shape shape, Vec3& size) {
-        if (shape != Shape::Capsule) return shapes[int(shape)];
-        // A capsule keeps round ends: its mesh is made for the height-to-width ratio, then scaled.
-        float width = std::max(1e-4f, std::max(size.x, size.z));
-        int key = std::clamp(int(std::lround(size.y / width * 20)), 20, 400);
-        float height = key / 20.0f;
-        size.y /= height;
-        auto it = capsules.find(key);
-        if (it == capsules.end()) it = capsules.emplace(key, upload(capsuleMesh(height))).first;
+        ShapeKey key{int(shape), 1, 1, 1};
+        if (shape == Shape::Box || shape == Shape::Plane) key = dividedShape(shape, size);
+        if (shape == Shape::Capsule) {
+            // A capsule keeps round ends: its mesh is made for the height-to-width ratio, then scaled.
+            float width = std::max(1e-4f, std::max(size.x, size.z));
+            key[1] = std::clamp(int(std::lround(size.y / width * 20)), 20, 400);
+            size.y /= key[1] / 20.0f;
+        }
+        auto it = shapes.find(key);
+        if (it == shapes.end()) {
+            MeshData data = shapeMesh(key);
+            it = shapes.emplace(key, upload(data.vertices, data.indices)).first;
+        }
         return it->second;
+    }
+
+    GroupMesh& groupMesh(const MeshGroupRenderer& group) {
+        GroupMesh& g = groups[group.id()];
+        if (!g.gpu.vao || g.revision != group.revision()) buildGroupMesh(group, g);
+        g.lastUsed = frame;
+        return g;
+    }
+
+    // Groups not drawn for a while belong to scenes that are gone.
+    void releaseIdleGroups() {
+        constexpr long kKeepFrames = 600;
+        for (auto it = groups.begin(); it != groups.end();) {
+            if (frame - it->second.lastUsed > kKeepFrames) {
+                if (it->second.gpu.vao) release(it->second.gpu);
+                it = groups.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     struct SceneContents {
         std::vector<const MeshRenderer*> meshes;
+        std::vector<const MeshGroupRenderer*> groups;
         std::vector<const SpriteRenderer*> sprites;
         std::vector<const Weather*> weathers;
         const Camera* camera = nullptr;
@@ -811,16 +1023,26 @@ struct Renderer::Impl {
     struct View {
         Vec3 eye, right, up, forward;
         Mat4 viewProjection;
+        Frustum planes;
+    };
+    // The scene's meshes in drawing order: solids near to far, so the depth test spares the shading of
+    // hidden surfaces; then the ground, which everything standing on it hides, highest layer first;
+    // then see-through shapes far to near.
+    struct MeshPasses {
+        std::vector<MeshDraw> solid, ground, seeThrough;
     };
 
     // One walk over the active hierarchy gathers what can be drawn.
     static SceneContents gather(const Scene& scene);
     void drawScene(const Scene& scene, const Time& time, float aspect);
-    std::optional<MeshDraw> meshDraw(const MeshRenderer& m, const Pose& pose, Vec3 eye,
-                                     const Frustum& planes);
+    MeshPasses meshPasses(const SceneContents& contents, const View& view, float fraction);
+    std::optional<MeshDraw> meshDraw(const MeshRenderer& m, const Pose& pose, const View& view);
+    std::optional<MeshDraw> groupDraw(const MeshGroupRenderer& g, const Pose& pose, const View& view);
     void setLighting(const Light* light, const Camera& camera, const View& view);
     void drawWorldQuads(const SceneContents& contents, const View& view, float fraction, double seconds);
-    void drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended);
+    void drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection);
+    void setQuadProjection(const Mat4& projection);
+    void flushQuads() { batch.flush(quadPrograms[1].id, quadPrograms[0].id, white); }
     void drawUi(const Scene& scene);
     void drawWidget(const Widget& w, float alpha);
     void drawLabelText(const WidgetFrame& frame, const std::string& text, float fontSize, Label::Align align,
@@ -833,40 +1055,35 @@ struct Renderer::Impl {
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
     Impl& r = *impl_;
     r.text = std::make_unique<TextCache>(resolveFontPath(options.fontPath));
-    r.meshPrograms = {program(kMeshVertex, kMeshFragment, "#define TEXTURED 0\n"),
-                      program(kMeshVertex, kMeshFragment, "#define TEXTURED 1\n")};
-    r.quadProgram = program(kQuadVertex, kQuadFragment);
-    r.quadViewProjection = glGetUniformLocation(r.quadProgram, "uViewProjection");
+    r.meshPrograms = {MeshProgram::make(false), MeshProgram::make(true)};
+    r.quadPrograms = {QuadProgram::make(false), QuadProgram::make(true)};
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
-    r.shapes[int(Shape::Box)] = upload(boxMesh());
-    r.shapes[int(Shape::Sphere)] = upload(sphereMesh());
-    r.shapes[int(Shape::Plane)] = upload(planeMesh());
-    r.shapes[int(Shape::Cylinder)] = upload(cylinderMesh());
-    r.shapes[int(Shape::Capsule)] = upload(capsuleMesh(2));
     r.batch.init();
 }
 
 Renderer::~Renderer() {
     Impl& r = *impl_;
     r.text.reset();
-    for (auto& m : r.shapes)
+    for (auto& [key, m] : r.shapes)
         release(m);
-    for (auto& [k, m] : r.capsules)
-        release(m);
+    for (auto& [id, g] : r.groups)
+        if (g.gpu.vao) release(g.gpu);
     for (auto& [name, t] : r.textures)
         if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &r.white);
     r.batch.destroy();
-    for (GLuint p : r.meshPrograms)
-        glDeleteProgram(p);
-    glDeleteProgram(r.quadProgram);
+    for (auto& p : r.meshPrograms)
+        glDeleteProgram(p.id);
+    for (auto& p : r.quadPrograms)
+        glDeleteProgram(p.id);
 }
 
 void Renderer::registerTexture(const std::string& name, int width, int height, const uint8_t* rgba) {
     auto& t = impl_->textures[name];
     if (t.id) glDeleteTextures(1, &t.id);
-    t = {0, width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4)};
+    t = {0, width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4), false};
+    t.plain = plainWhite(t.pixels);
 }
 
 bool Renderer::hasTexture(const std::string& name) const {
@@ -904,6 +1121,7 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     glDisable(GL_SCISSOR_TEST);
     r.text->endFrame();
     r.stats.drawCalls += r.batch.drawCalls;
+    if (++r.frame % 60 == 0) r.releaseIdleGroups();
 }
 
 Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {
@@ -920,6 +1138,8 @@ Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {
             if (!k->enabled()) continue;
             if (auto* m = dynamic_cast<const MeshRenderer*>(k))
                 c.meshes.push_back(m);
+            else if (auto* g = dynamic_cast<const MeshGroupRenderer*>(k))
+                c.groups.push_back(g);
             else if (auto* s = dynamic_cast<const SpriteRenderer*>(k))
                 c.sprites.push_back(s);
             else if (auto* w = dynamic_cast<const Weather*>(k))
@@ -949,17 +1169,15 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
 
     float fraction = time.stepFraction();
     Pose eyePose = drawnPose(camera.transform(), fraction);
-    View view{eyePose.position, eyePose.rotation * Vec3::right(), eyePose.rotation * Vec3::up(),
+    View view{eyePose.position,
+              eyePose.rotation * Vec3::right(),
+              eyePose.rotation * Vec3::up(),
               eyePose.rotation * Vec3::forward(),
               perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip) *
-                  viewMatrix(eyePose.position, eyePose.rotation)};
-
-    std::vector<MeshDraw> solid, seeThrough;
-    auto planes = frustumPlanes(view.viewProjection);
-    for (const MeshRenderer* m : contents.meshes)
-        if (auto d = meshDraw(*m, drawnPose(m->transform(), fraction), view.eye, planes))
-            (m->material.color.a < 1 ? seeThrough : solid).push_back(*d);
-    stats.meshes = int(solid.size() + seeThrough.size());
+                  viewMatrix(eyePose.position, eyePose.rotation),
+              {}};
+    view.planes = frustumPlanes(view.viewProjection);
+    MeshPasses passes = meshPasses(contents, view, fraction);
     setLighting(contents.light, camera, view);
 
     glEnable(GL_DEPTH_TEST);
@@ -969,37 +1187,81 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     glFrontFace(GL_CW); // the view's mirrored z turns outward faces clockwise on screen
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    // Near to far, so the depth test spares the shading of hidden surfaces.
-    std::sort(solid.begin(), solid.end(), [](auto& a, auto& b) { return a.distance < b.distance; });
-    drawMeshes(solid, view.viewProjection, false);
+    drawMeshes(passes.solid, view.viewProjection);
+    drawMeshes(passes.ground, view.viewProjection);
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    std::sort(seeThrough.begin(), seeThrough.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
-    drawMeshes(seeThrough, view.viewProjection, true);
+    drawMeshes(passes.seeThrough, view.viewProjection);
     drawWorldQuads(contents, view, fraction, time.time());
     glDepthMask(GL_TRUE);
 }
 
+Renderer::Impl::MeshPasses Renderer::Impl::meshPasses(const SceneContents& contents, const View& view,
+                                                      float fraction) {
+    MeshPasses passes;
+    for (const MeshRenderer* m : contents.meshes) {
+        Pose pose = drawnPose(m->transform(), fraction);
+        auto d = meshDraw(*m, pose, view);
+        if (!d) continue;
+        if (m->material.color.a < 1) {
+            passes.seeThrough.push_back(*d);
+        } else if (m->shape == Shape::Plane) {
+            d->order = -pose.position.y;
+            passes.ground.push_back(*d);
+        } else {
+            passes.solid.push_back(*d);
+        }
+    }
+    for (const MeshGroupRenderer* g : contents.groups)
+        if (auto d = groupDraw(*g, drawnPose(g->transform(), fraction), view)) passes.solid.push_back(*d);
+    stats.meshes = int(passes.solid.size() + passes.ground.size() + passes.seeThrough.size());
+    auto ascending = [](const MeshDraw& a, const MeshDraw& b) { return a.order < b.order; };
+    std::sort(passes.solid.begin(), passes.solid.end(), ascending);
+    std::sort(passes.ground.begin(), passes.ground.end(), ascending);
+    std::sort(passes.seeThrough.begin(), passes.seeThrough.end(),
+              [](const MeshDraw& a, const MeshDraw& b) { return a.order > b.order; });
+    return passes;
+}
+
 std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRenderer& m, const Pose& pose,
-                                                                 Vec3 eye, const Frustum& planes) {
+                                                                 const View& view) {
     Vec3 s = m.transform().lossyScale();
     Vec3 size{m.size.x * s.x, m.size.y * s.y, m.size.z * s.z};
     if (size.x == 0 || size.y == 0 || size.z == 0) return std::nullopt;
-    if (!sphereVisible(planes, pose.position, 0.5f * size.length())) return std::nullopt;
+    if (!sphereVisible(view.planes, pose.position, 0.5f * size.length())) return std::nullopt;
     const GpuMesh& gpu = mesh(m.shape, size);
-    MeshDraw d{&m,   trs(pose.position, pose.rotation, size), {}, texture(m.material.mainTexture),
-               &gpu, (pose.position - eye).length()};
-    // The normal matrix of rotation * scale is rotation * inverse scale.
-    Vec3 cols[3] = {pose.rotation * Vec3{1 / size.x, 0, 0}, pose.rotation * Vec3{0, 1 / size.y, 0},
-                    pose.rotation * Vec3{0, 0, 1 / size.z}};
-    for (int c = 0; c < 3; ++c) {
-        d.normal[c * 3] = cols[c].x;
-        d.normal[c * 3 + 1] = cols[c].y;
-        d.normal[c * 3 + 2] = cols[c].z;
-    }
-    return d;
+    const Material& mat = m.material;
+    return MeshDraw{trs(pose.position, pose.rotation, size),
+                    normalMatrix(pose.rotation, size),
+                    &gpu,
+                    texture(mat.mainTexture),
+                    mat.color,
+                    mat.textureScale,
+                    mat.unlit,
+                    mat.color.a < 1 && m.shape != Shape::Plane,
+                    (pose.position - view.eye).length()};
+}
+
+std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGroupRenderer& g,
+                                                                  const Pose& pose, const View& view) {
+    const GroupMesh& mesh = groupMesh(g);
+    Vec3 scale = g.transform().lossyScale();
+    if (!mesh.gpu.count || scale.x == 0 || scale.y == 0 || scale.z == 0) return std::nullopt;
+    Vec3 centre = pose.position + pose.rotation * Vec3{mesh.centre.x * scale.x, mesh.centre.y * scale.y,
+                                                       mesh.centre.z * scale.z};
+    float radius = mesh.radius * std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    if (!sphereVisible(view.planes, centre, radius)) return std::nullopt;
+    return MeshDraw{trs(pose.position, pose.rotation, scale),
+                    normalMatrix(pose.rotation, scale),
+                    &mesh.gpu,
+                    white,
+                    Color::white(),
+                    {1, 1},
+                    false,
+                    false,
+                    (centre - view.eye).length()};
 }
 
 void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view) {
@@ -1007,19 +1269,24 @@ void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const
     const Light& l = light ? *light : fallback;
     Vec3 dir = light ? light->transform().forward() : Vec3{0.45f, -1, 0.35f}.normalized();
     Color bg = camera.background;
-    for (GLuint p : meshPrograms) {
+    for (const MeshProgram& mp : meshPrograms) {
+        GLuint p = mp.id;
         glUseProgram(p);
-        glUniform3f(uniform(p, "uLightDirection"), dir.x, dir.y, dir.z);
-        glUniform3f(uniform(p, "uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
+        glUniform3f(glGetUniformLocation(p, "uLightDirection"), dir.x, dir.y, dir.z);
+        glUniform3f(glGetUniformLocation(p, "uLightColor"), l.color.r * l.intensity, l.color.g * l.intensity,
                     l.color.b * l.intensity);
-        glUniform3f(uniform(p, "uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
-        glUniform3f(uniform(p, "uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g, l.groundAmbient.b);
-        glUniform3f(uniform(p, "uFogColor"), bg.r, bg.g, bg.b);
-        glUniform2f(uniform(p, "uFog"), camera.fogStart, 1 / std::max(camera.fogEnd - camera.fogStart, 1.0f));
-        glUniform3f(uniform(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
-        glUniform3f(uniform(p, "uViewForward"), view.forward.x, view.forward.y, view.forward.z);
-        glUniform1i(uniform(p, "uTexture"), 0);
+        glUniform3f(glGetUniformLocation(p, "uSkyAmbient"), l.skyAmbient.r, l.skyAmbient.g, l.skyAmbient.b);
+        glUniform3f(glGetUniformLocation(p, "uGroundAmbient"), l.groundAmbient.r, l.groundAmbient.g,
+                    l.groundAmbient.b);
+        glUniform3f(glGetUniformLocation(p, "uFogColor"), bg.r, bg.g, bg.b);
+        glUniform2f(glGetUniformLocation(p, "uFog"), camera.fogStart,
+                    1 / std::max(camera.fogEnd - camera.fogStart, 1.0f));
+        glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
+        glUniform3f(glGetUniformLocation(p, "uViewForward"), view.forward.x, view.forward.y, view.forward.z);
     }
+    // Single shapes take colour and light from uniforms; only groups feed these attributes.
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    glVertexAttrib1f(4, 0);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -1036,31 +1303,36 @@ void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& v
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
-    glUseProgram(quadProgram);
-    glUniformMatrix4fv(quadViewProjection, 1, GL_FALSE, view.viewProjection.m.data());
+    setQuadProjection(view.viewProjection);
     for (auto& q : quads)
         batch.add(q.texture, q.corners, q.uv, q.color);
-    batch.flush();
+    flushQuads();
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::Impl::drawMeshes(std::vector<MeshDraw>& draws, const Mat4& viewProjection, bool blended) {
-    GLuint current = 0;
+void Renderer::Impl::setQuadProjection(const Mat4& projection) {
+    for (const QuadProgram& p : quadPrograms) {
+        glUseProgram(p.id);
+        glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, projection.m.data());
+    }
+}
+
+void Renderer::Impl::drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection) {
+    const MeshProgram* current = nullptr;
     for (const MeshDraw& d : draws) {
-        const Material& mat = d.renderer->material;
-        GLuint p = meshPrograms[d.texture != white];
-        if (p != current) glUseProgram(current = p);
+        const MeshProgram& p = meshPrograms[d.texture != white];
+        if (&p != current) glUseProgram((current = &p)->id);
         Mat4 mvp = viewProjection * d.model;
-        glUniformMatrix4fv(uniform(p, "uMvp"), 1, GL_FALSE, mvp.m.data());
-        glUniformMatrix4fv(uniform(p, "uModel"), 1, GL_FALSE, d.model.m.data());
-        glUniformMatrix3fv(uniform(p, "uNormalMatrix"), 1, GL_FALSE, d.normal.data());
-        glUniform2f(uniform(p, "uTiling"), mat.textureScale.x, mat.textureScale.y);
-        glUniform4f(uniform(p, "uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        glUniform1f(uniform(p, "uUnlit"), mat.unlit ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, d.texture);
+        glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.m.data());
+        glUniformMatrix4fv(p.model, 1, GL_FALSE, d.model.m.data());
+        glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, d.normal.data());
+        glUniform2f(p.tiling, d.tiling.x, d.tiling.y);
+        glUniform4f(p.color, d.color.r, d.color.g, d.color.b, d.color.a);
+        glUniform1f(p.unlit, d.unlit ? 1.0f : 0.0f);
+        if (p.textured) glBindTexture(GL_TEXTURE_2D, d.texture);
         glBindVertexArray(d.mesh->vao);
         // See-through shapes draw their inside faces first, so both sides show.
-        if (blended && d.renderer->shape != Shape::Plane) {
+        if (d.bothSides) {
             glCullFace(GL_FRONT);
             glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
             glCullFace(GL_BACK);
@@ -1130,9 +1402,7 @@ void Renderer::Impl::drawUi(const Scene& scene) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(quadProgram);
-    Mat4 canvas = ortho(-kCanvasWidth / 2, kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasHeight / 2);
-    glUniformMatrix4fv(quadViewProjection, 1, GL_FALSE, canvas.m.data());
+    setQuadProjection(ortho(-kCanvasWidth / 2, kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasHeight / 2));
     glActiveTexture(GL_TEXTURE0);
     for (const Widget* w : widgetsInDrawOrder(scene)) {
         float alpha = w->finalAlpha();
@@ -1140,7 +1410,7 @@ void Renderer::Impl::drawUi(const Scene& scene) {
         drawWidget(*w, alpha);
         ++stats.widgets;
     }
-    batch.flush();
+    flushQuads();
 }
 
 void Renderer::Impl::drawWidget(const Widget& w, float alpha) {

@@ -38,6 +38,43 @@ class MeshRenderer : public Component {
     Material material;
 };
 
+// Many opaque boxes and planes that move together, drawn as one mesh: a crowd, a stand, a skyline. A
+// software rasteriser pays for every draw call, so a few hundred parts cost about as much as one.
+// Parts are placed in the object's space (scaled with it) and drawn in their order, so put the ones
+// in front first. Only boxes and planes can be grouped; other shapes are drawn as boxes. The mesh is
+// made when the group is first drawn: call changed() after editing the parts.
+class MeshGroupRenderer : public Component {
+  public:
+    struct Part {
+        Shape shape = Shape::Box;
+        Vec3 position;
+        Vec3 size{1, 1, 1};
+        Color color = Color::white(); // opaque: alpha is not used
+        bool unlit = false;
+        Quat rotation;
+    };
+
+    void add(const Part& part) {
+        parts_.push_back(part);
+        changed();
+    }
+    const std::vector<Part>& parts() const { return parts_; }
+    std::vector<Part>& parts() { return parts_; }
+    void changed() { ++revision_; }
+    unsigned revision() const { return revision_; }
+    // Unique for the program's run, so the renderer's copy of the mesh never outlives its group.
+    uint64_t id() const { return id_; }
+
+  private:
+    static uint64_t nextId() {
+        static uint64_t next = 0;
+        return ++next;
+    }
+    std::vector<Part> parts_;
+    unsigned revision_ = 0;
+    uint64_t id_ = nextId();
+};
+
 // A textured rectangle in the world: in the object's x-y plane, turned to face the camera, or lying
 // flat on the ground whatever the object's rotation (drop shadows). Drawn see-through, after meshes.
 class SpriteRenderer : public Component {

@@ -151,9 +151,15 @@ MeshRenderer& mesh(Scene& scene, const std::string& name, GameObject* parent, Sh
     return m;
 }
 
-MeshRenderer& box(Scene& scene, const std::string& name, GameObject* parent, Vec3 at, Vec3 size, Color colour,
-                  bool unlit = false) {
-    return mesh(scene, name, parent, Shape::Box, at, size, colour, unlit);
+// Boxes that never move apart are parts of one group on their object: drawn in one call, where a box
+// each would cost the renderer a draw apiece (a crowd alone is a couple of hundred boxes).
+MeshGroupRenderer& group(GameObject& o) {
+    auto* g = o.getComponent<MeshGroupRenderer>();
+    return g ? *g : o.addComponent<MeshGroupRenderer>();
+}
+
+void part(GameObject& o, Vec3 at, Vec3 size, Color colour, bool unlit = false) {
+    group(o).add({Shape::Box, at, size, colour, unlit, {}});
 }
 
 SpriteRenderer& sprite(Scene& scene, const std::string& name, GameObject* parent, const std::string& picture,
@@ -223,8 +229,7 @@ void buildAdBoards(Scene& scene) {
     for (int i = 0; i < kBoardCount; ++i) {
         float z = first + i * kBoardLength;
         Color colour = Color::rgb(kBoardColours[i % kBoardColours.size()]);
-        box(scene, "AdBoard", &root, {kBoardX, kBoardHeight / 2, z},
-            {0.18f, kBoardHeight, kBoardLength - 0.08f}, colour, true);
+        part(root, {kBoardX, kBoardHeight / 2, z}, {0.18f, kBoardHeight, kBoardLength - 0.08f}, colour, true);
         Color mark = i % kBoardColours.size() == 5 ? Color::rgb(0x2354d6) : Color::white();
         for (float dz : {-1.3f, 1.3f}) {
             SpriteRenderer& icon = sprite(scene, "AdIcon", &root, kBoardIcons[i % kBoardIcons.size()],
@@ -234,30 +239,28 @@ void buildAdBoards(Scene& scene) {
     }
 }
 
-void buildTiers(Scene& scene, GameObject& stand, const Team& team, float innerZ, float outerZ) {
+void buildTiers(GameObject& stand, const Team& team, float innerZ, float outerZ) {
     float length = outerZ - innerZ, midZ = team.side * (innerZ + outerZ) / 2;
     for (int t = 0; t < kTiers; ++t) {
         float top = kStandBase + kRise * (t + 1);
-        box(scene, "Tier", &stand, {kStandFrontX - kTread * (t + 0.5f), top / 2, midZ}, {kTread, top, length},
-            t % 2 ? kTierDark : kTierLight);
-        // A strip of team colour along each tier's front edge.
-        box(scene, "TierEdge", &stand, {kStandFrontX - kTread * t + 0.01f, top - 0.08f, midZ},
-            {0.04f, 0.16f, length}, team.wall, true);
+        // A strip of team colour along each tier's front edge, before the tier it covers.
+        part(stand, {kStandFrontX - kTread * t + 0.01f, top - 0.08f, midZ}, {0.04f, 0.16f, length}, team.wall,
+             true);
+        part(stand, {kStandFrontX - kTread * (t + 0.5f), top / 2, midZ}, {kTread, top, length},
+             t % 2 ? kTierDark : kTierLight);
     }
-    float backX = kStandFrontX - kTread * kTiers - 0.2f;
-    box(scene, "BackWall", &stand, {backX, kBackWallHeight / 2, midZ}, {0.4f, kBackWallHeight, length + 0.4f},
-        team.wall);
-    box(scene, "BackWallStripe", &stand, {backX + 0.21f, kBackWallHeight - 0.35f, midZ},
-        {0.02f, 0.22f, length}, Color::white(), true);
     for (float z : {innerZ, outerZ}) {
         float top = kStandBase + kRise * kTiers;
-        box(scene, "StandEnd", &stand, {kStandFrontX - kTread * kTiers / 2, top / 2 + 0.05f, team.side * z},
-            {kTread * kTiers + 0.2f, top + 0.1f, 0.3f}, team.wall);
+        part(stand, {kStandFrontX - kTread * kTiers / 2, top / 2 + 0.05f, team.side * z},
+             {kTread * kTiers + 0.2f, top + 0.1f, 0.3f}, team.wall);
     }
+    float backX = kStandFrontX - kTread * kTiers - 0.2f;
+    part(stand, {backX + 0.21f, kBackWallHeight - 0.35f, midZ}, {0.02f, 0.22f, length}, Color::white(), true);
+    part(stand, {backX, kBackWallHeight / 2, midZ}, {0.4f, kBackWallHeight, length + 0.4f}, team.wall);
 }
 
-// The spectators of one stand, children of its crowd object so they bob together.
-void buildSpectators(Scene& scene, GameObject& crowd, const Team& team, float innerZ, float outerZ) {
+// The spectators of one stand, parts of its crowd object so they bob together; front rows first.
+void buildSpectators(GameObject& crowd, const Team& team, float innerZ, float outerZ) {
     Vec3 pivot = crowd.transform().position();
     uint32_t n = team.side < 0 ? 0 : 100000;
     int seats = int((outerZ - innerZ) / kSeatSpacing);
@@ -271,9 +274,9 @@ void buildSpectators(Scene& scene, GameObject& crowd, const Team& team, float in
             Vec3 body{kBodySize.x, kBodySize.y * grow, kBodySize.z};
             Color shirt = Color::rgb(team.shirts[size_t(hash01(n, 4) * team.shirts.size())]);
             Vec3 at = Vec3{x, seatTop + body.y / 2, z} - pivot;
-            box(scene, "Fan", &crowd, at, body, shirt);
+            part(crowd, at, body, shirt);
             Color skin = Color::rgb(kSkins[size_t(hash01(n, 5) * kSkins.size())]);
-            box(scene, "FanHead", &crowd, at + Vec3{0, body.y / 2 + kHeadSize.y / 2, 0}, kHeadSize, skin);
+            part(crowd, at + Vec3{0, body.y / 2 + kHeadSize.y / 2, 0}, kHeadSize, skin);
         }
     }
 }
@@ -288,8 +291,8 @@ void buildStands(Scene& scene, Stadium& out) {
 
     for (auto [team, crowd] : {std::pair{&kBlue, &crowd1}, std::pair{&kRed, &crowd2}}) {
         GameObject& stand = scene.create(std::string(team->name) + "Stand");
-        buildTiers(scene, stand, *team, kStandInnerZ, kStandOuterZ);
-        buildSpectators(scene, *crowd, *team, kStandInnerZ, kStandOuterZ);
+        buildTiers(stand, *team, kStandInnerZ, kStandOuterZ);
+        buildSpectators(*crowd, *team, kStandInnerZ, kStandOuterZ);
     }
 
     GameObject* deposit = scene.findAny("PluginDeposu");
@@ -325,11 +328,11 @@ GameObject& buildBus(Scene& scene) {
     GameObject& bus = scene.create("Arac_Bus");
     bus.transform().setPosition({kLane1X, 0, kBusStartZ});
     bus.transform().setEulerAngles({0, kBusStartHeading, 0});
-    box(scene, "Body", &bus, {0, 1.85f, 0}, {2.5f, 2.7f, 11}, Color::rgb(0xffc21a));
-    box(scene, "Windows", &bus, {0, 2.45f, 0.4f}, {2.56f, 0.85f, 9.4f}, Color::rgb(0x9fdcff), true);
-    box(scene, "Windscreen", &bus, {0, 2.2f, -5.52f}, {2.2f, 1.3f, 0.06f}, Color::rgb(0x9fdcff), true);
-    box(scene, "Stripe", &bus, {0, 1.25f, 0}, {2.56f, 0.25f, 11}, Color::rgb(0xff3b3b), true);
-    box(scene, "Roof", &bus, {0, 3.28f, 0.3f}, {2.2f, 0.16f, 8}, Color::rgb(0xf2f2f2));
+    part(bus, {0, 2.45f, 0.4f}, {2.56f, 0.85f, 9.4f}, Color::rgb(0x9fdcff), true); // windows
+    part(bus, {0, 2.2f, -5.52f}, {2.2f, 1.3f, 0.06f}, Color::rgb(0x9fdcff), true); // windscreen
+    part(bus, {0, 1.25f, 0}, {2.56f, 0.25f, 11}, Color::rgb(0xff3b3b), true);      // stripe
+    part(bus, {0, 1.85f, 0}, {2.5f, 2.7f, 11}, Color::rgb(0xffc21a));              // body
+    part(bus, {0, 3.28f, 0.3f}, {2.2f, 0.16f, 8}, Color::rgb(0xf2f2f2));           // roof
     addWheels(scene, bus, 1.2f, -3.6f, 3.4f);
     addShadow(scene, bus, {3.2f, 12});
     return bus;
@@ -339,11 +342,11 @@ GameObject& buildLorry(Scene& scene) {
     GameObject& lorry = scene.create("Arac_Lorry");
     lorry.transform().setPosition({kLane2X, 0, kLorryStartZ});
     lorry.transform().setEulerAngles({0, kLorryStartHeading, 0});
-    box(scene, "Cab", &lorry, {0, 1.55f, -3.6f}, {2.4f, 2.3f, 2.4f}, Color::rgb(0x2ad07a));
-    box(scene, "CabWindow", &lorry, {0, 2.1f, -4.82f}, {2.1f, 0.9f, 0.06f}, Color::rgb(0x9fdcff), true);
-    box(scene, "Cargo", &lorry, {0, 2.1f, 1.1f}, {2.6f, 3.3f, 6.8f}, Color::rgb(0xffffff));
-    box(scene, "CargoBand", &lorry, {0, 2.1f, 1.1f}, {2.66f, 0.9f, 6.2f}, Color::rgb(0xff5fa0), true);
-    box(scene, "Chassis", &lorry, {0, 0.55f, -0.8f}, {2.2f, 0.4f, 9.2f}, Color::rgb(0x3a3d45));
+    part(lorry, {0, 2.1f, -4.82f}, {2.1f, 0.9f, 0.06f}, Color::rgb(0x9fdcff), true); // cab window
+    part(lorry, {0, 2.1f, 1.1f}, {2.66f, 0.9f, 6.2f}, Color::rgb(0xff5fa0), true);   // cargo band
+    part(lorry, {0, 1.55f, -3.6f}, {2.4f, 2.3f, 2.4f}, Color::rgb(0x2ad07a));        // cab
+    part(lorry, {0, 2.1f, 1.1f}, {2.6f, 3.3f, 6.8f}, Color::rgb(0xffffff));          // cargo
+    part(lorry, {0, 0.55f, -0.8f}, {2.2f, 0.4f, 9.2f}, Color::rgb(0x3a3d45));        // chassis
     addWheels(scene, lorry, 1.15f, -3.4f, 3.2f);
     addShadow(scene, lorry, {3.2f, 10.5f});
     return lorry;
@@ -356,8 +359,8 @@ void buildRoad(Scene& scene) {
     mesh(scene, "Lane", &road, Shape::Plane, {kRoadX, 0, 0}, {0.18f, 1, kRoadLength}, Color::rgb(0xffe14a),
          true);
     for (float side : {-1.0f, 1.0f})
-        box(scene, "Kerb", &road, {kRoadX + side * (kRoadWidth / 2 + 0.6f), 0.1f, 0},
-            {1.2f, 0.2f, kRoadLength}, Color::rgb(0xd8d8d0));
+        part(road, {kRoadX + side * (kRoadWidth / 2 + 0.6f), 0.1f, 0}, {1.2f, 0.2f, kRoadLength},
+             Color::rgb(0xd8d8d0)); // kerbs
 }
 
 void buildVehicles(Scene& scene) {
@@ -374,9 +377,9 @@ void buildFloodlight(Scene& scene, GameObject& root, float z) {
          {0.45f, kFloodlightHeight, 0.45f}, Color::rgb(0x9aa3b0));
     GameObject& head = scene.create("LampBank", &root);
     head.transform().setLocalPosition({x + 0.2f, kFloodlightHeight + 1, z});
-    head.transform().setLocalEulerAngles({0, 0, -12}); // tipped towards the pitch
-    box(scene, "Frame", &head, {-0.15f, 0, 0}, {0.3f, 2.4f, 4.2f}, Color::rgb(0x4a505c));
-    box(scene, "Lamps", &head, {0.02f, 0, 0}, {0.1f, 2.0f, 3.8f}, Color::rgb(0xfffbe6), true);
+    head.transform().setLocalEulerAngles({0, 0, -12});                         // tipped towards the pitch
+    part(head, {0.02f, 0, 0}, {0.1f, 2.0f, 3.8f}, Color::rgb(0xfffbe6), true); // lamps
+    part(head, {-0.15f, 0, 0}, {0.3f, 2.4f, 4.2f}, Color::rgb(0x4a505c));      // frame
 }
 
 void buildFloodlights(Scene& scene) {
@@ -389,11 +392,11 @@ void buildFloodlights(Scene& scene) {
 void buildBigScreen(Scene& scene) {
     GameObject& root = scene.create("BigScreen");
     root.transform().setPosition(kBigScreen);
+    part(root, {0.26f, 2, -3.4f}, {0.05f, 5.6f, 6.6f}, Color::rgb(0x2f6bff), true); // blue half
+    part(root, {0.26f, 2, 3.4f}, {0.05f, 5.6f, 6.6f}, Color::rgb(0xe8322e), true);  // red half
+    part(root, {0, 2, 0}, {0.5f, 6.4f, 14.4f}, Color::rgb(0x2b2f38));               // frame
     for (float z : {-4.5f, 4.5f})
-        box(scene, "Leg", &root, {0, -kBigScreen.y / 2, z}, {0.6f, kBigScreen.y, 0.6f}, Color::rgb(0x5a6170));
-    box(scene, "Frame", &root, {0, 2, 0}, {0.5f, 6.4f, 14.4f}, Color::rgb(0x2b2f38));
-    box(scene, "BlueHalf", &root, {0.26f, 2, -3.4f}, {0.05f, 5.6f, 6.6f}, Color::rgb(0x2f6bff), true);
-    box(scene, "RedHalf", &root, {0.26f, 2, 3.4f}, {0.05f, 5.6f, 6.6f}, Color::rgb(0xe8322e), true);
+        part(root, {0, -kBigScreen.y / 2, z}, {0.6f, kBigScreen.y, 0.6f}, Color::rgb(0x5a6170)); // legs
     SpriteRenderer& ball =
         sprite(scene, "ScreenBall", &root, "ball", {0.35f, 2, 0}, {3.6f, 3.6f}, Color::white());
     ball.transform().setLocalEulerAngles(kFacingCameras);
@@ -408,14 +411,13 @@ void buildSkyline(Scene& scene) {
         float height = 8 + 18 * hash01(i, 12);
         float width = 7 + 6 * hash01(i, 13);
         float x = kSkylineX - 10 * hash01(i, 14);
-        box(scene, "Tower", &root, {x, height / 2, z}, {8, height, width},
-            Color::rgb(kTowers[i % kTowers.size()]), true);
+        part(root, {x, height / 2, z}, {8, height, width}, Color::rgb(kTowers[i % kTowers.size()]), true);
     }
     for (uint32_t i = 0; i < 6; ++i) {
         float z = -90 + i * 36 + (hash01(i, 21) - 0.5f) * 14;
         float y = 30 + 10 * hash01(i, 22);
-        box(scene, "Cloud", &root, {-110, y, z}, {4, 3.5f + 2 * hash01(i, 23), 14 + 10 * hash01(i, 24)},
-            Color::white(), true);
+        part(root, {-110, y, z}, {4, 3.5f + 2 * hash01(i, 23), 14 + 10 * hash01(i, 24)}, Color::white(),
+             true);
     }
 }
 

@@ -255,6 +255,70 @@ TEST_F(RendererTest, WrappedLabelsBreakAtSpacesToFitTheirWidth) {
     EXPECT_GT(yellowIn({-300, 100}, -60, 60, -40, -8), 10) << "second line below the centre";
 }
 
+TEST_F(RendererTest, AGroupDrawsItsPartsWhereItsObjectIsAndTakesEditsAfterChanged) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    GameObject& o = s.create("Crowd");
+    o.transform().setPosition({6, 7, 0}); // against the sky
+    auto& group = o.addComponent<MeshGroupRenderer>();
+    const Color red = Color::rgb(0xff0000), blue = Color::rgb(0x0000ff), green = Color::rgb(0x00ff00);
+    group.add({Shape::Box, {0, 0, -3}, {1, 2, 2}, red, true, {}});
+    group.add({Shape::Plane, {0, 0, 3}, {2, 1, 2}, blue, true, Quat::euler({0, 0, 90})}); // faces the camera
+    // Pixels of a colour in the upper half of a 640 x 360 frame, right or left of the middle.
+    auto count = [](const Image& img, Color c, bool right) {
+        int n = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = right ? 320 : 0; x < (right ? 640 : 320); ++x)
+                n += near(img.at(x, y), c, 6);
+        return n;
+    };
+    Image img = frame(640, 360);
+    EXPECT_GT(count(img, red, true), 100) << "the box at -z, on the right";
+    EXPECT_EQ(count(img, red, false), 0);
+    EXPECT_GT(count(img, blue, false), 100) << "the plane at +z, on the left";
+    EXPECT_EQ(count(img, blue, true), 0);
+
+    group.parts()[0].color = green;
+    group.changed();
+    o.transform().setPosition({6, 7, 6}); // both parts move left with the object
+    img = frame(640, 360);
+    EXPECT_EQ(count(img, red, true) + count(img, red, false), 0) << "the edit shows";
+    EXPECT_GT(count(img, green, false), 100);
+    EXPECT_EQ(count(img, blue, true), 0);
+}
+
+// Fog is worked out per vertex; a plane much bigger than the fog's range must still keep its colour
+// near the camera and fade into the sky far off, as it would with fog per pixel.
+TEST_F(RendererTest, FarGroundFadesIntoTheSkyWhileNearGroundKeepsItsColour) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    Camera& camera = *s.find("Main Camera")->getComponent<Camera>();
+    camera.fogStart = 20;
+    camera.fogEnd = 80;
+    const Color plain = Color::rgb(0xc08040);
+    GameObject& o = s.create("Plain");
+    o.transform().setPosition({0, -0.2f, 0});
+    auto& m = o.addComponent<MeshRenderer>();
+    m.shape = Shape::Plane;
+    m.size = {2000, 1, 2000};
+    m.material.color = plain;
+    m.material.unlit = true;
+    Image img = frame(640, 360);
+    // The row where the ground `ahead` units in front of the camera shows (camera 4.2 above it,
+    // tipped down 12 degrees, 60 degrees of view over 360 rows).
+    auto rowFor = [](float ahead) {
+        float below = std::atan(4.2f / ahead) - 12 * kDeg2Rad;
+        return int(std::lround(180 + 180 / std::tan(30 * kDeg2Rad) * std::tan(below)));
+    };
+    const int x = 630; // beside the pitch and the boxes
+    EXPECT_TRUE(near(img.at(x, 355), plain, 6)) << "at the camera's feet";
+    EXPECT_TRUE(near(img.at(x, rowFor(14)), plain, 6)) << "short of the fog";
+    EXPECT_TRUE(near(img.at(x, rowFor(150)), kSky, 8)) << "past the fog's end";
+    Pixel between = img.at(x, rowFor(45));
+    EXPECT_FALSE(near(between, plain, 30)) << "half way into the fog";
+    EXPECT_FALSE(near(between, kSky, 30)) << "half way into the fog";
+}
+
 TEST_F(RendererTest, KeepsTheCanvasShapeWithBarsInOtherWindowShapes) {
     Image img = frame(1280, 960);
     EXPECT_TRUE(near(img.at(640, 20), Color{0, 0, 0, 1}, 2)) << "bar above";

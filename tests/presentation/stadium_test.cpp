@@ -397,13 +397,14 @@ TEST(StadiumBuild, ReusesTheSceneDepositAndKeepsToItsMeshBudget) {
     engine.loadScene(0);
     Scene& s = engine.scene();
     EXPECT_NE(deposit->getComponent<crowdControl>(), nullptr);
-    int deposits = 0, meshes = 0;
+    int deposits = 0, draws = 0;
     for (GameObject* o : s.objects()) {
         deposits += o->name() == "PluginDeposu";
-        meshes += o->getComponent<MeshRenderer>() != nullptr;
+        draws +=
+            (o->getComponent<MeshRenderer>() != nullptr) + (o->getComponent<MeshGroupRenderer>() != nullptr);
     }
     EXPECT_EQ(deposits, 1);
-    EXPECT_LT(meshes, 400) << "the stadium is drawn one mesh at a time";
+    EXPECT_LT(draws, 40) << "each renderer is a draw call, which a software rasteriser pays dearly for";
 }
 
 // ---- drop shadow ----
