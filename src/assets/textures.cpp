@@ -338,13 +338,6 @@ float lineCoverage(float distance, float halfWidth) {
 
 } // namespace
 
-Image grassTexture() {
-    constexpr int kSize = 256;
-    Canvas canvas(kSize, kSize, 1);
-    canvas.shade(canvas.bounds(), [&](float x, float y) { return grassAt(x, y, kSize / 4.f, kSize); });
-    return canvas.image();
-}
-
 Image pitchTexture() {
     constexpr float kW = 512, kH = 256, kInset = 10, kHalfLine = 1.6f;
     Canvas canvas{int(kW), int(kH), 1};
@@ -393,7 +386,6 @@ SpriteLibrary::SpriteLibrary() {
         images_[name] = uiSprite(name);
     images_["ball"] = ballTexture();
     images_["pitch"] = pitchTexture();
-    images_["grass"] = grassTexture();
 }
 
 const SpriteLibrary& SpriteLibrary::instance() {

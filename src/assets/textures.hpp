@@ -42,7 +42,6 @@ Image flagTexture(std::string_view ioc); // empty for a code without a flag
 Image coinFrame(int frame); // 1 to 8: one turn of a spinning gold coin
 Image ballTexture();        // equirectangular: u around the equator, v from pole to pole
 Image pitchTexture();       // the pitch seen from above, its length along u, with stripes and lines
-Image grassTexture();       // mown stripes only; tiles
 
 // White (tintable) interface pictures: arrows, panels, icons; and the two "aut" banners.
 const std::vector<std::string>& uiSpriteNames();
@@ -52,7 +51,7 @@ Image uiSprite(std::string_view name); // empty for an unknown name
 // team's outfit 0), the IOC codes, "gold1" … "gold8", "arrowLeft", "arrowRight", "arrowUp",
 // "arrowDown", "white", "circle", "shadow", "panel", "panelBorder", "button", "blueAut", "redAut",
 // "iconPlay", "iconPause", "iconMenu", "iconRematch", "iconSettings", "iconMusic", "iconSound",
-// "iconShop", "iconTrophy", "iconGlobe", "iconLock", "iconTick", "iconClose", "ball", "pitch", "grass".
+// "iconShop", "iconTrophy", "iconGlobe", "iconLock", "iconTick", "iconClose", "ball", "pitch".
 class SpriteLibrary {
   public:
     // Built on first use, once for the process.

@@ -168,11 +168,12 @@ void grid(MeshData& m, Vec3 centre, Vec3 u, Vec3 v, Vec3 n, int cellsU, int cell
         }
 }
 
-// A unit box whose faces are divided into `cells` along x, y and z.
-MeshData boxMesh(std::array<int, 3> cells) {
+// A unit box whose faces are divided into `cells` along x, y and z; `faces` as MeshGroupRenderer::Faces.
+MeshData boxMesh(std::array<int, 3> cells, uint8_t faces = MeshGroupRenderer::AllFaces) {
     MeshData m;
     for (int axis = 0; axis < 3; ++axis)
         for (int side = -1; side <= 1; side += 2) {
+            if (!(faces & (1 << (axis * 2 + (side > 0))))) continue;
             int ua = (axis + 1) % 3, va = (axis + 2) % 3;
             Vec3 n{}, u{}, v{};
             (&n.x)[axis] = float(side);
@@ -325,6 +326,8 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec2 uFog; // start, 1 / (end - start)
 uniform vec3 uFogColor;
+uniform vec3 uTintScale; // the full-canvas tints of the UI (see Tint); per pixel when textured
+uniform vec3 uTintOffset;
 out vec4 vColor;
 #if TEXTURED
 out vec2 vUv;
@@ -343,7 +346,8 @@ void main() {
     vFog = uFogColor * fog;
     vUv = aUv * uTiling;
 #else
-    vColor = vec4(mix(lit, uFogColor, fog), color.a);
+    // The picture would clamp an over-lit colour before a tint went over it.
+    vColor = vec4(min(mix(lit, uFogColor, fog), 1.0) * uTintScale + uTintOffset, color.a);
 #endif
     gl_Position = uMvp * vec4(aPosition, 1.0);
 }
@@ -356,12 +360,14 @@ in vec4 vColor;
 in vec2 vUv;
 in vec3 vFog;
 uniform sampler2D uTexture;
+uniform vec3 uTintScale; // set once a frame
+uniform vec3 uTintOffset;
 #endif
 out vec4 fragColor;
 void main() {
 #if TEXTURED
     vec4 texel = texture(uTexture, vUv);
-    fragColor = vec4(texel.rgb * vColor.rgb + vFog, texel.a * vColor.a);
+    fragColor = vec4(min(texel.rgb * vColor.rgb + vFog, 1.0) * uTintScale + uTintOffset, texel.a * vColor.a);
 #else
     fragColor = vColor;
 #endif
@@ -394,11 +400,12 @@ in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
+uniform vec3 uTintOffset;
 #endif
 out vec4 fragColor;
 void main() {
 #if TEXTURED
-    fragColor = texture(uTexture, vUv) * vColor;
+    fragColor = texture(uTexture, vUv) * vColor + vec4(uTintOffset, 0.0);
 #else
     fragColor = vColor;
 #endif
@@ -473,6 +480,28 @@ struct UvRect {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1; // v0 is the picture's top row
 };
 
+// What plain widgets covering the whole canvas (goal flashes, the dim behind a panel) do to the colours
+// drawn before them: c * scale + offset, per channel. Blending mixes colours in proportion, so giving
+// every colour drawn before such a widget this change makes the same picture as blending the widget
+// over the frame, without a software rasteriser blending every pixel of the screen once more.
+struct Tint {
+    Vec3 scale{1, 1, 1};
+    Vec3 offset;
+
+    static Tint over(Color c) { return {Vec3::one() * (1 - c.a), Vec3{c.r, c.g, c.b} * c.a}; }
+    // This tint, then `later` over it.
+    Tint then(const Tint& later) const {
+        return {mul(scale, later.scale), mul(offset, later.scale) + later.offset};
+    }
+    Color apply(Color c) const {
+        return {c.r * scale.x + offset.x, c.g * scale.y + offset.y, c.b * scale.z + offset.z, c.a};
+    }
+    Color scaled(Color c) const { return {c.r * scale.x, c.g * scale.y, c.b * scale.z, c.a}; }
+
+  private:
+    static Vec3 mul(Vec3 a, Vec3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+};
+
 // Quads are gathered for a whole pass and sent in one upload, then drawn in runs of one texture:
 // a software rasteriser pays for every buffer it is handed, more than for the draws themselves.
 class QuadBatch {
@@ -498,10 +527,19 @@ class QuadBatch {
         glDeleteVertexArrays(1, &vao_);
     }
 
-    // Corners in order bottom-left, bottom-right, top-right, top-left.
-    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color c) {
+    // The tint given to the quads added from now on.
+    void setTint(const Tint& tint) { tint_ = tint; }
+
+    // Corners in order bottom-left, bottom-right, top-right, top-left. Quads of `plainTexture` take
+    // their whole tint in their colour; textured ones add its offset in the shader.
+    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour,
+             GLuint plainTexture) {
+        bool plain = texture == plainTexture;
+        Color c = plain ? tint_.apply(colour) : tint_.scaled(colour);
+        Vec3 offset = plain ? Vec3{} : tint_.offset;
         size_t quad = vertices_.size() / 4;
-        if (runs_.empty() || runs_.back().texture != texture) runs_.push_back({texture, quad, 0});
+        if (runs_.empty() || runs_.back().texture != texture || !(runs_.back().offset == offset))
+            runs_.push_back({texture, offset, quad, 0});
         ++runs_.back().quads;
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
         for (int i = 0; i < 4; ++i)
@@ -509,8 +547,8 @@ class QuadBatch {
     }
 
     // Draws everything gathered since the last flush with the current state: runs of `plainTexture`
-    // with the `plain` program, the others with `textured`.
-    void flush(GLuint textured, GLuint plain, GLuint plainTexture) {
+    // with the `plain` program, the others with `textured`, whose tint offset is at `offsetUniform`.
+    void flush(GLuint textured, GLint offsetUniform, GLuint plain, GLuint plainTexture) {
         if (vertices_.empty()) return;
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -521,7 +559,10 @@ class QuadBatch {
         for (const Run& r : runs_) {
             GLuint program = r.texture == plainTexture ? plain : textured;
             if (program != current) glUseProgram(current = program);
-            if (program == textured) glBindTexture(GL_TEXTURE_2D, r.texture);
+            if (program == textured) {
+                glBindTexture(GL_TEXTURE_2D, r.texture);
+                glUniform3f(offsetUniform, r.offset.x, r.offset.y, r.offset.z);
+            }
             glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
                            (void*)(r.first * 6 * sizeof(uint32_t)));
             ++drawCalls;
@@ -536,6 +577,7 @@ class QuadBatch {
   private:
     struct Run {
         GLuint texture;
+        Vec3 offset;
         size_t first, quads;
     };
 
@@ -554,6 +596,7 @@ class QuadBatch {
     size_t indexedQuads_ = 0;
     std::vector<QuadVertex> vertices_;
     std::vector<Run> runs_;
+    Tint tint_;
 };
 
 // A small deterministic hash for weather drops: [0, 1) from an index and a salt.
@@ -590,6 +633,13 @@ std::vector<std::string> words(const std::string& text) {
     }
     if (!current.empty()) out.push_back(current);
     return out;
+}
+
+// A widget's own colour at `alpha`; a widget on a held button looks pushed in.
+Color widgetColour(const Widget& w, float alpha) {
+    const Button* onButton = w.gameObject().getComponent<Button>();
+    float shade = onButton && onButton->pressed() ? 0.8f : 1.0f;
+    return {w.color.r * shade, w.color.g * shade, w.color.b * shade, alpha};
 }
 
 // Faces are divided into cells no longer than this (world units), at most kMaxCells along an edge,
@@ -647,13 +697,14 @@ struct MeshProgram {
 
 struct QuadProgram {
     GLuint id = 0;
-    GLint viewProjection = -1;
+    GLint viewProjection = -1, tintOffset = -1;
 
     static QuadProgram make(bool textured) {
         QuadProgram p;
         p.id =
             program(kQuadVertex, kQuadFragment, textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n");
         p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
+        p.tintOffset = glGetUniformLocation(p.id, "uTintOffset");
         glUseProgram(p.id);
         if (textured) glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
         return p;
@@ -703,7 +754,8 @@ void buildGroupMesh(const MeshGroupRenderer& group, GroupMesh& out) {
         bool flat = part.shape == Shape::Plane;
         Vec3 size{part.size.x, flat ? 1 : part.size.y, part.size.z};
         if (size.x == 0 || size.y == 0 || size.z == 0) continue;
-        MeshData shape = shapeMesh(dividedShape(part.shape, size));
+        ShapeKey key = dividedShape(part.shape, size);
+        MeshData shape = flat ? shapeMesh(key) : boxMesh({key[1], key[2], key[3]}, part.faces);
         uint32_t base = uint32_t(vertices.size());
         for (const MeshVertex& v : shape.vertices) {
             Vec3 p = part.position + part.rotation * Vec3{v.px * size.x, v.py * size.y, v.pz * size.z};
@@ -1034,16 +1086,36 @@ struct Renderer::Impl {
 
     // One walk over the active hierarchy gathers what can be drawn.
     static SceneContents gather(const Scene& scene);
-    void drawScene(const Scene& scene, const Time& time, float aspect);
+    void drawScene(const Scene& scene, const Time& time, float aspect, const Tint& tint);
     MeshPasses meshPasses(const SceneContents& contents, const View& view, float fraction);
     std::optional<MeshDraw> meshDraw(const MeshRenderer& m, const Pose& pose, const View& view);
     std::optional<MeshDraw> groupDraw(const MeshGroupRenderer& g, const Pose& pose, const View& view);
-    void setLighting(const Light* light, const Camera& camera, const View& view);
-    void drawWorldQuads(const SceneContents& contents, const View& view, float fraction, double seconds);
+    void setLighting(const Light* light, const Camera& camera, const View& view, const Tint& tint);
+    void drawWorldQuads(const SceneContents& contents, const View& view, float fraction, double seconds,
+                        const Tint& tint);
     void drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection);
     void setQuadProjection(const Mat4& projection);
-    void flushQuads() { batch.flush(quadPrograms[1].id, quadPrograms[0].id, white); }
-    void drawUi(const Scene& scene);
+    void addQuad(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color c) {
+        batch.add(texture, corners, uv, c, white);
+    }
+    void flushQuads() {
+        batch.flush(quadPrograms[1].id, quadPrograms[1].tintOffset, quadPrograms[0].id, white);
+    }
+
+    // The visible widgets in drawing order, each with the tint of the full-canvas tints drawn after it,
+    // which are left out; the scene under the UI takes them all.
+    struct UiDraw {
+        const Widget* widget;
+        float alpha;
+        Tint tint;
+    };
+    struct UiPlan {
+        std::vector<UiDraw> draws;
+        Tint scene;
+    };
+    UiPlan planUi(const Scene& scene);
+    std::optional<Color> canvasTint(const Widget& w, float alpha);
+    void drawUi(const UiPlan& plan);
     void drawWidget(const Widget& w, float alpha);
     void drawLabelText(const WidgetFrame& frame, const std::string& text, float fontSize, Label::Align align,
                        Vec2 box, bool wrap, Color color, bool shadow);
@@ -1116,8 +1188,9 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     }
     glViewport(vx, vy, vw, vh);
 
-    r.drawScene(scene, time, kCanvasWidth / kCanvasHeight);
-    r.drawUi(scene);
+    Impl::UiPlan ui = r.planUi(scene);
+    r.drawScene(scene, time, kCanvasWidth / kCanvasHeight, ui.scene);
+    r.drawUi(ui);
     glDisable(GL_SCISSOR_TEST);
     r.text->endFrame();
     r.stats.drawCalls += r.batch.drawCalls;
@@ -1156,16 +1229,14 @@ Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {
     return c;
 }
 
-void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspect) {
+void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspect, const Tint& tint) {
     SceneContents contents = gather(scene);
-    if (!contents.camera) {
-        glClearColor(0.08f, 0.09f, 0.12f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
-    const Camera& camera = *contents.camera;
-    glClearColor(camera.background.r, camera.background.g, camera.background.b, 1);
+    Color background =
+        tint.apply(contents.camera ? contents.camera->background : Color{0.08f, 0.09f, 0.12f, 1});
+    glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!contents.camera) return;
+    const Camera& camera = *contents.camera;
 
     float fraction = time.stepFraction();
     Pose eyePose = drawnPose(camera.transform(), fraction);
@@ -1178,7 +1249,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
               {}};
     view.planes = frustumPlanes(view.viewProjection);
     MeshPasses passes = meshPasses(contents, view, fraction);
-    setLighting(contents.light, camera, view);
+    setLighting(contents.light, camera, view, tint);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -1194,7 +1265,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     drawMeshes(passes.seeThrough, view.viewProjection);
-    drawWorldQuads(contents, view, fraction, time.time());
+    drawWorldQuads(contents, view, fraction, time.time(), tint);
     glDepthMask(GL_TRUE);
 }
 
@@ -1227,8 +1298,10 @@ Renderer::Impl::MeshPasses Renderer::Impl::meshPasses(const SceneContents& conte
 
 std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRenderer& m, const Pose& pose,
                                                                  const View& view) {
+    // The shapes are symmetric, so a mirroring scale (the red goal's) only sizes them: drawn with
+    // its sign, every face would turn inward and be culled.
     Vec3 s = m.transform().lossyScale();
-    Vec3 size{m.size.x * s.x, m.size.y * s.y, m.size.z * s.z};
+    Vec3 size{std::fabs(m.size.x * s.x), std::fabs(m.size.y * s.y), std::fabs(m.size.z * s.z)};
     if (size.x == 0 || size.y == 0 || size.z == 0) return std::nullopt;
     if (!sphereVisible(view.planes, pose.position, 0.5f * size.length())) return std::nullopt;
     const GpuMesh& gpu = mesh(m.shape, size);
@@ -1264,7 +1337,8 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGrou
                     (centre - view.eye).length()};
 }
 
-void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view) {
+void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view,
+                                 const Tint& tint) {
     Light fallback;
     const Light& l = light ? *light : fallback;
     Vec3 dir = light ? light->transform().forward() : Vec3{0.45f, -1, 0.35f}.normalized();
@@ -1283,6 +1357,8 @@ void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const
                     1 / std::max(camera.fogEnd - camera.fogStart, 1.0f));
         glUniform3f(glGetUniformLocation(p, "uEye"), view.eye.x, view.eye.y, view.eye.z);
         glUniform3f(glGetUniformLocation(p, "uViewForward"), view.forward.x, view.forward.y, view.forward.z);
+        glUniform3f(glGetUniformLocation(p, "uTintScale"), tint.scale.x, tint.scale.y, tint.scale.z);
+        glUniform3f(glGetUniformLocation(p, "uTintOffset"), tint.offset.x, tint.offset.y, tint.offset.z);
     }
     // Single shapes take colour and light from uniforms; only groups feed these attributes.
     glVertexAttrib4f(3, 1, 1, 1, 1);
@@ -1293,7 +1369,7 @@ void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const
 // Sprites far to near, lifted off the surfaces they lie on. Then the weather, unsorted: drops of one
 // colour need no order, and mixing them into the sprites would split the draws at every texture.
 void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& view, float fraction,
-                                    double seconds) {
+                                    double seconds, const Tint& tint) {
     std::vector<SpriteDraw> quads;
     for (const SpriteRenderer* s : contents.sprites)
         addWorldSprites(*s, drawnPose(s->transform(), fraction), view, quads);
@@ -1304,8 +1380,9 @@ void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& v
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1, -4);
     setQuadProjection(view.viewProjection);
+    batch.setTint(tint);
     for (auto& q : quads)
-        batch.add(q.texture, q.corners, q.uv, q.color);
+        addQuad(q.texture, q.corners, q.uv, q.color);
     flushQuads();
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -1397,18 +1474,54 @@ void Renderer::Impl::addWeather(const Weather& w, double seconds, const View& vi
     }
 }
 
-void Renderer::Impl::drawUi(const Scene& scene) {
+Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {
+    UiPlan plan;
+    for (const Widget* w : widgetsInDrawOrder(scene)) {
+        float alpha = w->finalAlpha();
+        if (alpha > 0.001f) plan.draws.push_back({w, alpha, {}});
+    }
+    stats.widgets = int(plan.draws.size());
+    // From the top down: each widget takes the tints above it.
+    Tint above;
+    for (auto d = plan.draws.rbegin(); d != plan.draws.rend(); ++d) {
+        d->tint = above;
+        if (auto c = canvasTint(*d->widget, d->alpha)) {
+            above = Tint::over(*c).then(above);
+            d->widget = nullptr;
+        }
+    }
+    plan.scene = above;
+    std::erase_if(plan.draws, [](const UiDraw& d) { return !d.widget; });
+    return plan;
+}
+
+// The colour of a plain sprite that covers the whole canvas, square on.
+std::optional<Color> Renderer::Impl::canvasTint(const Widget& w, float alpha) {
+    auto* sprite = dynamic_cast<const Sprite*>(&w);
+    if (!sprite || texture(sprite->spriteName) != white) return std::nullopt;
+    const Transform& t = w.transform();
+    WidgetFrame frame{t.position(), t.rotation(), t.lossyScale()};
+    auto c = frame.rect(-w.size.x / 2, -w.size.y / 2, w.size.x / 2, w.size.y / 2);
+    constexpr float kSlack = 0.01f;
+    bool square = std::fabs(c[0].y - c[1].y) < kSlack && std::fabs(c[0].x - c[3].x) < kSlack;
+    float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+    if (!square || x0 > -kCanvasWidth / 2 || x1 < kCanvasWidth / 2 || y0 > -kCanvasHeight / 2 ||
+        y1 < kCanvasHeight / 2)
+        return std::nullopt;
+    return widgetColour(w, alpha);
+}
+
+void Renderer::Impl::drawUi(const UiPlan& plan) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     setQuadProjection(ortho(-kCanvasWidth / 2, kCanvasWidth / 2, -kCanvasHeight / 2, kCanvasHeight / 2));
     glActiveTexture(GL_TEXTURE0);
-    for (const Widget* w : widgetsInDrawOrder(scene)) {
-        float alpha = w->finalAlpha();
-        if (alpha <= 0.001f) continue;
-        drawWidget(*w, alpha);
-        ++stats.widgets;
+    for (const UiDraw& d : plan.draws) {
+        batch.setTint(d.tint);
+        drawWidget(*d.widget, d.alpha);
     }
     flushQuads();
 }
@@ -1418,13 +1531,10 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
     WidgetFrame frame{t.position(), t.rotation(), t.lossyScale()};
     float hx = w.size.x * 0.5f, hy = w.size.y * 0.5f;
     auto tint = [&](Color c, float a) { return Color{c.r, c.g, c.b, a}; };
-    // A widget on a held button looks pushed in.
-    const Button* onButton = w.gameObject().getComponent<Button>();
-    float shade = onButton && onButton->pressed() ? 0.8f : 1.0f;
-    Color own{w.color.r * shade, w.color.g * shade, w.color.b * shade, alpha};
+    Color own = widgetColour(w, alpha);
 
     if (auto* field = dynamic_cast<const InputField*>(&w)) {
-        batch.add(white, frame.rect(-hx, -hy, hx, hy), {}, own);
+        addQuad(white, frame.rect(-hx, -hy, hx, hy), {}, own);
         constexpr float kPadding = 10;
         bool empty = field->text.empty();
         Color textColor = tint(field->textColor, alpha * (empty ? 0.45f : 1.0f));
@@ -1442,7 +1552,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
                          : field->align == Label::Align::Center ? -lineWidth / 2
                                                                 : box.x / 2 - lineWidth;
             float x = left + caretX, h = field->fontSize * 0.55f;
-            batch.add(white, frame.rect(x, -h, x + 2.5f, h), {}, tint(field->textColor, alpha));
+            addQuad(white, frame.rect(x, -h, x + 2.5f, h), {}, tint(field->textColor, alpha));
         }
         return;
     }
@@ -1450,7 +1560,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         const std::string& name = toggle->currentSprite();
         Color c = own;
         if (name.empty() && !toggle->isOn) c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
-        batch.add(texture(name), frame.rect(-hx, -hy, hx, hy), {}, c);
+        addQuad(texture(name), frame.rect(-hx, -hy, hx, hy), {}, c);
         return;
     }
     if (auto* label = dynamic_cast<const Label*>(&w)) {
@@ -1459,7 +1569,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         return;
     }
     if (auto* bar = dynamic_cast<const ProgressBar*>(&w)) {
-        batch.add(white, frame.rect(-hx, -hy, hx, hy), {}, own);
+        addQuad(white, frame.rect(-hx, -hy, hx, hy), {}, own);
         float v = std::clamp(bar->value, 0.0f, 1.0f);
         if (v <= 0) return;
         float x1 = -hx + 2 * hx * v;
@@ -1467,11 +1577,10 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         const Sprite* fill = overlay ? overlay->gameObject().getComponent<Sprite>() : nullptr;
         if (fill && fill->gameObject().activeInHierarchy() && fill->enabled()) {
             Color c = fill->color;
-            batch.add(texture(fill->spriteName), frame.rect(-hx, -hy, x1, hy), {0, 0, v, 1},
-                      {c.r, c.g, c.b, fill->finalAlpha()});
+            addQuad(texture(fill->spriteName), frame.rect(-hx, -hy, x1, hy), {0, 0, v, 1},
+                    {c.r, c.g, c.b, fill->finalAlpha()});
         } else {
-            batch.add(white, frame.rect(-hx, -hy, x1, hy), {},
-                      tint(bar->fillColor, alpha * bar->fillColor.a));
+            addQuad(white, frame.rect(-hx, -hy, x1, hy), {}, tint(bar->fillColor, alpha * bar->fillColor.a));
         }
         return;
     }
@@ -1482,7 +1591,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
             return;
         UvRect uv;
         if (sprite->flipX) std::swap(uv.u0, uv.u1);
-        batch.add(texture(sprite->spriteName), frame.rect(-hx, -hy, hx, hy), uv, own);
+        addQuad(texture(sprite->spriteName), frame.rect(-hx, -hy, hx, hy), uv, own);
     }
 }
 
@@ -1509,7 +1618,7 @@ void Renderer::Impl::drawLabelText(const WidgetFrame& frame, const std::string& 
                 Color c = isShadow ? Color{0, 0, 0, color.a * 0.55f}
                                    : Color{seg.color.r * color.r, seg.color.g * color.g,
                                            seg.color.b * color.b, color.a};
-                batch.add(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
+                addQuad(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
             }
         }
     };

@@ -45,6 +45,10 @@ class MeshRenderer : public Component {
 // made when the group is first drawn: call changed() after editing the parts.
 class MeshGroupRenderer : public Component {
   public:
+    // A box part's faces by the way they face in the part's space. A part seen only from some sides
+    // (a spectator from the pitch) can leave the others out: each face costs the rasteriser its setup
+    // even when it turns away.
+    enum Faces : uint8_t { NegX = 1, PosX = 2, NegY = 4, PosY = 8, NegZ = 16, PosZ = 32, AllFaces = 63 };
     struct Part {
         Shape shape = Shape::Box;
         Vec3 position;
@@ -52,6 +56,7 @@ class MeshGroupRenderer : public Component {
         Color color = Color::white(); // opaque: alpha is not used
         bool unlit = false;
         Quat rotation;
+        uint8_t faces = AllFaces;
     };
 
     void add(const Part& part) {

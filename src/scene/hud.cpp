@@ -48,7 +48,10 @@ constexpr Vec3 kPauseButtonPos{-590, 310, 0};
 // scheme sits nearer the middle.
 constexpr Vec2 kKickSize{480, 420};
 constexpr Color kCaptionInk = Color::rgb(0x243447);
-constexpr float kKickPadAlpha = 0.16f, kKickIconAlpha = 0.45f;
+constexpr float kKickPadAlpha = 0.3f, kKickIconAlpha = 0.8f;
+// What shows of a kick button: a pad in its outer bottom corner, clear of the play.
+constexpr float kKickPadSide = 130;
+constexpr float kKickPadInset = 24;
 constexpr Vec2 kSecondKickSize{150, 150};
 constexpr Vec3 kBlueKickPos{-380, -130, 0}, kRedKickPos{380, -130, 0};
 constexpr Vec3 kBlueSecondPos{-60, -250, 0}, kRedSecondPos{60, -250, 0};
@@ -113,12 +116,19 @@ void addBackdrop(Scene& scene, Widget& panel, float darkness) {
 void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Vec2 size,
                    const std::string& handler) {
     Button& b = addButton(scene, name, &set, pos, size, kDepthControls);
-    // The pressable area is large; what shows is a translucent pad with a play mark in its middle.
-    Sprite& pad = addWidget<Sprite>(scene, "pad", &b.gameObject(), {}, size, kDepthControls);
+    // The pressable area is large; what shows is a translucent pad with a play mark, in the corner
+    // towards the screen's edge, so that it hides nothing of the match.
+    const float side = std::min({kKickPadSide, size.x, size.y});
+    const float outwards = pos.x < 0 ? -1.0f : 1.0f;
+    const Vec3 corner{outwards * (size.x - side) / 2 -
+                          outwards * std::min(kKickPadInset, (size.x - side) / 2),
+                      -(size.y - side) / 2 + std::min(kKickPadInset, (size.y - side) / 2), 0};
+    Sprite& pad = addWidget<Sprite>(scene, "pad", &b.gameObject(), corner, {side, side}, kDepthControls);
     pad.spriteName = "button";
     pad.color = Color::rgb(0xffffff, kKickPadAlpha);
-    const float icon = std::min(size.x, size.y) * 0.3f;
-    Sprite& mark = addWidget<Sprite>(scene, "icon", &b.gameObject(), {}, {icon, icon}, kDepthControls + 1);
+    const float icon = side * 0.45f;
+    Sprite& mark =
+        addWidget<Sprite>(scene, "icon", &b.gameObject(), corner, {icon, icon}, kDepthControls + 1);
     mark.spriteName = "iconPlay";
     mark.color = Color::rgb(0xffffff, kKickIconAlpha);
     b.onPress.push_back({"PlayerButtonControls." + handler + "KickHold", {}});

@@ -1,5 +1,6 @@
 #include "scene/pitch.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -112,8 +113,11 @@ constexpr float kNetBounciness = 0.9f;
 constexpr float kWallFriction = 0;
 
 // ---- Looks ----
-constexpr Color kGrass = Color::rgb(0x4caf43);
-constexpr Vec2 kGrassRepeats{1, 12};
+// Mown stripes across the pitch, drawn as parts of the ground's own shape: a repeated texture over a
+// fifth of the screen costs a software rasteriser more than any other surface.
+constexpr Color kGrassLight = Color::rgb(0x4caf47);
+constexpr Color kGrassDark = Color::rgb(0x3e9a3b);
+constexpr float kStripeLength = 1.1f;
 constexpr Color kLine = Color::rgb(0xf4f4f4);
 constexpr float kLineWidth = 0.08f;
 constexpr float kLineHeight = 0.005f; // just over the grass
@@ -274,14 +278,26 @@ void buildGroundAndWalls(Scene& scene, const Surfaces& surfaces) {
                    {0, -kGroundThickness / 2, (blueBack + redBack) / 2},
                    {4 * kHalfDepth, kGroundThickness, length}};
     ground.material = surfaces.ground;
-    MeshRenderer& grass = look(box(scene, ground), Shape::Box, ground.size, kGrass);
-    grass.material.mainTexture = "grass";
-    grass.material.textureScale = kGrassRepeats;
-    for (float z : {-kPenaltyLineZ, 0.0f, kPenaltyLineZ}) {
-        GameObject& line = scene.create("PitchLine");
-        line.transform().setPosition({0, kLineHeight, z});
-        look(line, Shape::Plane, {2 * kHalfDepth, 1, kLineWidth}, kLine).material.unlit = true;
-    }
+    auto& grass = box(scene, ground).addComponent<MeshGroupRenderer>();
+    int stripes = std::max(1, int(std::lround(length / kStripeLength)));
+    float stripe = length / float(stripes);
+    for (int i = 0; i < stripes; ++i)
+        grass.add({Shape::Box,
+                   {0, 0, -length / 2 + stripe * (float(i) + 0.5f)},
+                   {ground.size.x, ground.size.y, stripe},
+                   i % 2 ? kGrassDark : kGrassLight,
+                   false,
+                   {},
+                   MeshGroupRenderer::AllFaces});
+    // The lines lie just over the grass, in the ground's frame (its centre is half its thickness down).
+    for (float z : {-kPenaltyLineZ, 0.0f, kPenaltyLineZ})
+        grass.add({Shape::Box,
+                   {0, kGroundThickness / 2 + kLineHeight / 2, z - ground.position.z},
+                   {ground.size.x, kLineHeight, kLineWidth},
+                   kLine,
+                   true,
+                   {},
+                   MeshGroupRenderer::AllFaces});
 
     // End walls stand right behind each goal's back net; their upper parts belong to "bugControl".
     float lowerHeight = kBugControlFloor;

@@ -27,7 +27,7 @@ struct CameraSpot {
     float fieldOfView;
 };
 // The side view the game opens with, a high wide one and a low close one.
-constexpr CameraSpot kSideCam{"SideCam", {15.8f, 5.2f, 0}, {12, -90, 0}, 45};
+constexpr CameraSpot kSideCam{"SideCam", {13.2f, 5.0f, 0}, {9, -90, 0}, 45};
 constexpr CameraSpot kHighCam{"HighCam", {22, 10.5f, 0}, {24, -90, 0}, 46};
 constexpr CameraSpot kLowCam{"LowCam", {11.5f, 2.5f, 0}, {6, -90, 0}, 58};
 constexpr Color kSky = Color::rgb(0x5ec2ff);
@@ -51,6 +51,14 @@ constexpr Color kTrack = Color::rgb(0xc8553d);
 constexpr float kPitchEdgeX = 2.3f;
 constexpr float kNearTrackWidth = 2.4f;
 constexpr float kFarTrackWidth = 1.7f;
+// The tracks and the grass between them start just inside the pitch's own ground (x 2.17, z -8.85 to
+// 8.74), so no gap shows at its edges.
+constexpr float kPitchInnerX = 2.1f;
+constexpr float kPitchEndZ = 8.6f;
+// No camera sees the ground nearer than x 8 (even shaken), nor farther than the fog beyond the skyline.
+constexpr float kGrassNearX = 16;
+constexpr float kGrassFarX = -100;
+constexpr float kGrassLength = 240;
 
 // ---- ad boards along the far touchline ----
 
@@ -158,8 +166,9 @@ MeshGroupRenderer& group(GameObject& o) {
     return g ? *g : o.addComponent<MeshGroupRenderer>();
 }
 
-void part(GameObject& o, Vec3 at, Vec3 size, Color colour, bool unlit = false) {
-    group(o).add({Shape::Box, at, size, colour, unlit, {}});
+void part(GameObject& o, Vec3 at, Vec3 size, Color colour, bool unlit = false,
+          uint8_t faces = MeshGroupRenderer::AllFaces) {
+    group(o).add({Shape::Box, at, size, colour, unlit, {}, faces});
 }
 
 SpriteRenderer& sprite(Scene& scene, const std::string& name, GameObject* parent, const std::string& picture,
@@ -214,13 +223,27 @@ void buildSun(Scene& scene) {
     light.groundAmbient = kGroundAmbient;
 }
 
+// A flat piece of the ground between x0 and x1 and z0 and z1 (x0 < x1, z0 < z1), at height y.
+void groundPiece(Scene& scene, GameObject& root, const std::string& name, float x0, float x1, float z0,
+                 float z1, float y, Color colour) {
+    mesh(scene, name, &root, Shape::Plane, {(x0 + x1) / 2, y, (z0 + z1) / 2}, {x1 - x0, 1, z1 - z0}, colour);
+}
+
+// Ground only where nothing else lies: a software rasteriser pays for every hidden pixel of a plane
+// drawn under another. The pitch's own ground ends at the goals; grass goes on beyond them, between
+// the tracks, and on both sides from just in front of the cameras to past the skyline.
 void buildGround(Scene& scene) {
     GameObject& root = scene.create("StadiumGround");
-    mesh(scene, "OuterGrass", &root, Shape::Plane, {0, -0.03f, 0}, {400, 1, 400}, kOuterGrass);
-    mesh(scene, "NearTrack", &root, Shape::Plane, {kPitchEdgeX + kNearTrackWidth / 2, -0.02f, 0},
-         {kNearTrackWidth, 1, 60}, kTrack);
-    mesh(scene, "FarTrack", &root, Shape::Plane, {-kPitchEdgeX - kFarTrackWidth / 2, -0.02f, 0},
-         {kFarTrackWidth, 1, 60}, kTrack);
+    constexpr float kHalf = kGrassLength / 2;
+    float nearEdge = kPitchEdgeX + kNearTrackWidth, farEdge = -kPitchEdgeX - kFarTrackWidth;
+    groundPiece(scene, root, "NearTrack", kPitchInnerX, nearEdge, -kHalf, kHalf, -0.02f, kTrack);
+    groundPiece(scene, root, "FarTrack", farEdge, -kPitchInnerX, -kHalf, kHalf, -0.02f, kTrack);
+    groundPiece(scene, root, "OuterGrass", nearEdge, kGrassNearX, -kHalf, kHalf, -0.03f, kOuterGrass);
+    groundPiece(scene, root, "OuterGrass", kGrassFarX, farEdge, -kHalf, kHalf, -0.03f, kOuterGrass);
+    groundPiece(scene, root, "OuterGrass", -kPitchInnerX, kPitchInnerX, -kHalf, -kPitchEndZ, -0.03f,
+                kOuterGrass);
+    groundPiece(scene, root, "OuterGrass", -kPitchInnerX, kPitchInnerX, kPitchEndZ, kHalf, -0.03f,
+                kOuterGrass);
 }
 
 void buildAdBoards(Scene& scene) {
@@ -260,7 +283,11 @@ void buildTiers(GameObject& stand, const Team& team, float innerZ, float outerZ)
 }
 
 // The spectators of one stand, parts of its crowd object so they bob together; front rows first.
+// The cameras stand in front of the stands, above them and between the two: a spectator shows its
+// front, its top and the side towards the middle, and only those are made.
 void buildSpectators(GameObject& crowd, const Team& team, float innerZ, float outerZ) {
+    using F = MeshGroupRenderer::Faces;
+    const uint8_t seen = F::PosX | F::PosY | (team.side < 0 ? F::PosZ : F::NegZ);
     Vec3 pivot = crowd.transform().position();
     uint32_t n = team.side < 0 ? 0 : 100000;
     int seats = int((outerZ - innerZ) / kSeatSpacing);
@@ -274,9 +301,9 @@ void buildSpectators(GameObject& crowd, const Team& team, float innerZ, float ou
             Vec3 body{kBodySize.x, kBodySize.y * grow, kBodySize.z};
             Color shirt = Color::rgb(team.shirts[size_t(hash01(n, 4) * team.shirts.size())]);
             Vec3 at = Vec3{x, seatTop + body.y / 2, z} - pivot;
-            part(crowd, at, body, shirt);
+            part(crowd, at, body, shirt, false, seen);
             Color skin = Color::rgb(kSkins[size_t(hash01(n, 5) * kSkins.size())]);
-            part(crowd, at + Vec3{0, body.y / 2 + kHeadSize.y / 2, 0}, kHeadSize, skin);
+            part(crowd, at + Vec3{0, body.y / 2 + kHeadSize.y / 2, 0}, kHeadSize, skin, false, seen);
         }
     }
 }

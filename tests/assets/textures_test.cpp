@@ -53,7 +53,6 @@ TEST(Textures, EveryGeneratorGivesTheSameBytesTwice) {
         {"icon", [] { return uiSprite("iconSettings"); }},
         {"ball", ballTexture},
         {"pitch", pitchTexture},
-        {"grass", grassTexture},
     };
     for (auto& [name, make] : generators) {
         Image first = make(), second = make();
@@ -73,7 +72,7 @@ TEST(Textures, TheLibraryHoldsEverySpriteTheGameNames) {
          {"outfitRed",    "arrowLeft", "arrowRight", "blueAut",   "redAut",     "panel",
           "button",       "white",     "iconPlay",   "iconPause", "iconMenu",   "iconRematch",
           "iconSettings", "iconMusic", "iconSound",  "iconShop",  "iconTrophy", "iconGlobe",
-          "iconLock",     "iconTick",  "iconClose",  "ball",      "pitch",      "grass"})
+          "iconLock",     "iconTick",  "iconClose",  "ball",      "pitch"})
         expected.push_back(name);
     for (const std::string& name : expected) {
         const Image* image = library.get(name);

@@ -262,8 +262,14 @@ TEST_F(RendererTest, AGroupDrawsItsPartsWhereItsObjectIsAndTakesEditsAfterChange
     o.transform().setPosition({6, 7, 0}); // against the sky
     auto& group = o.addComponent<MeshGroupRenderer>();
     const Color red = Color::rgb(0xff0000), blue = Color::rgb(0x0000ff), green = Color::rgb(0x00ff00);
-    group.add({Shape::Box, {0, 0, -3}, {1, 2, 2}, red, true, {}});
-    group.add({Shape::Plane, {0, 0, 3}, {2, 1, 2}, blue, true, Quat::euler({0, 0, 90})}); // faces the camera
+    group.add({Shape::Box, {0, 0, -3}, {1, 2, 2}, red, true, {}, MeshGroupRenderer::AllFaces});
+    group.add({Shape::Plane,
+               {0, 0, 3},
+               {2, 1, 2},
+               blue,
+               true,
+               Quat::euler({0, 0, 90}),
+               MeshGroupRenderer::AllFaces}); // faces the camera
     // Pixels of a colour in the upper half of a 640 x 360 frame, right or left of the middle.
     auto count = [](const Image& img, Color c, bool right) {
         int n = 0;
@@ -285,6 +291,64 @@ TEST_F(RendererTest, AGroupDrawsItsPartsWhereItsObjectIsAndTakesEditsAfterChange
     EXPECT_EQ(count(img, red, true) + count(img, red, false), 0) << "the edit shows";
     EXPECT_GT(count(img, green, false), 100);
     EXPECT_EQ(count(img, blue, true), 0);
+}
+
+// A plain widget over the whole canvas (a goal flash, the dim behind a panel) must look as if it were
+// blended over everything drawn before it, textured or not, and leave the widgets above it alone.
+TEST_F(RendererTest, AFullCanvasTintDarkensEverythingUnderItAndNothingAboveIt) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    GameObject& picture = s.create("Picture");
+    picture.transform().setLocalPosition({-450, -250, 0});
+    auto& textured = picture.addComponent<Sprite>();
+    textured.spriteName = "grass";
+    textured.size = {100, 100};
+    // Sky, both boxes, the textured pitch, a plain widget and a textured one.
+    const std::vector<Vec2> spots = {{0, 340}, {220, -20}, {-220, -20}, {0, -330}, {-590, 300}, {-450, -250}};
+    Image before = frame(1280, 720);
+
+    GameObject& dim = s.create("Dim");
+    auto& cover = dim.addComponent<Sprite>();
+    cover.size = {1280, 720};
+    cover.color = {0.2f, 0, 0, 0.5f};
+    cover.depth = 5;
+    GameObject& badge = s.create("Badge");
+    badge.transform().setLocalPosition({500, -250, 0});
+    auto& above = badge.addComponent<Sprite>();
+    above.size = {60, 60};
+    above.color = Color::rgb(0x00ffff);
+    above.depth = 6;
+    Image after = frame(1280, 720);
+
+    for (Vec2 at : spots) {
+        Pixel was = before.atCanvas(at), now = after.atCanvas(at);
+        Color expected{(was.r / 255.0f) * 0.5f + 0.1f, (was.g / 255.0f) * 0.5f, (was.b / 255.0f) * 0.5f, 1};
+        EXPECT_TRUE(near(now, expected, 6))
+            << "at " << at.x << ", " << at.y << ": " << int(now.r) << " " << int(now.g) << " " << int(now.b);
+    }
+    EXPECT_TRUE(near(after.atCanvas({500, -250}), Color::rgb(0x00ffff))) << "a widget above the tint";
+}
+
+// The red goal is the blue one mirrored by a negative scale: its boxes must still show their outsides.
+TEST_F(RendererTest, AMirroringScaleStillShowsABoxFromOutside) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    // The same lit box twice against the sky, once under a mirroring parent: the faces towards the
+    // camera take the same light.
+    for (float z : {-3.0f, 3.0f}) {
+        GameObject& parent = s.create("Parent");
+        parent.transform().setPosition({6, 7, z});
+        parent.transform().setLocalScale({1, 1, z < 0 ? -1.0f : 1.0f});
+        auto& m = s.create("Box", &parent).addComponent<MeshRenderer>();
+        m.size = {1, 2, 2};
+        m.material.color = Color::rgb(0xd0d0d0);
+    }
+    Image img = frame(1280, 720);
+    Pixel mirrored = img.atCanvas({100, 250}), plain = img.atCanvas({-100, 250});
+    EXPECT_FALSE(near(mirrored, kSky, 30)) << "the mirrored box is drawn";
+    EXPECT_TRUE(near(mirrored, {plain.r / 255.0f, plain.g / 255.0f, plain.b / 255.0f, 1}, 6))
+        << int(mirrored.r) << " " << int(mirrored.g) << " " << int(mirrored.b) << " against " << int(plain.r)
+        << " " << int(plain.g) << " " << int(plain.b);
 }
 
 // Fog is worked out per vertex; a plane much bigger than the fog's range must still keep its colour

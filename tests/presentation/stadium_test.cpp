@@ -241,7 +241,9 @@ TEST_F(VehicleTest, EachVehicleDrivesItsLegsBackAndForth) {
             EXPECT_GE(whole, 10);
             EXPECT_LE(whole, 19);
             lengths.insert(whole);
-            if (i > 0) EXPECT_NEAR(l.depart - route[i - 1].arrive, 2, 0.05) << "the pause between legs";
+            if (i > 0) {
+                EXPECT_NEAR(l.depart - route[i - 1].arrive, 2, 0.05) << "the pause between legs";
+            }
         }
         EXPECT_GT(lengths.size(), 1u) << "legs vary, so the two vehicles drift apart";
         EXPECT_FLOAT_EQ(car->transform().position().y, 0);
