@@ -38,6 +38,11 @@ struct Mat4 {
             r.at(i, i) = 1;
         return r;
     }
+    Vec3 transformPoint(Vec3 p) const {
+        return {at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3),
+                at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3),
+                at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3)};
+    }
     Mat4 operator*(const Mat4& o) const {
         Mat4 r;
         for (int c = 0; c < 4; ++c)
@@ -970,8 +975,9 @@ struct Renderer::Impl {
         Color color;
         Vec2 tiling;
         bool unlit;
-        bool bothSides; // see-through shapes show their inside faces too
-        float order;    // the sort key of its pass
+        bool bothSides;        // see-through shapes show their inside faces too
+        float order;           // the sort key of its pass
+        const MeshData* shape; // a single shape's vertices, which may go into the batch of solids
     };
     struct SpriteDraw {
         std::array<Vec3, 4> corners;
@@ -999,7 +1005,13 @@ struct Renderer::Impl {
     std::array<MeshProgram, 2> meshPrograms{}; // plain colour, textured
     std::array<QuadProgram, 2> quadPrograms{}; // plain colour, textured
     GLuint white = 0;
-    std::map<ShapeKey, GpuMesh> shapes;
+    // Each shape on the GPU, with its vertices for the batch of plain solids.
+    struct ShapeMesh {
+        GpuMesh gpu;
+        MeshData data;
+    };
+    std::map<ShapeKey, ShapeMesh> shapes;
+    GpuMesh batchOfSolids;                          // remade every frame
     std::unordered_map<uint64_t, GroupMesh> groups; // by group id
     QuadBatch batch;
     std::unordered_map<std::string, TextureEntry> textures;
@@ -1027,7 +1039,7 @@ struct Renderer::Impl {
     }
 
     // The mesh for a shape of `size`; a capsule's size is turned into the scale of its mesh.
-    const GpuMesh& mesh(Shape shape, Vec3& size) {
+    const ShapeMesh& mesh(Shape shape, Vec3& size) {
         ShapeKey key{int(shape), 1, 1, 1};
         if (shape == Shape::Box || shape == Shape::Plane) key = dividedShape(shape, size);
         if (shape == Shape::Capsule) {
@@ -1039,7 +1051,8 @@ struct Renderer::Impl {
         auto it = shapes.find(key);
         if (it == shapes.end()) {
             MeshData data = shapeMesh(key);
-            it = shapes.emplace(key, upload(data.vertices, data.indices)).first;
+            GpuMesh gpu = upload(data.vertices, data.indices);
+            it = shapes.emplace(key, ShapeMesh{gpu, std::move(data)}).first;
         }
         return it->second;
     }
@@ -1093,6 +1106,7 @@ struct Renderer::Impl {
     void setLighting(const Light* light, const Camera& camera, const View& view, const Tint& tint);
     void drawWorldQuads(const SceneContents& contents, const View& view, float fraction, double seconds,
                         const Tint& tint);
+    void batchPlainSolids(std::vector<MeshDraw>& solid);
     void drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection);
     void setQuadProjection(const Mat4& projection);
     void addQuad(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color c) {
@@ -1138,7 +1152,8 @@ Renderer::~Renderer() {
     Impl& r = *impl_;
     r.text.reset();
     for (auto& [key, m] : r.shapes)
-        release(m);
+        release(m.gpu);
+    if (r.batchOfSolids.vao) release(r.batchOfSolids);
     for (auto& [id, g] : r.groups)
         if (g.gpu.vao) release(g.gpu);
     for (auto& [name, t] : r.textures)
@@ -1249,6 +1264,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
               {}};
     view.planes = frustumPlanes(view.viewProjection);
     MeshPasses passes = meshPasses(contents, view, fraction);
+    batchPlainSolids(passes.solid);
     setLighting(contents.light, camera, view, tint);
 
     glEnable(GL_DEPTH_TEST);
@@ -1304,17 +1320,18 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRende
     Vec3 size{std::fabs(m.size.x * s.x), std::fabs(m.size.y * s.y), std::fabs(m.size.z * s.z)};
     if (size.x == 0 || size.y == 0 || size.z == 0) return std::nullopt;
     if (!sphereVisible(view.planes, pose.position, 0.5f * size.length())) return std::nullopt;
-    const GpuMesh& gpu = mesh(m.shape, size);
+    const ShapeMesh& shape = mesh(m.shape, size);
     const Material& mat = m.material;
     return MeshDraw{trs(pose.position, pose.rotation, size),
                     normalMatrix(pose.rotation, size),
-                    &gpu,
+                    &shape.gpu,
                     texture(mat.mainTexture),
                     mat.color,
                     mat.textureScale,
                     mat.unlit,
                     mat.color.a < 1 && m.shape != Shape::Plane,
-                    (pose.position - view.eye).length()};
+                    (pose.position - view.eye).length(),
+                    &shape.data};
 }
 
 std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGroupRenderer& g,
@@ -1334,7 +1351,8 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGrou
                     {1, 1},
                     false,
                     false,
-                    (centre - view.eye).length()};
+                    (centre - view.eye).length(),
+                    nullptr};
 }
 
 void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view,
@@ -1392,6 +1410,55 @@ void Renderer::Impl::setQuadProjection(const Mat4& projection) {
         glUseProgram(p.id);
         glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, projection.m.data());
     }
+}
+
+// The untextured single shapes of the solid pass (limbs, goal frames, wheels) are copied into one mesh
+// in world space, in their near-to-far order, and drawn in one call where the first of them was: a
+// software rasteriser pays more for each draw than for the few dozen vertices a shape has.
+void Renderer::Impl::batchPlainSolids(std::vector<MeshDraw>& solid) {
+    std::vector<GroupVertex> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<MeshDraw> kept;
+    std::optional<size_t> batchAt;
+    for (const MeshDraw& d : solid) {
+        if (!d.shape || d.texture != white) {
+            kept.push_back(d);
+            continue;
+        }
+        if (!batchAt) {
+            batchAt = kept.size();
+            kept.push_back(d);
+        }
+        auto base = uint32_t(vertices.size());
+        const std::array<float, 9>& n = d.normal;
+        const uint8_t rgba[4] = {colourByte(d.color.r), colourByte(d.color.g), colourByte(d.color.b), 255};
+        for (const MeshVertex& v : d.shape->vertices) {
+            Vec3 p = d.model.transformPoint({v.px, v.py, v.pz});
+            Vec3 normal =
+                Vec3{n[0] * v.nx + n[3] * v.ny + n[6] * v.nz, n[1] * v.nx + n[4] * v.ny + n[7] * v.nz,
+                     n[2] * v.nx + n[5] * v.ny + n[8] * v.nz}
+                    .normalized();
+            vertices.push_back({{p.x, p.y, p.z, normal.x, normal.y, normal.z, v.u, v.v},
+                                {rgba[0], rgba[1], rgba[2], rgba[3]},
+                                d.unlit ? 1.0f : 0.0f});
+        }
+        for (uint32_t i : d.shape->indices)
+            indices.push_back(base + i);
+    }
+    if (!batchAt) return;
+    if (batchOfSolids.vao) release(batchOfSolids);
+    batchOfSolids = upload(vertices, indices);
+    kept[*batchAt] = MeshDraw{Mat4::identity(),
+                              normalMatrix(Quat{}, Vec3::one()),
+                              &batchOfSolids,
+                              white,
+                              Color::white(),
+                              {1, 1},
+                              false,
+                              false,
+                              kept[*batchAt].order,
+                              nullptr};
+    solid = std::move(kept);
 }
 
 void Renderer::Impl::drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection) {
