@@ -120,9 +120,8 @@ void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Ve
     // towards the screen's edge, so that it hides nothing of the match.
     const float side = std::min({kKickPadSide, size.x, size.y});
     const float outwards = pos.x < 0 ? -1.0f : 1.0f;
-    const Vec3 corner{outwards * (size.x - side) / 2 -
-                          outwards * std::min(kKickPadInset, (size.x - side) / 2),
-                      -(size.y - side) / 2 + std::min(kKickPadInset, (size.y - side) / 2), 0};
+    auto towardsCorner = [&](float extent) { return std::max(0.0f, (extent - side) / 2 - kKickPadInset); };
+    const Vec3 corner{outwards * towardsCorner(size.x), -towardsCorner(size.y), 0};
     Sprite& pad = addWidget<Sprite>(scene, "pad", &b.gameObject(), corner, {side, side}, kDepthControls);
     pad.spriteName = "button";
     pad.color = Color::rgb(0xffffff, kKickPadAlpha);
