@@ -433,7 +433,9 @@ GLuint compile(GLenum type, const std::string& defines, const char* body) {
     return s;
 }
 
-GLuint program(const char* vertex, const char* fragment, const std::string& defines = {}) {
+// The shaders' TEXTURED variant or not; a textured one samples unit 0.
+GLuint program(const char* vertex, const char* fragment, bool textured) {
+    const std::string defines = textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
     GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex),
            fs = compile(GL_FRAGMENT_SHADER, defines, fragment);
     GLuint p = glCreateProgram();
@@ -450,6 +452,8 @@ GLuint program(const char* vertex, const char* fragment, const std::string& defi
         glDeleteProgram(p);
         throw RendererError(std::string("shaders do not link: ") + logText);
     }
+    glUseProgram(p);
+    if (textured) glUniform1i(glGetUniformLocation(p, "uTexture"), 0);
     return p;
 }
 
@@ -511,7 +515,10 @@ struct Tint {
 // a software rasteriser pays for every buffer it is handed, more than for the draws themselves.
 class QuadBatch {
   public:
-    void init() {
+    // Quads of `plainTexture` are drawn with the `plain` program, the others with `textured`, whose tint
+    // offset is at `offsetUniform`.
+    void init(GLuint plainTexture, GLuint plain, GLuint textured, GLint offsetUniform) {
+        plainTexture_ = plainTexture, plain_ = plain, textured_ = textured, offsetUniform_ = offsetUniform;
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
         glGenBuffers(1, &vbo_);
@@ -535,11 +542,10 @@ class QuadBatch {
     // The tint given to the quads added from now on.
     void setTint(const Tint& tint) { tint_ = tint; }
 
-    // Corners in order bottom-left, bottom-right, top-right, top-left. Quads of `plainTexture` take
-    // their whole tint in their colour; textured ones add its offset in the shader.
-    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour,
-             GLuint plainTexture) {
-        bool plain = texture == plainTexture;
+    // Corners in order bottom-left, bottom-right, top-right, top-left. Plain quads take their whole tint
+    // in their colour; textured ones add its offset in the shader.
+    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour) {
+        bool plain = texture == plainTexture_;
         Color c = plain ? tint_.apply(colour) : tint_.scaled(colour);
         Vec3 offset = plain ? Vec3{} : tint_.offset;
         size_t quad = vertices_.size() / 4;
@@ -551,9 +557,8 @@ class QuadBatch {
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
     }
 
-    // Draws everything gathered since the last flush with the current state: runs of `plainTexture`
-    // with the `plain` program, the others with `textured`, whose tint offset is at `offsetUniform`.
-    void flush(GLuint textured, GLint offsetUniform, GLuint plain, GLuint plainTexture) {
+    // Draws everything gathered since the last flush with the current state.
+    void flush() {
         if (vertices_.empty()) return;
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -562,11 +567,11 @@ class QuadBatch {
         ensureIndices(vertices_.size() / 4);
         GLuint current = 0;
         for (const Run& r : runs_) {
-            GLuint program = r.texture == plainTexture ? plain : textured;
+            GLuint program = r.texture == plainTexture_ ? plain_ : textured_;
             if (program != current) glUseProgram(current = program);
-            if (program == textured) {
+            if (program == textured_) {
                 glBindTexture(GL_TEXTURE_2D, r.texture);
-                glUniform3f(offsetUniform, r.offset.x, r.offset.y, r.offset.z);
+                glUniform3f(offsetUniform_, r.offset.x, r.offset.y, r.offset.z);
             }
             glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
                            (void*)(r.first * 6 * sizeof(uint32_t)));
@@ -597,6 +602,8 @@ class QuadBatch {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, idx.size() * sizeof(uint32_t), idx.data(), GL_STATIC_DRAW);
     }
 
+    GLuint plainTexture_ = 0, plain_ = 0, textured_ = 0;
+    GLint offsetUniform_ = -1;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     size_t indexedQuads_ = 0;
     std::vector<QuadVertex> vertices_;
@@ -685,8 +692,7 @@ struct MeshProgram {
 
     static MeshProgram make(bool textured) {
         MeshProgram p;
-        p.id =
-            program(kMeshVertex, kMeshFragment, textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n");
+        p.id = program(kMeshVertex, kMeshFragment, textured);
         p.mvp = glGetUniformLocation(p.id, "uMvp");
         p.model = glGetUniformLocation(p.id, "uModel");
         p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
@@ -694,8 +700,6 @@ struct MeshProgram {
         p.color = glGetUniformLocation(p.id, "uColor");
         p.unlit = glGetUniformLocation(p.id, "uUnlit");
         p.textured = textured;
-        glUseProgram(p.id);
-        glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
         return p;
     }
 };
@@ -706,12 +710,9 @@ struct QuadProgram {
 
     static QuadProgram make(bool textured) {
         QuadProgram p;
-        p.id =
-            program(kQuadVertex, kQuadFragment, textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n");
+        p.id = program(kQuadVertex, kQuadFragment, textured);
         p.viewProjection = glGetUniformLocation(p.id, "uViewProjection");
         p.tintOffset = glGetUniformLocation(p.id, "uTintOffset");
-        glUseProgram(p.id);
-        if (textured) glUniform1i(glGetUniformLocation(p.id, "uTexture"), 0);
         return p;
     }
 };
@@ -1109,12 +1110,6 @@ struct Renderer::Impl {
     void batchPlainSolids(std::vector<MeshDraw>& solid);
     void drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection);
     void setQuadProjection(const Mat4& projection);
-    void addQuad(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color c) {
-        batch.add(texture, corners, uv, c, white);
-    }
-    void flushQuads() {
-        batch.flush(quadPrograms[1].id, quadPrograms[1].tintOffset, quadPrograms[0].id, white);
-    }
 
     // The visible widgets in drawing order, each with the tint of the full-canvas tints drawn after it,
     // which are left out; the scene under the UI takes them all.
@@ -1145,7 +1140,7 @@ Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl
     r.quadPrograms = {QuadProgram::make(false), QuadProgram::make(true)};
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
-    r.batch.init();
+    r.batch.init(r.white, r.quadPrograms[0].id, r.quadPrograms[1].id, r.quadPrograms[1].tintOffset);
 }
 
 Renderer::~Renderer() {
@@ -1400,8 +1395,8 @@ void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& v
     setQuadProjection(view.viewProjection);
     batch.setTint(tint);
     for (auto& q : quads)
-        addQuad(q.texture, q.corners, q.uv, q.color);
-    flushQuads();
+        batch.add(q.texture, q.corners, q.uv, q.color);
+    batch.flush();
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1590,7 +1585,7 @@ void Renderer::Impl::drawUi(const UiPlan& plan) {
         batch.setTint(d.tint);
         drawWidget(*d.widget, d.alpha);
     }
-    flushQuads();
+    batch.flush();
 }
 
 void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
@@ -1601,7 +1596,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
     Color own = widgetColour(w, alpha);
 
     if (auto* field = dynamic_cast<const InputField*>(&w)) {
-        addQuad(white, frame.rect(-hx, -hy, hx, hy), {}, own);
+        batch.add(white, frame.rect(-hx, -hy, hx, hy), {}, own);
         constexpr float kPadding = 10;
         bool empty = field->text.empty();
         Color textColor = tint(field->textColor, alpha * (empty ? 0.45f : 1.0f));
@@ -1619,7 +1614,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
                          : field->align == Label::Align::Center ? -lineWidth / 2
                                                                 : box.x / 2 - lineWidth;
             float x = left + caretX, h = field->fontSize * 0.55f;
-            addQuad(white, frame.rect(x, -h, x + 2.5f, h), {}, tint(field->textColor, alpha));
+            batch.add(white, frame.rect(x, -h, x + 2.5f, h), {}, tint(field->textColor, alpha));
         }
         return;
     }
@@ -1627,7 +1622,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         const std::string& name = toggle->currentSprite();
         Color c = own;
         if (name.empty() && !toggle->isOn) c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
-        addQuad(texture(name), frame.rect(-hx, -hy, hx, hy), {}, c);
+        batch.add(texture(name), frame.rect(-hx, -hy, hx, hy), {}, c);
         return;
     }
     if (auto* label = dynamic_cast<const Label*>(&w)) {
@@ -1636,7 +1631,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         return;
     }
     if (auto* bar = dynamic_cast<const ProgressBar*>(&w)) {
-        addQuad(white, frame.rect(-hx, -hy, hx, hy), {}, own);
+        batch.add(white, frame.rect(-hx, -hy, hx, hy), {}, own);
         float v = std::clamp(bar->value, 0.0f, 1.0f);
         if (v <= 0) return;
         float x1 = -hx + 2 * hx * v;
@@ -1644,10 +1639,11 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         const Sprite* fill = overlay ? overlay->gameObject().getComponent<Sprite>() : nullptr;
         if (fill && fill->gameObject().activeInHierarchy() && fill->enabled()) {
             Color c = fill->color;
-            addQuad(texture(fill->spriteName), frame.rect(-hx, -hy, x1, hy), {0, 0, v, 1},
-                    {c.r, c.g, c.b, fill->finalAlpha()});
+            batch.add(texture(fill->spriteName), frame.rect(-hx, -hy, x1, hy), {0, 0, v, 1},
+                      {c.r, c.g, c.b, fill->finalAlpha()});
         } else {
-            addQuad(white, frame.rect(-hx, -hy, x1, hy), {}, tint(bar->fillColor, alpha * bar->fillColor.a));
+            batch.add(white, frame.rect(-hx, -hy, x1, hy), {},
+                      tint(bar->fillColor, alpha * bar->fillColor.a));
         }
         return;
     }
@@ -1658,7 +1654,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
             return;
         UvRect uv;
         if (sprite->flipX) std::swap(uv.u0, uv.u1);
-        addQuad(texture(sprite->spriteName), frame.rect(-hx, -hy, hx, hy), uv, own);
+        batch.add(texture(sprite->spriteName), frame.rect(-hx, -hy, hx, hy), uv, own);
     }
 }
 
@@ -1685,7 +1681,7 @@ void Renderer::Impl::drawLabelText(const WidgetFrame& frame, const std::string& 
                 Color c = isShadow ? Color{0, 0, 0, color.a * 0.55f}
                                    : Color{seg.color.r * color.r, seg.color.g * color.g,
                                            seg.color.b * color.b, color.a};
-                addQuad(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
+                batch.add(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
             }
         }
     };
