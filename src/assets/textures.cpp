@@ -321,14 +321,14 @@ Image ballTexture() {
     return canvas.image();
 }
 
-// ---- pitch and grass ----
+// ---- the pitch ----
 
 namespace {
 
-Color grassAt(float x, float y, float stripeWidth, int period) {
+Color grassAt(float x, float y, float stripeWidth) {
     bool light = int(x / stripeWidth) % 2 == 0;
     Color base = light ? rgb(0x4CAF47) : rgb(0x3E9A3B);
-    float n = valueNoise(x / 6, y / 6, 5, period / 6) * 0.6f + valueNoise(x / 2, y / 2, 9, period / 2) * 0.4f;
+    float n = valueNoise(x / 6, y / 6, 5) * 0.6f + valueNoise(x / 2, y / 2, 9) * 0.4f;
     return scaled(base, 0.92f + 0.16f * n);
 }
 
@@ -363,7 +363,7 @@ Image pitchTexture() {
             d = std::min(d, std::max(0.f, distance(x - (goalX + dir * 50), y - midY) - 2.f));
         }
         d = std::min(d, std::max(0.f, distance(x - kW / 2, y - midY) - 2.5f));
-        Color grass = grassAt(x, y, kW / 12, 0);
+        Color grass = grassAt(x, y, kW / 12);
         return lerp(grass, rgb(0xF4F4F4), lineCoverage(d, kHalfLine) * 0.9f);
     });
     return canvas.image();
