@@ -8,6 +8,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "presentation/clips.hpp"
 #include "presentation/effectControllerBall.hpp"
 
 using namespace ok;
@@ -15,11 +16,6 @@ using namespace ok;
 namespace {
 
 constexpr float kFrame = 1 / 60.f;
-
-AudioClip registerClip(Audio& audio, const std::string& name, float seconds) {
-    audio.loadClip(name, std::vector<int16_t>(size_t(seconds * Audio::kSampleRate), 1000));
-    return audio.clip(name);
-}
 
 struct EffectControllerBallTest : ::testing::Test {
     Engine engine{3};

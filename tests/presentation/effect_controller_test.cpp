@@ -8,6 +8,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
+#include "presentation/clips.hpp"
 #include "presentation/effectController.hpp"
 
 using namespace ok;
@@ -15,12 +16,6 @@ using namespace ok;
 namespace {
 
 constexpr float kFrame = 1 / 60.f;
-
-// Clips of known lengths, registered with a device-less audio service that counts what plays.
-AudioClip registerClip(Audio& audio, const std::string& name, float seconds) {
-    audio.loadClip(name, std::vector<int16_t>(size_t(seconds * Audio::kSampleRate), 1000));
-    return audio.clip(name);
-}
 
 std::vector<AudioClip> registerList(Audio& audio, const std::string& prefix, std::vector<float> lengths) {
     std::vector<AudioClip> list;
