@@ -992,6 +992,7 @@ struct Renderer::Impl {
         Vec3 position;
         Quat rotation;
         Vec3 scale;
+        static WidgetFrame of(const Transform& t) { return {t.position(), t.rotation(), t.lossyScale()}; }
         // Flat on the canvas whatever the object's z, which would otherwise clip it.
         Vec3 apply(float x, float y) const {
             Vec3 p = position + rotation * Vec3{x * scale.x, y * scale.y, 0};
@@ -1561,9 +1562,7 @@ Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {
 std::optional<Color> Renderer::Impl::canvasTint(const Widget& w, float alpha) {
     auto* sprite = dynamic_cast<const Sprite*>(&w);
     if (!sprite || texture(sprite->spriteName) != white) return std::nullopt;
-    const Transform& t = w.transform();
-    WidgetFrame frame{t.position(), t.rotation(), t.lossyScale()};
-    auto c = frame.rect(-w.size.x / 2, -w.size.y / 2, w.size.x / 2, w.size.y / 2);
+    auto c = WidgetFrame::of(w.transform()).rect(-w.size.x / 2, -w.size.y / 2, w.size.x / 2, w.size.y / 2);
     constexpr float kSlack = 0.01f;
     bool square = std::fabs(c[0].y - c[1].y) < kSlack && std::fabs(c[0].x - c[3].x) < kSlack;
     float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
@@ -1590,7 +1589,7 @@ void Renderer::Impl::drawUi(const UiPlan& plan) {
 
 void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
     const Transform& t = w.transform();
-    WidgetFrame frame{t.position(), t.rotation(), t.lossyScale()};
+    WidgetFrame frame = WidgetFrame::of(t);
     float hx = w.size.x * 0.5f, hy = w.size.y * 0.5f;
     auto tint = [&](Color c, float a) { return Color{c.r, c.g, c.b, a}; };
     Color own = widgetColour(w, alpha);
