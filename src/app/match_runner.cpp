@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
-#include "players/PlayerController2.hpp"
+#include "players/players.hpp"
 
 namespace ok {
 
@@ -27,7 +27,7 @@ constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", 
 class UprightSampler : public Component {
   public:
     struct Tally {
-        PlayerController2* player = nullptr;
+        Player* player = nullptr;
         long standing = 0; // steps not knocked down
         long upright = 0;
     };
@@ -56,17 +56,16 @@ class UprightSampler : public Component {
 // A person on one forward's button: presses 0.3 to 1.2 s apart, each held 0.05 to 0.3 s, in real time.
 class ScriptedHuman {
   public:
-    ScriptedHuman(std::string hold, std::string release, uint64_t seed)
-        : hold_(std::move(hold)), release_(std::move(release)), random_(seed) {}
+    ScriptedHuman(const KickButton& button, uint64_t seed) : button_(button), random_(seed) {}
 
     void step(Engine& engine) {
         const double now = engine.time().unscaledTime();
         if (holding_ && now >= releaseAt_) {
-            engine.operations().call(release_);
+            engine.operations().call(button_.release);
             holding_ = false;
         }
         if (now >= nextPress_) {
-            engine.operations().call(hold_);
+            engine.operations().call(button_.hold);
             holding_ = true;
             const float interval = random_.range(0.3f, 1.2f);
             releaseAt_ = now + std::min(random_.range(0.05f, 0.3f), interval);
@@ -76,35 +75,32 @@ class ScriptedHuman {
     void start(double now) { nextPress_ = now + random_.range(0.3f, 1.2f); }
 
   private:
-    std::string hold_, release_;
+    KickButton button_;
     Random random_;
     bool holding_ = false;
     double releaseAt_ = 0;
     double nextPress_ = 0;
 };
 
-const char* startOperation(const std::string& mode) {
-    if (mode == "one-player") return "MainScript.onePlayergo";
-    if (mode == "two-players") return "MainScript.twoPlayersgo";
-    return "MainScript.cpuvscpuPlayersgo";
+OperationName startOperation(const std::string& mode) {
+    if (mode == "one-player") return MainScriptOps::onePlayergo;
+    if (mode == "two-players") return MainScriptOps::twoPlayersgo;
+    return MainScriptOps::cpuvscpuPlayersgo;
 }
 
 std::vector<ScriptedHuman> humansFor(const std::string& mode, uint64_t seed) {
     std::vector<ScriptedHuman> humans;
     if (mode == "one-player")
-        humans.emplace_back("PlayerButtonControls.oneplayer_onebuttonmodeKickHold",
-                            "PlayerButtonControls.oneplayer_onebuttonmodeKickRelease", seed * 7919 + 1);
+        humans.emplace_back(PlayerButtonControlsOps::oneplayer_onebuttonmode, seed * 7919 + 1);
     if (mode == "two-players") {
-        humans.emplace_back("PlayerButtonControls.twoplayersBlue_onebuttonmodeKickHold",
-                            "PlayerButtonControls.twoplayersBlue_onebuttonmodeKickRelease", seed * 7919 + 1);
-        humans.emplace_back("PlayerButtonControls.twoplayersRed_onebuttonmodeKickHold",
-                            "PlayerButtonControls.twoplayersRed_onebuttonmodeKickRelease", seed * 7919 + 2);
+        humans.emplace_back(PlayerButtonControlsOps::twoplayersBlue_onebuttonmode, seed * 7919 + 1);
+        humans.emplace_back(PlayerButtonControlsOps::twoplayersRed_onebuttonmode, seed * 7919 + 2);
     }
     return humans;
 }
 
 // Runs the loading scene until the game scene has opened and finished its start-up.
-MainScript* openGameScene(Engine& engine) {
+Match* openGameScene(Engine& engine) {
     engine.loadScene(0);
     for (double waited = 0; waited < kLoadingLimit; waited += kFrame) {
         engine.runFrame(kFrame);
@@ -114,7 +110,7 @@ MainScript* openGameScene(Engine& engine) {
     for (double settled = 0; settled < kStartUpSettle; settled += kFrame)
         engine.runFrame(kFrame);
     GameObject* mainObj = engine.scene().find("MainObj");
-    return mainObj ? mainObj->getComponent<MainScript>() : nullptr;
+    return mainObj ? mainObj->getComponent<Match>() : nullptr;
 }
 
 } // namespace
@@ -124,41 +120,33 @@ MatchReport playMatch(Engine& engine, const Options& options) {
     report.mode = options.mode.empty() ? "cpu-vs-cpu" : options.mode;
     report.seed = options.seed;
 
-    MainScript* main = openGameScene(engine);
+    Match* main = openGameScene(engine);
     if (!main) {
         log::error("match runner: the game scene has no match controller");
         return report;
     }
     Scene& scene = engine.scene();
 
-    // Observers: goals and outs from the controller, knock-downs from the players.
-    struct PendingGoal {
-        double t;
-        bool blue;
-    };
-    std::vector<PendingGoal> goalsThisFrame;
-    bool goalLockThisFrame = false;
     double matchStart = 0;
-    main->matchObservers.push_back([&](const MainScript::MatchEvent& e) {
+    main->matchObservers.push_back([&](const MatchEvent& e) {
         switch (e.kind) {
-        case MainScript::MatchEvent::Kind::Goal:
-            goalsThisFrame.push_back({engine.time().time() - matchStart, e.blue});
+        case MatchEvent::Kind::BallGoal:
+        case MatchEvent::Kind::PunchGoal:
+            report.goals.push_back({engine.time().time() - matchStart, e.team == Team::Blue,
+                                    e.kind == MatchEvent::Kind::PunchGoal});
             break;
-        case MainScript::MatchEvent::Kind::GoalLock:
-            goalLockThisFrame = true;
-            break;
-        case MainScript::MatchEvent::Kind::Out:
+        case MatchEvent::Kind::Out:
             ++report.outs;
+            break;
+        case MatchEvent::Kind::KnockDown:
+            ++report.knockdowns;
             break;
         }
     });
     auto& sampler = scene.create("MatchReportSampler").addComponent<UprightSampler>();
     for (const char* name : kPlayers) {
         GameObject* o = scene.find(name);
-        auto* pc = o ? o->getComponent<PlayerController2>() : nullptr;
-        if (!pc) continue;
-        pc->knockDownObservers.push_back([&report](PlayerController2&) { ++report.knockdowns; });
-        sampler.tallies.push_back({pc, 0, 0});
+        if (auto* player = o ? o->getComponent<Player>() : nullptr) sampler.tallies.push_back({player, 0, 0});
     }
 
     std::vector<ScriptedHuman> humans = humansFor(report.mode, options.seed);
@@ -172,11 +160,6 @@ MatchReport playMatch(Engine& engine, const Options& options) {
         for (ScriptedHuman& h : humans)
             h.step(engine);
         engine.runFrame(kFrame);
-        // The goal detector closes the goals in the same call as a ball goal; a punch point does not.
-        for (const PendingGoal& g : goalsThisFrame)
-            report.goals.push_back({g.t, g.blue, !goalLockThisFrame});
-        goalsThisFrame.clear();
-        goalLockThisFrame = false;
     }
 
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -186,10 +169,8 @@ MatchReport playMatch(Engine& engine, const Options& options) {
     if (main->macBittimi) report.winner = report.blue >= main->goalThreshold ? "blue" : "red";
     report.uprightFraction = sampler.fraction();
     report.played = true;
-    // The observers point into this call's locals.
+    // The observer points into this call's locals.
     main->matchObservers.pop_back();
-    for (auto& t : sampler.tallies)
-        t.player->knockDownObservers.pop_back();
     return report;
 }
 

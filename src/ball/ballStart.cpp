@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string_view>
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
-#include "players/PlayerController2.hpp"
 #include "players/Player_AI.hpp"
-#include "presentation/effectControllerBall.hpp"
+#include "players/players.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -57,27 +57,27 @@ template <size_t N> bool contains(const std::array<std::string_view, N>& names, 
     return false;
 }
 
-PlayerController2* controllerOf(GameObject* player) {
-    return player ? player->getComponent<PlayerController2>() : nullptr;
+Player* controllerOf(GameObject* player) {
+    return player ? player->getComponent<Player>() : nullptr;
 }
 
 } // namespace
 
 void ballStart::awake() {
     r = gameObject().getComponent<RigidBody>();
-    defineRoutine("ballMinZSyncNum", &ballStart::ballMinZSyncNum);
+    defineRoutine(ballStartRoutines::ballMinZSyncNum, &ballStart::ballMinZSyncNum);
 }
 
 void ballStart::start() {
-    m = findComponent<MainScript>("MainObj");
-    p = findComponent<Player_AI>("PluginDeposu");
+    m = findComponent<Match>("MainObj");
+    p = findComponent<Opponent>("PluginDeposu");
     // The power-up spawner joins the ball later; until then nobody reads the last toucher.
     u = nullptr;
     if (r) r->setMaxAngularVelocity(kMaxSpin);
 }
 
 void ballStart::ballMinZSyncFunc() {
-    if (ballMinZSync) startRoutine("ballMinZSyncNum");
+    if (ballMinZSync) startRoutine(ballStartRoutines::ballMinZSyncNum);
 }
 
 Routine ballStart::ballMinZSyncNum() {
@@ -167,9 +167,8 @@ void ballStart::onCollisionEnter(const Collision& collision) {
     balllastHitTagName = tag;
 }
 
-effectControllerBall* ballStart::ballSounds() const {
-    GameObject* source = findWithTag("effectSourceBall");
-    return source ? source->getComponent<effectControllerBall>() : nullptr;
+BallEffects* ballStart::ballSounds() const {
+    return ballEffectsOf(*this);
 }
 
 void ballStart::recordToucherTeam(const GameObject& toucher) {
@@ -202,7 +201,7 @@ void ballStart::strikerCritShot(const GameObject& toucher) {
     if (!blue && tag != kRedForward) return;
     if (blue) log::debug("yo blue2");
     GameObject* forward = blue ? blue2 : red2;
-    PlayerController2* c = controllerOf(forward);
+    Player* c = controllerOf(forward);
     if (!c) return;
     float ballZ = transform().position().z, forwardZ = forward->transform().position().z;
     bool ahead = blue ? ballZ > forwardZ : ballZ < forwardZ;
@@ -232,7 +231,7 @@ void ballStart::keeperClearance(const GameObject& toucher) {
     float vz = r->velocity().z;
     if (blue ? vz > 0 : vz < 0) {
         boostAlongAttack(gkCritShootVector);
-        if (PlayerController2* c = controllerOf(keeper)) c->shootForceFuncChanger();
+        if (Player* c = controllerOf(keeper)) c->shootForceFuncChanger();
     }
 }
 
@@ -263,17 +262,17 @@ void ballStart::headHit(const GameObject& head) {
     if (!slot) return;
     bool fromOtherPlayer = isPlayerTag(balllastHitTagName) && balllastHitTagName != tag;
     if (!fromOtherPlayer || std::fabs(r->velocity().z) <= kafaPunchForce) return;
-    if (PlayerController2* c = controllerOf(slot)) c->yikilFunc();
+    if (Player* c = controllerOf(slot)) c->yikilFunc();
 }
 
 void ballStart::reportFirstContact(const std::string& tag) {
     if (!ilkCarpis || !m || !p) return;
     if (isRedTag(tag) && m->sira_Red) {
-        p->stopRoutine("startDelay");
+        p->stopRoutine(Player_AIRoutines::startDelay);
         p->defence_FirstRedAttack();
         log::debug("kırmızı ilk carpıs yaptı");
     } else if (isBlueTag(tag) && !m->sira_Red) {
-        p->stopRoutine("startDelay_");
+        p->stopRoutine(Player_AIRoutines::startDelay_);
         p->defence_FirstRedAttack_();
         log::debug("mavi ilk carpıs yaptı");
     }

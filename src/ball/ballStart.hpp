@@ -4,19 +4,24 @@
 // knock-downs and the first-contact report to the computer opponent.
 #include <string>
 
+#include "ball/ball.hpp"
 #include "platform/math.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
 
 namespace ok {
 
-class MainScript;
-class Player_AI;
+class BallEffects;
+class Match;
+class Opponent;
 class powerUps_;
-class PlayerController2;
-class effectControllerBall;
 
-class ballStart : public Component {
+// The routines this component starts and stops by name.
+namespace ballStartRoutines {
+inline constexpr RoutineName ballMinZSyncNum{"ballMinZSyncNum"};
+} // namespace ballStartRoutines
+
+class ballStart : public Ball {
   public:
     std::string balllastHitTagName;
     bool ilkVurus = true;
@@ -30,11 +35,10 @@ class ballStart : public Component {
     float ballShowTorque = 400;
     bool externalEffectsStriker = false;
     bool externalEffectsGK = true;
-    bool goalEnable = true;
     float ballGamePlayMass = 1.25f;
     RigidBody* r = nullptr;
-    MainScript* m = nullptr;
-    Player_AI* p = nullptr;
+    Match* m = nullptr;
+    Opponent* p = nullptr;
     powerUps_* u = nullptr;
     Vec3 gkCritShootVector;
     Vec3 strikerCritShootVector;
@@ -73,7 +77,7 @@ class ballStart : public Component {
     void spinRandomly();
     GameObject* slotOfTag(const std::string& tag) const;
     void tellPowerUpsLastHit(const char* team);
-    effectControllerBall* ballSounds() const;
+    BallEffects* ballSounds() const;
 };
 
 } // namespace ok

@@ -1,6 +1,6 @@
 #include "ball/bugScript.hpp"
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 
 namespace ok {
 

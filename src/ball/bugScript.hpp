@@ -4,11 +4,11 @@
 
 namespace ok {
 
-class MainScript;
+class Match;
 
 class bugScript : public Component {
   public:
-    MainScript* m = nullptr;
+    Match* m = nullptr;
 
     void onCollisionEnter(const Collision& collision) override;
 };

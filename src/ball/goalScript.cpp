@@ -1,10 +1,10 @@
 #include "ball/goalScript.hpp"
 
 #include "ball/ballStart.hpp"
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 #include "platform/physics.hpp"
-#include "players/Player_AI.hpp"
-#include "presentation/FPSDisplay.hpp"
+#include "players/players.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -15,7 +15,7 @@ constexpr double kOpponentPauseSeconds = 1.55;
 
 void goalScript::start() {
     rules_ = gameObject().getComponent<ballStart>();
-    main_ = findComponent<MainScript>("MainObj");
+    main_ = findComponent<Match>("MainObj");
 }
 
 bool goalScript::goalsOpen() const {
@@ -49,13 +49,13 @@ void goalScript::onTriggerEnter(Collider& other) {
 }
 
 void goalScript::goalFollowUp() {
-    if (auto* camera = findComponent<FPSDisplay>("Main Camera")) camera->ShakeCam();
+    if (auto* camera = cameraShakeOf(*this)) camera->ShakeCam();
     startRoutine(pauseOpponent());
     main_->goalFlagChangerTrigger();
 }
 
 Routine goalScript::pauseOpponent() {
-    Player_AI* ai = findComponent<Player_AI>("PluginDeposu");
+    Opponent* ai = findComponent<Opponent>("PluginDeposu");
     if (!ai) co_return;
     ai->canJumpNow_ExternalFactor = false;
     co_await wait(kOpponentPauseSeconds);

@@ -6,7 +6,7 @@
 namespace ok {
 
 class ballStart;
-class MainScript;
+class Match;
 class Player_AI;
 
 class goalScript : public Component {
@@ -21,7 +21,7 @@ class goalScript : public Component {
     Routine pauseOpponent();
 
     ballStart* rules_ = nullptr;
-    MainScript* main_ = nullptr;
+    Match* main_ = nullptr;
 };
 
 } // namespace ok

@@ -2,7 +2,7 @@
 
 #include "platform/physics2d.hpp"
 #include "platform/renderer.hpp"
-#include "presentation/effectController.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -27,7 +27,7 @@ void shooterShoot::tint(Color color) {
 
 void shooterShoot::onCollisionEnter2D(const Collision2D& collision) {
     if (!canShoot || !collision.gameObject || collision.gameObject->name() != "Top") return;
-    if (auto* effects = findComponent<effectController>("effectSource"))
+    if (Effects* effects = effectsOf(*this))
         for (int i = 0; i < kHoopSoundCopies; ++i)
             effects->PotayaCarpma();
     RigidBody2D* ball =

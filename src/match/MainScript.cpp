@@ -3,9 +3,12 @@
 // MainScript_menus.cpp.
 #include "match/MainScript.hpp"
 
+#include <algorithm>
 #include <utility>
 
-#include "ball/ballStart.hpp"
+#include "ads/ads.hpp"
+#include "ball/ball.hpp"
+#include "online/online.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -13,11 +16,8 @@
 #include "platform/store.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
-#include "players/PlayerButtonControls.hpp"
-#include "players/PlayerController2.hpp"
-#include "players/Player_AI.hpp"
-#include "presentation/effectController.hpp"
-#include "presentation/effectControllerBall.hpp"
+#include "players/players.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -34,62 +34,62 @@ constexpr Vec3 kResumeOut{0, 537, 0}, kRematchOut{0, 638, 0}, kMenuOut{0, 740, 0
 
 using Operation = void (MainScript::*)();
 
-constexpr std::pair<const char*, Operation> kOperations[] = {
-    {"newRound", &MainScript::newRound},
-    {"nextRoundforBlue", &MainScript::nextRoundforBlue},
-    {"nextRoundforRed", &MainScript::nextRoundforRed},
-    {"playersReset", &MainScript::playersReset},
-    {"resetAllVariablesForStart", &MainScript::resetAllVariablesForStart},
-    {"resetAllVariablesForQuit", &MainScript::resetAllVariablesForQuit},
-    {"stopFunction", &MainScript::stopFunction},
-    {"contiuneFunction", &MainScript::contiuneFunction},
-    {"backButtonOutFunction", &MainScript::backButtonOutFunction},
-    {"backButtonInFunction", &MainScript::backButtonInFunction},
-    {"returnMenuinGame", &MainScript::returnMenuinGame},
-    {"returnMenu_inGameWidgetsOutFunction", &MainScript::returnMenu_inGameWidgetsOutFunction},
-    {"rematchButtonFunction_InGame", &MainScript::rematchButtonFunction_InGame},
-    {"matchSettingsInitialize", &MainScript::matchSettingsInitialize},
-    {"onePlayergo", &MainScript::onePlayergo},
-    {"twoPlayersgo", &MainScript::twoPlayersgo},
-    {"cpuvscpuPlayersgo", &MainScript::cpuvscpuPlayersgo},
-    {"penaltyMode", &MainScript::penaltyMode},
-    {"backButtonforMatchStartPanel", &MainScript::backButtonforMatchStartPanel},
-    {"fakeBotJumperAfterSingle", &MainScript::fakeBotJumperAfterSingle},
-    {"oneplayer_onebuttonIn", &MainScript::oneplayer_onebuttonIn},
-    {"oneplayer_onebuttonOut", &MainScript::oneplayer_onebuttonOut},
-    {"twoplayers_onebuttonIn", &MainScript::twoplayers_onebuttonIn},
-    {"twoplayers_onebuttonOut", &MainScript::twoplayers_onebuttonOut},
-    {"oneplayer_twobuttonsIn", &MainScript::oneplayer_twobuttonsIn},
-    {"oneplayer_twobuttonsOut", &MainScript::oneplayer_twobuttonsOut},
-    {"twoplayers_twobuttonsIn", &MainScript::twoplayers_twobuttonsIn},
-    {"twoplayers_twobuttonsOut", &MainScript::twoplayers_twobuttonsOut},
-    {"penaltyMode_oneButtonIn", &MainScript::penaltyMode_oneButtonIn},
-    {"penaltyMode_oneButtonOut", &MainScript::penaltyMode_oneButtonOut},
-    {"multiplayer_red_onebuttonIn", &MainScript::multiplayer_red_onebuttonIn},
-    {"multiplayer_red_onebuttonOut", &MainScript::multiplayer_red_onebuttonOut},
-    {"multiplayer_red_twobuttonsIn", &MainScript::multiplayer_red_twobuttonsIn},
-    {"multiplayer_red_twobuttonsOut", &MainScript::multiplayer_red_twobuttonsOut},
-    {"multiplayer_blue_onebuttonIn", &MainScript::multiplayer_blue_onebuttonIn},
-    {"multiplayer_blue_onebuttonOut", &MainScript::multiplayer_blue_onebuttonOut},
-    {"multiplayer_blue_twobuttonsIn", &MainScript::multiplayer_blue_twobuttonsIn},
-    {"multiplayer_blue_twobuttonsOut", &MainScript::multiplayer_blue_twobuttonsOut},
-    {"cpuvscpuIn", &MainScript::cpuvscpuIn},
-    {"cpuvscpuOut", &MainScript::cpuvscpuOut},
-    {"goalFlagChangerTrigger", &MainScript::goalFlagChangerTrigger},
-    {"autFlagChangerTrigger", &MainScript::autFlagChangerTrigger},
-    {"blueWins_InFunction", &MainScript::blueWins_InFunction},
-    {"redWins_InFunction", &MainScript::redWins_InFunction},
-    {"whoWins_OutFunction", &MainScript::whoWins_OutFunction},
-    {"whoWins_OutFunctionforRematch", &MainScript::whoWins_OutFunctionforRematch},
-    {"rematchButtonFunction_EndGame", &MainScript::rematchButtonFunction_EndGame},
-    {"faceShare", &MainScript::faceShare},
-    {"MultiGoNextMatch", &MainScript::MultiGoNextMatch},
-    {"MultiEnds_OutFunction", &MainScript::MultiEnds_OutFunction},
-    {"quitInMultiplayerGame", &MainScript::quitInMultiplayerGame},
-    {"endlessToggleFunction", &MainScript::endlessToggleFunction},
-    {"escapeButtonStatusEnable", &MainScript::escapeButtonStatusEnable},
-    {"escapeButtonStatusDisable", &MainScript::escapeButtonStatusDisable},
-    {"quitBackFunction", &MainScript::quitBackFunction},
+constexpr std::pair<OperationName, Operation> kOperations[] = {
+    {MainScriptOps::newRound, &MainScript::newRound},
+    {MainScriptOps::nextRoundforBlue, &MainScript::nextRoundforBlue},
+    {MainScriptOps::nextRoundforRed, &MainScript::nextRoundforRed},
+    {MainScriptOps::playersReset, &MainScript::playersReset},
+    {MainScriptOps::resetAllVariablesForStart, &MainScript::resetAllVariablesForStart},
+    {MainScriptOps::resetAllVariablesForQuit, &MainScript::resetAllVariablesForQuit},
+    {MainScriptOps::stopFunction, &MainScript::stopFunction},
+    {MainScriptOps::contiuneFunction, &MainScript::contiuneFunction},
+    {MainScriptOps::backButtonOutFunction, &MainScript::backButtonOutFunction},
+    {MainScriptOps::backButtonInFunction, &MainScript::backButtonInFunction},
+    {MainScriptOps::returnMenuinGame, &MainScript::returnMenuinGame},
+    {MainScriptOps::returnMenu_inGameWidgetsOutFunction, &MainScript::returnMenu_inGameWidgetsOutFunction},
+    {MainScriptOps::rematchButtonFunction_InGame, &MainScript::rematchButtonFunction_InGame},
+    {MainScriptOps::matchSettingsInitialize, &MainScript::matchSettingsInitialize},
+    {MainScriptOps::onePlayergo, &MainScript::onePlayergo},
+    {MainScriptOps::twoPlayersgo, &MainScript::twoPlayersgo},
+    {MainScriptOps::cpuvscpuPlayersgo, &MainScript::cpuvscpuPlayersgo},
+    {MainScriptOps::penaltyMode, &MainScript::penaltyMode},
+    {MainScriptOps::backButtonforMatchStartPanel, &MainScript::backButtonforMatchStartPanel},
+    {MainScriptOps::fakeBotJumperAfterSingle, &MainScript::fakeBotJumperAfterSingle},
+    {MainScriptOps::oneplayer_onebuttonIn, &MainScript::oneplayer_onebuttonIn},
+    {MainScriptOps::oneplayer_onebuttonOut, &MainScript::oneplayer_onebuttonOut},
+    {MainScriptOps::twoplayers_onebuttonIn, &MainScript::twoplayers_onebuttonIn},
+    {MainScriptOps::twoplayers_onebuttonOut, &MainScript::twoplayers_onebuttonOut},
+    {MainScriptOps::oneplayer_twobuttonsIn, &MainScript::oneplayer_twobuttonsIn},
+    {MainScriptOps::oneplayer_twobuttonsOut, &MainScript::oneplayer_twobuttonsOut},
+    {MainScriptOps::twoplayers_twobuttonsIn, &MainScript::twoplayers_twobuttonsIn},
+    {MainScriptOps::twoplayers_twobuttonsOut, &MainScript::twoplayers_twobuttonsOut},
+    {MainScriptOps::penaltyMode_oneButtonIn, &MainScript::penaltyMode_oneButtonIn},
+    {MainScriptOps::penaltyMode_oneButtonOut, &MainScript::penaltyMode_oneButtonOut},
+    {MainScriptOps::multiplayer_red_onebuttonIn, &MainScript::multiplayer_red_onebuttonIn},
+    {MainScriptOps::multiplayer_red_onebuttonOut, &MainScript::multiplayer_red_onebuttonOut},
+    {MainScriptOps::multiplayer_red_twobuttonsIn, &MainScript::multiplayer_red_twobuttonsIn},
+    {MainScriptOps::multiplayer_red_twobuttonsOut, &MainScript::multiplayer_red_twobuttonsOut},
+    {MainScriptOps::multiplayer_blue_onebuttonIn, &MainScript::multiplayer_blue_onebuttonIn},
+    {MainScriptOps::multiplayer_blue_onebuttonOut, &MainScript::multiplayer_blue_onebuttonOut},
+    {MainScriptOps::multiplayer_blue_twobuttonsIn, &MainScript::multiplayer_blue_twobuttonsIn},
+    {MainScriptOps::multiplayer_blue_twobuttonsOut, &MainScript::multiplayer_blue_twobuttonsOut},
+    {MainScriptOps::cpuvscpuIn, &MainScript::cpuvscpuIn},
+    {MainScriptOps::cpuvscpuOut, &MainScript::cpuvscpuOut},
+    {MainScriptOps::goalFlagChangerTrigger, &MainScript::goalFlagChangerTrigger},
+    {MainScriptOps::autFlagChangerTrigger, &MainScript::autFlagChangerTrigger},
+    {MainScriptOps::blueWins_InFunction, &MainScript::blueWins_InFunction},
+    {MainScriptOps::redWins_InFunction, &MainScript::redWins_InFunction},
+    {MainScriptOps::whoWins_OutFunction, &MainScript::whoWins_OutFunction},
+    {MainScriptOps::whoWins_OutFunctionforRematch, &MainScript::whoWins_OutFunctionforRematch},
+    {MainScriptOps::rematchButtonFunction_EndGame, &MainScript::rematchButtonFunction_EndGame},
+    {MainScriptOps::faceShare, &MainScript::faceShare},
+    {MainScriptOps::MultiGoNextMatch, &MainScript::MultiGoNextMatch},
+    {MainScriptOps::MultiEnds_OutFunction, &MainScript::MultiEnds_OutFunction},
+    {MainScriptOps::quitInMultiplayerGame, &MainScript::quitInMultiplayerGame},
+    {MainScriptOps::endlessToggleFunction, &MainScript::endlessToggleFunction},
+    {MainScriptOps::escapeButtonStatusEnable, &MainScript::escapeButtonStatusEnable},
+    {MainScriptOps::escapeButtonStatusDisable, &MainScript::escapeButtonStatusDisable},
+    {MainScriptOps::quitBackFunction, &MainScript::quitBackFunction},
 };
 
 } // namespace
@@ -98,20 +98,20 @@ void MainScript::awake() {
     time().setTargetFrameRate(60);
 
     for (auto [name, fn] : kOperations)
-        defineOperation(std::string("MainScript.") + name, fn);
-    defineOperation("MainScript.MultiEnds_InFunction", &MainScript::MultiEnds_InFunction);
+        defineOperation(name, fn);
+    defineOperation(MainScriptOps::MultiEnds_InFunction, &MainScript::MultiEnds_InFunction);
 
-    defineRoutine("startInit", &MainScript::startInit);
-    defineRoutine("panelDeaktif", &MainScript::panelDeaktif);
-    defineRoutine("playerresetupdatechanger", &MainScript::playerresetupdatechanger);
-    defineRoutine("blueScoredPunch", &MainScript::blueScoredPunch);
-    defineRoutine("redScoredPunch", &MainScript::redScoredPunch);
-    defineRoutine("goalFlagChanger", &MainScript::goalFlagChanger);
-    defineRoutine("autFlagChanger", &MainScript::autFlagChanger);
-    defineRoutine("gainGoldAnim", &MainScript::gainGoldAnim);
-    defineRoutine("gainGoldAnimMultiEnds", &MainScript::gainGoldAnimMultiEnds);
-    defineRoutine("quitFunction", &MainScript::quitFunction);
-    defineRoutine("fakeBotJumperAfterSingleNum", &MainScript::fakeBotJumperAfterSingleNum);
+    defineRoutine(MainScriptRoutines::startInit, &MainScript::startInit);
+    defineRoutine(MainScriptRoutines::panelDeaktif, &MainScript::panelDeaktif);
+    defineRoutine(MainScriptRoutines::playerresetupdatechanger, &MainScript::playerresetupdatechanger);
+    defineRoutine(MainScriptRoutines::blueScoredPunch, &MainScript::blueScoredPunch);
+    defineRoutine(MainScriptRoutines::redScoredPunch, &MainScript::redScoredPunch);
+    defineRoutine(MainScriptRoutines::goalFlagChanger, &MainScript::goalFlagChanger);
+    defineRoutine(MainScriptRoutines::autFlagChanger, &MainScript::autFlagChanger);
+    defineRoutine(MainScriptRoutines::gainGoldAnim, &MainScript::gainGoldAnim);
+    defineRoutine(MainScriptRoutines::gainGoldAnimMultiEnds, &MainScript::gainGoldAnimMultiEnds);
+    defineRoutine(MainScriptRoutines::quitFunction, &MainScript::quitFunction);
+    defineRoutine(MainScriptRoutines::fakeBotJumperAfterSingleNum, &MainScript::fakeBotJumperAfterSingleNum);
 }
 
 void MainScript::start() {
@@ -137,14 +137,15 @@ void MainScript::start() {
          {"isMultiplayer_", "isThisTournamentMatch", "turnuvaReadymatch1Start", "turnuvaReadymatch2Start"})
         store().setInt(key, 0);
 
+    watchKnockDowns();
     setGoalEnable(false); // nothing scores while the menu is shown
-    startRoutine("startInit");
+    startRoutine(MainScriptRoutines::startInit);
     time().setTimeScale(_timeScale);
 }
 
 Routine MainScript::startInit() {
     co_await wait(0.1);
-    callOperation("MainScript.tournamentCheck");
+    callOperation(MainScriptOps::tournamentCheck);
     if (store().getInt("firstStartStatus") == 0) {
         store().setInt("twoButtonsToggleStatus", 1);
         store().setInt("replaysToggleStatus", 0);
@@ -170,6 +171,15 @@ void MainScript::crossingCheck() {
     if (blue2->transform().position().z > red2->transform().position().z + kCrossingMargin) nextRoundforRed();
 }
 
+void MainScript::watchKnockDowns() {
+    for (auto [name, team] : {std::pair{"BluePlayer1", Team::Blue}, std::pair{"BluePlayer2", Team::Blue},
+                              std::pair{"RedPlayer1", Team::Red}, std::pair{"RedPlayer2", Team::Red}})
+        if (auto* player = findComponent<Player>(name))
+            player->knockDownObservers.push_back([this, team = team](Player&) {
+                notify({MatchEvent::Kind::KnockDown, team});
+            });
+}
+
 bool MainScript::inMatch() const {
     return _1player || _2players || _penaltymode || _cpuvscpumode;
 }
@@ -178,16 +188,16 @@ bool MainScript::inMatch() const {
 
 void MainScript::newRound() {
     resetAllVariablesForStart();
-    startRoutine("playerresetupdatechanger");
+    startRoutine(MainScriptRoutines::playerresetupdatechanger);
     restartOpponent(10);
 }
 
 void MainScript::restartOpponent(float kickOffArgument) {
-    Player_AI* opponent = ai();
+    Opponent* opponent = ai();
     if (!opponent) return;
     opponent->resetVariables();
-    opponent->startRoutine("startDelay", kickOffArgument);
-    opponent->startRoutine("startDelay_", kickOffArgument);
+    opponent->startRoutine(Player_AIRoutines::startDelay, kickOffArgument);
+    opponent->startRoutine(Player_AIRoutines::startDelay_, kickOffArgument);
 }
 
 void MainScript::resetAllVariablesForStart() {
@@ -211,16 +221,16 @@ void MainScript::resetAllVariablesForStart() {
 }
 
 void MainScript::playersReset() {
-    startRoutine("playerresetupdatechanger");
+    startRoutine(MainScriptRoutines::playerresetupdatechanger);
 }
 
 Routine MainScript::playerresetupdatechanger() {
     GameObject* red = find("RedPlayer2");
     GameObject* blue = find("BluePlayer2");
     if (red)
-        if (auto* pc = red->getComponent<PlayerController2>()) pc->resetPlayerPhysicsValues();
+        if (auto* player = red->getComponent<Player>()) player->resetPlayerPhysicsValues();
     if (blue)
-        if (auto* pc = blue->getComponent<PlayerController2>()) pc->resetPlayerPhysicsValues();
+        if (auto* player = blue->getComponent<Player>()) player->resetPlayerPhysicsValues();
     if (blue) blue->transform().setPosition(kBlueForwardStart);
     if (red) red->transform().setPosition(kRedForwardStart);
     co_await endOfFrame();
@@ -228,12 +238,12 @@ Routine MainScript::playerresetupdatechanger() {
 
 void MainScript::nextRoundforRed() {
     if (cpuMode) restartOpponent(10);
-    startRoutine("playerresetupdatechanger");
+    startRoutine(MainScriptRoutines::playerresetupdatechanger);
 }
 
 void MainScript::nextRoundforBlue() {
     if (cpuMode) restartOpponent(0.5f);
-    startRoutine("playerresetupdatechanger");
+    startRoutine(MainScriptRoutines::playerresetupdatechanger);
 }
 
 // ---- Back/pause buttons ----
@@ -273,7 +283,7 @@ void MainScript::stopFunction() {
         fade("playerinfo_Red", 0, 0.2f);
     } else if (online == 1 && canGoal) {
         // An online match is never paused: it offers to leave instead.
-        callOperation("MainScript.areyousureexitButtonIn");
+        callOperation(MainScriptOps::areyousureexitButtonIn);
         if (auto* fx = effects()) fx->PlayClick();
     }
 }
@@ -299,7 +309,7 @@ void MainScript::slidePauseButtons(Vec3 resume, Vec3 rematch, Vec3 menu, const A
 void MainScript::rematchButtonFunction_InGame() {
     releaseBothKicks();
     if (store().getInt("isThisTournamentMatch") != 0) {
-        callOperation("MainScript.youCantRestartOpen");
+        callOperation(MainScriptOps::youCantRestartOpen);
         return;
     }
     deactivateLater(endgamePanel);
@@ -327,14 +337,14 @@ void MainScript::rematchButtonFunction_InGame() {
         return;
     }
     setActive(MainMenuButtonsPanel_, true);
-    callOperation("MainMenuScript.arrowActivatorTrig", arrowTeam);
+    callOperation(MainMenuScriptOps::arrowActivatorTrig, arrowTeam);
 }
 
 // ---- Leaving a match ----
 
 void MainScript::returnMenuinGame() {
     if (store().getInt("isThisTournamentMatch") != 0) {
-        callOperation("MainScript.tournamentSureQuitOpen");
+        callOperation(MainScriptOps::tournamentSureQuitOpen);
         return;
     }
     setActive(MainMenuButtonsPanel_, true);
@@ -356,7 +366,7 @@ void MainScript::returnMenu_inGameWidgetsOutFunction() {
 
 void MainScript::resetAllVariablesForQuit() {
     setActive(MainMenuButtonsPanel_, true);
-    callOperation("MainMenuScript.arrowActivatorStop");
+    callOperation(MainMenuScriptOps::arrowActivatorStop);
 
     _1player = _2players = _penaltymode = _cpuvscpumode = cpuMode = goalWidgetEnable = false;
     quitFlag = gameEndFlag = macBittimi = stoppedFlag = false;
@@ -379,15 +389,23 @@ void MainScript::resetAllVariablesForQuit() {
     setText("playerinfo_Blue", "");
 
     setActive(OnlinePanel, true);
-    callOperation("ApiClass_.clearOpponentLists"); // the 50 opponent names, ids and scores
+    clearOpponentLists();
 
     for (GameObject* set : controlButtons)
         deactivateLater(set);
     blueAttacking = redttacking = false;
-    if (Player_AI* opponent = ai()) opponent->resetVariables();
+    if (Opponent* opponent = ai()) opponent->resetVariables();
 }
 
 // ---- Weather ----
+
+void MainScript::clearOpponentLists() {
+    OnlineClient* client = online();
+    if (!client) return;
+    for (auto* list : {&client->opponentName, &client->opponentId, &client->opponentScores})
+        for (size_t i = 0; i < std::min<size_t>(list->size(), OnlineClient::kOpponentSlots); ++i)
+            (*list)[i].clear();
+}
 
 void MainScript::matchSettingsInitialize() {
     switch (store().getInt("weatherStatus_")) {
@@ -419,7 +437,7 @@ Routine MainScript::panelDeaktif(GameObject* panel) {
 }
 
 void MainScript::deactivateLater(GameObject* panel) {
-    if (panel) startRoutine("panelDeaktif", panel);
+    if (panel) startRoutine(MainScriptRoutines::panelDeaktif, panel);
 }
 
 void MainScript::setActive(GameObject* o, bool active) {
@@ -465,48 +483,49 @@ void MainScript::showScore(const std::vector<Label*>& labels, int score) {
         if (l) l->text = std::to_string(score);
 }
 
-void MainScript::callOperation(std::string_view name, const Value& arg) {
+// Screens whose component is not in the scene leave only a debug line.
+void MainScript::callOperation(OperationName name, const Value& arg) {
     Operations& ops = engine().operations();
-    if (ops.has(name))
+    if (ops.has(name.text))
         ops.call(name, arg);
     else
-        log::debug(std::string(name) + ": not in this build yet");
+        log::debug(std::string(name.text) + ": no component has this operation");
 }
 
-effectController* MainScript::effects() const {
-    GameObject* o = findWithTag("effectSource");
-    return o ? o->getComponent<effectController>() : nullptr;
+Effects* MainScript::effects() const {
+    return effectsOf(*this);
 }
 
-effectControllerBall* MainScript::ballEffects() const {
-    GameObject* o = findWithTag("effectSourceBall");
-    return o ? o->getComponent<effectControllerBall>() : nullptr;
+BallEffects* MainScript::ballEffects() const {
+    return ballEffectsOf(*this);
 }
 
-Player_AI* MainScript::ai() const {
-    return findComponent<Player_AI>("PluginDeposu");
+Opponent* MainScript::ai() const {
+    return findComponent<Opponent>("PluginDeposu");
 }
 
-ballStart* MainScript::ballRules() const {
-    return _Top ? _Top->getComponent<ballStart>() : nullptr;
+OnlineClient* MainScript::online() const {
+    return findComponent<OnlineClient>("Online Root");
+}
+
+Ball* MainScript::ballRules() const {
+    return _Top ? _Top->getComponent<Ball>() : nullptr;
 }
 
 void MainScript::setGoalEnable(bool enable) {
-    if (ballStart* b = ballRules()) b->goalEnable = enable;
+    if (Ball* b = ballRules()) b->goalEnable = enable;
 }
 
 void MainScript::releaseBothKicks() {
-    if (auto* controls = findComponent<PlayerButtonControls>("ControlButtonsPanel")) {
-        controls->twoplayersRed_onebuttonmodeKickRelease();
-        controls->twoplayersBlue_onebuttonmodeKickRelease();
-    }
+    callOperation(PlayerButtonControlsOps::twoplayersRed_onebuttonmode.release);
+    callOperation(PlayerButtonControlsOps::twoplayersBlue_onebuttonmode.release);
 }
 
 void MainScript::showIntAd() {
-    callOperation("adsManager.showIntAd");
+    callOperation(adsManagerOps::showIntAd);
 }
 void MainScript::requestIntAd() {
-    callOperation("adsManager.requestIntAd");
+    callOperation(adsManagerOps::requestIntAd);
 }
 
 } // namespace ok

@@ -3,55 +3,52 @@
 // score and its limit, the kick-off side, pause and resume, goals, outs and the end of a match, and the
 // engine's time scale. Other components read its public flags and start its goal and out routines.
 //
-// Screens that later parts of the game own (customise, match settings, tournament, online, shop,
-// adverts) are reached by operation name ("Customization.successcloseCustomize"); while nothing has
-// registered such an operation the call only writes a debug line.
+// Other subsystems see it through match/match.hpp. Screens that other components own (customise, match
+// settings, tournament, online, shop, adverts) are reached by their operations' names; while no
+// component has registered such an operation the call only writes a debug line.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "match/match.hpp"
 #include "platform/curve.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 
 namespace ok {
 
+class Ball;
+class BallEffects;
 class Button;
+class Effects;
 class Label;
+class OnlineClient;
+class Opponent;
 class Sprite;
 class Widget;
-class Player_AI;
-class ballStart;
-class effectController;
-class effectControllerBall;
 
-class MainScript : public Component {
+// The routines this component starts and stops by name.
+namespace MainScriptRoutines {
+inline constexpr RoutineName startInit{"startInit"};
+inline constexpr RoutineName panelDeaktif{"panelDeaktif"};
+inline constexpr RoutineName playerresetupdatechanger{"playerresetupdatechanger"};
+inline constexpr RoutineName blueScoredPunch{"blueScoredPunch"};
+inline constexpr RoutineName redScoredPunch{"redScoredPunch"};
+inline constexpr RoutineName goalFlagChanger{"goalFlagChanger"};
+inline constexpr RoutineName autFlagChanger{"autFlagChanger"};
+inline constexpr RoutineName gainGoldAnim{"gainGoldAnim"};
+inline constexpr RoutineName gainGoldAnimMultiEnds{"gainGoldAnimMultiEnds"};
+inline constexpr RoutineName quitFunction{"quitFunction"};
+inline constexpr RoutineName fakeBotJumperAfterSingleNum{"fakeBotJumperAfterSingleNum"};
+} // namespace MainScriptRoutines
+
+class MainScript : public Match {
   public:
-    // ---- Mode flags ----
-    bool _1player = false;
-    bool _2players = false;
-    bool _penaltymode = false;
-    bool _cpuvscpumode = false;
-    bool cpuMode = false;
-    bool oneButtonMode = true;
-    bool endlessMode = false;
-    bool replayMode = false;
-
-    // ---- Score and match state ----
-    int blueTeamScore = 0;
-    int redTeamScore = 0;
-    int goalThreshold = 5;
-    bool sira_Red = false;
-    bool canGoal = true;
-    bool canAutTrig = true;
-    bool gameEndFlag = false;
-    bool macBittimi = false;
+    // ---- Match state (the mode flags and the score are on the Match face) ----
     bool goalWidgetEnable = false;
     bool stoppedFlag = false;
     bool canClickBack = true;
-    bool blueAttacking = false;
-    bool redttacking = false;
     float _timeScale = 1; // scene
     float hurtSpeed = 0.25f;
     bool escCanClickable = true;
@@ -119,18 +116,10 @@ class MainScript : public Component {
     std::vector<GameObject*> dummiesForMPEnd;
     std::vector<GameObject*> arrowIcons; // 0 and 1 over the red players, 2 and 3 over the blue ones
 
-    // ---- Observers (the headless runner's report) ----
-    struct MatchEvent {
-        enum class Kind { Goal, Out, GoalLock };
-        Kind kind;
-        bool blue; // the scoring team for a goal, the out trigger's team for an out
-    };
-    std::vector<std::function<void(const MatchEvent&)>> matchObservers;
-
     // ---- Match flow ----
     void newRound();
     void nextRoundforBlue();
-    void nextRoundforRed();
+    void nextRoundforRed() override;
     void playersReset();
     void resetAllVariablesForStart();
     void resetAllVariablesForQuit();
@@ -172,12 +161,13 @@ class MainScript : public Component {
     void cpuvscpuOut();
 
     // ---- Scoring, outs and the end of a match ----
-    Routine blueGoal_InFunction();
-    Routine redGoal_InFunction();
-    Routine blueAut_InFunction();
-    Routine redAut_InFunction();
-    void goalFlagChangerTrigger();
-    void autFlagChangerTrigger();
+    Routine blueGoal_InFunction() override;
+    Routine redGoal_InFunction() override;
+    Routine punchGoal_InFunction(Team scorer) override;
+    Routine blueAut_InFunction() override;
+    Routine redAut_InFunction() override;
+    void goalFlagChangerTrigger() override;
+    void autFlagChangerTrigger() override;
     void blueWins_InFunction();
     void redWins_InFunction();
     void whoWins_OutFunction();
@@ -213,7 +203,7 @@ class MainScript : public Component {
     void update() override;
 
   private:
-    Routine goal(bool blue);
+    Routine goal(bool blue, MatchEvent::Kind kind);
     Routine aut(bool blue);
     Routine scoredFlash(Widget* tint);
     Routine endAdvert();
@@ -224,9 +214,10 @@ class MainScript : public Component {
     void payGold(int amount);
     void slideEndPanelOut();
     void showScore(const std::vector<Label*>& labels, int score);
-    void notify(MatchEvent::Kind kind, bool blue);
+    void notify(const MatchEvent& event);
 
     // Frame steps.
+    void watchKnockDowns();
     void crossingCheck();
     void escapeDispatch();
     void backToCustomizeScreen();
@@ -259,11 +250,14 @@ class MainScript : public Component {
     void setActive(GameObject* o, bool active);
 
     // Collaborators.
-    void callOperation(std::string_view name, const Value& arg = {});
-    effectController* effects() const;
-    effectControllerBall* ballEffects() const;
-    Player_AI* ai() const;
-    ballStart* ballRules() const;
+    void callOperation(OperationName name, const Value& arg = {});
+    Effects* effects() const;
+    BallEffects* ballEffects() const;
+    Opponent* ai() const;
+    OnlineClient* online() const;
+    Ball* ballRules() const;
+    void clearOpponentLists();
+    void showEndPanelRanks(bool won);
     void setGoalEnable(bool enable);
     void restartOpponent(float kickOffArgument);
     void showIntAd();

@@ -1,6 +1,7 @@
 // The Escape (back) key, the main menu's quit confirmation and the switches restored at start-up.
 #include "match/MainScript.hpp"
 
+#include "customization/customization.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -14,7 +15,7 @@ namespace ok {
 // Escape was pressed in this frame.
 void MainScript::escapeDispatch() {
     const bool escape = input().keyDown(Key::Escape);
-    auto row = [&](bool condition, const char* operation, const char* debugLine) {
+    auto row = [&](bool condition, OperationName operation, const char* debugLine) {
         if (!condition) return false;
         if (escape) {
             if (debugLine) log::debug(debugLine);
@@ -23,53 +24,55 @@ void MainScript::escapeDispatch() {
         return true;
     };
 
-    if (row(firstRegistertoMultiplayer, "MainScript.firstRegisterClose", "firstRegisterClose")) return;
-    if (row(inClickGoldOpenFlag, "MainScript.inGoldPanelClose", "inGoldPanelClose")) return;
-    if (row(insufficientGoldFormOpenFlag, "MainScript.insuffGold_formClose", "insuffGold_formClose")) return;
-    if (row(insufficientGoldOpenFlag, "MainScript.insuffGoldClose", "insuffGoldClose")) return;
-    if (row(dailyRewardOpenFlag && dailyRewardcanClosable, "MainMenuScript.closeDailyFull",
+    if (row(firstRegistertoMultiplayer, MainScriptOps::firstRegisterClose, "firstRegisterClose")) return;
+    if (row(inClickGoldOpenFlag, MainScriptOps::inGoldPanelClose, "inGoldPanelClose")) return;
+    if (row(insufficientGoldFormOpenFlag, MainScriptOps::insuffGold_formClose, "insuffGold_formClose"))
+        return;
+    if (row(insufficientGoldOpenFlag, MainScriptOps::insuffGoldClose, "insuffGoldClose")) return;
+    if (row(dailyRewardOpenFlag && dailyRewardcanClosable, MainMenuScriptOps::closeDailyFull,
             "dailyRewardOpenFlag"))
         return;
-    if (row(youcantrestartFlag, "MainScript.youCantRestartClose", "youCantRestartClose")) return;
-    if (row(tournamentSureQuitFlag, "MainScript.tournamentSureQuitClose", "tournamentSureQuitClose")) return;
+    if (row(youcantrestartFlag, MainScriptOps::youCantRestartClose, "youCantRestartClose")) return;
+    if (row(tournamentSureQuitFlag, MainScriptOps::tournamentSureQuitClose, "tournamentSureQuitClose"))
+        return;
     // The tournament screens are skipped while a one-player match (a cup match) is on.
-    if (row(inNeedCompleteAmateur && !_1player, "MainScript.amateurNeedClose", "amateurNeedClose")) return;
-    if (row(inNeedCompleteSenior && !_1player, "MainScript.seniorNeedClose", "seniorNeedClose")) return;
+    if (row(inNeedCompleteAmateur && !_1player, MainScriptOps::amateurNeedClose, "amateurNeedClose")) return;
+    if (row(inNeedCompleteSenior && !_1player, MainScriptOps::seniorNeedClose, "seniorNeedClose")) return;
     if (inFixtureOpenFlag && !_1player) {
         if (escape) {
             log::debug("FixturClose");
-            callOperation("MainScript.FixturClose");
-            callOperation("MainMenuScript.playerTournamentMode");
+            callOperation(MainScriptOps::FixturClose);
+            callOperation(MainMenuScriptOps::playerTournamentMode);
         }
         return;
     }
-    if (row(inSelectCountryOpenFlag && !_1player, "MainScript.chooseCountryClose", "chooseCountryClose"))
+    if (row(inSelectCountryOpenFlag && !_1player, MainScriptOps::chooseCountryClose, "chooseCountryClose"))
         return;
-    if (row(tournamentOpenFlag && !_1player, "MainMenuScript.closeTournamentModeScreen",
+    if (row(tournamentOpenFlag && !_1player, MainMenuScriptOps::closeTournamentModeScreen,
             "tournamentOpenFlag"))
         return;
     if (redCostimizeEnable) {
-        if (escape) callOperation("Customization.closeCustomize");
-        if (input().keyDown(Key::Y)) callOperation("Customization.successcloseCustomize");
+        if (escape) callOperation(CustomizationOps::closeCustomize);
+        if (input().keyDown(Key::Y)) callOperation(CustomizationOps::successcloseCustomize);
         return;
     }
     if (matchSettingsEnable) {
         if (escape) {
-            callOperation("Customization.MatchSettingsPanelPanelOut");
+            callOperation(CustomizationOps::MatchSettingsPanelPanelOut);
             backToCustomizeScreen();
         }
         return;
     }
-    if (row(settingsOpenFlag, "MainScript.settingsMenuOut", nullptr)) return;
-    if (row(leaderBoardFullFlag, "MainScript.leaderBoardFullMenuOut", nullptr)) return;
-    if (row(multiRematchRequestFlag, "MainScript.RematchRequestMenuOut", nullptr)) return;
-    if (row(multiplayerOpenFlag, "MainScript.MuliplayerMenuOut", nullptr)) return;
-    if (row(connectionErrorOpenFlag, "MainScript.connectionErrorFirstOut", nullptr)) return;
-    if (row(firstconnectionErrorOpenFlag, "MainScript.firstconnectionErrorFirstOut", nullptr)) return;
-    if (row(serverErrorOccurred, "MainScript.serverErrorOccurredFirstOut", nullptr)) return;
-    if (row(joinRoomFlag, "MainScript.openRoomsButtonOut", nullptr)) return;
-    if (row(areyousureexitPanel, "MainScript.areyousureexitButtonOut", nullptr)) return;
-    if (row(inBigLeaderBoardFlag, "MainScript.openBigLeaderBoardButtonOut", nullptr)) return;
+    if (row(settingsOpenFlag, MainScriptOps::settingsMenuOut, nullptr)) return;
+    if (row(leaderBoardFullFlag, MainScriptOps::leaderBoardFullMenuOut, nullptr)) return;
+    if (row(multiRematchRequestFlag, MainScriptOps::RematchRequestMenuOut, nullptr)) return;
+    if (row(multiplayerOpenFlag, MainScriptOps::MuliplayerMenuOut, nullptr)) return;
+    if (row(connectionErrorOpenFlag, MainScriptOps::connectionErrorFirstOut, nullptr)) return;
+    if (row(firstconnectionErrorOpenFlag, MainScriptOps::firstconnectionErrorFirstOut, nullptr)) return;
+    if (row(serverErrorOccurred, MainScriptOps::serverErrorOccurredFirstOut, nullptr)) return;
+    if (row(joinRoomFlag, MainScriptOps::openRoomsButtonOut, nullptr)) return;
+    if (row(areyousureexitPanel, MainScriptOps::areyousureexitButtonOut, nullptr)) return;
+    if (row(inBigLeaderBoardFlag, MainScriptOps::openBigLeaderBoardButtonOut, nullptr)) return;
     if (!escape) return;
     if (inMatch()) {
         // Neither pausing nor resuming during the goal display or after the deciding goal.
@@ -89,11 +92,11 @@ void MainScript::backToCustomizeScreen() {
     switch (store().getInt("sira_customizePanel")) {
     case 0:
     case 1:
-        callOperation("MainMenuScript.onePlayerStart");
+        callOperation(MainMenuScriptOps::onePlayerStart);
         break;
     case 2:
     case 3:
-        callOperation("MainMenuScript.twoPlayerStart");
+        callOperation(MainMenuScriptOps::twoPlayerStart);
         break;
     default:
         break;
@@ -112,7 +115,7 @@ void MainScript::escapeButtonStatusDisable() {
 void MainScript::openQuitConfirmation() {
     setActive(quitPanelObj, true);
     setText("quittimercounter", "3");
-    startRoutine("quitFunction");
+    startRoutine(MainScriptRoutines::quitFunction);
 }
 
 // A second Escape within the countdown quits.
@@ -132,7 +135,7 @@ Routine MainScript::quitFunction() {
 }
 
 void MainScript::quitBackFunction() {
-    stopRoutine("quitFunction");
+    stopRoutine(MainScriptRoutines::quitFunction);
     fade("quitPanel", 0, 0.3f);
     quitFlag = false;
     log::debug("quit iptal edildi");

@@ -3,11 +3,13 @@
 
 #include <vector>
 
+#include "customization/customization.hpp"
+#include "online/online.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/store.hpp"
 #include "platform/ui.hpp"
-#include "players/PlayerButtonControls.hpp"
+#include "players/players.hpp"
 
 namespace ok {
 
@@ -43,11 +45,11 @@ constexpr float kMenuFade = 0.1f;
 // ---- Match starts ----
 
 void MainScript::onePlayergo() {
-    callOperation("Customization.MatchSettingsPanelPanelOut");
+    callOperation(CustomizationOps::MatchSettingsPanelPanelOut);
     const int online = store().getInt("isMultiplayer_");
     if (online == 0) {
         if (store().getInt("isThisTournamentMatch") == 1 && endlessMode) switchEndlessOffForGood();
-        callOperation("Customization.successcloseCustomize");
+        callOperation(CustomizationOps::successcloseCustomize);
         requestIntAd();
         fadeMainMenu(0, kMenuFade);
         showControlSet(oneButtonMode ? kOnePlayerOneButton : kOnePlayerTwoButtons);
@@ -64,18 +66,18 @@ void MainScript::onePlayergo() {
             store().setInt("tournamentMatchStatus", 2);
 
         if (store().getInt("isThisTournamentMatch") != 0) {
-            callOperation("Customization.randomCustFormsTournament");
+            callOperation(CustomizationOps::randomCustFormsTournament);
             log::debug("blueRandomCust Tournament");
         } else {
-            callOperation("Customization.randomCustFormsNormal");
+            callOperation(CustomizationOps::randomCustFormsNormal);
             log::debug("blueRandomCust");
         }
     } else if (online == 1) {
-        callOperation("ApiClass_.startnetworkControl");
+        callOperation(ApiClass_Ops::startnetworkControl);
         if (endlessMode) switchEndlessOffForGood();
         switch (store().getInt("currentSide")) {
         case 0:
-            callOperation("Customization.successcloseCustomize");
+            callOperation(CustomizationOps::successcloseCustomize);
             requestIntAd();
             fadeMainMenu(0, kMenuFade);
             showControlSet(oneButtonMode ? kOnlineRedOneButton : kOnlineRedTwoButtons);
@@ -99,12 +101,12 @@ void MainScript::onePlayergo() {
 }
 
 void MainScript::twoPlayersgo() {
-    callOperation("Customization.MatchSettingsPanelPanelOut");
+    callOperation(CustomizationOps::MatchSettingsPanelPanelOut);
     if (_cpuvscpumode) {
         cpuvscpuPlayersgo();
         return;
     }
-    callOperation("Customization.successcloseCustomize");
+    callOperation(CustomizationOps::successcloseCustomize);
     requestIntAd();
     fadeMainMenu(0, kMenuFade);
     showControlSet(oneButtonMode ? kTwoPlayersOneButton : kTwoPlayersTwoButtons);
@@ -115,7 +117,7 @@ void MainScript::twoPlayersgo() {
 }
 
 void MainScript::cpuvscpuPlayersgo() {
-    callOperation("Customization.successcloseCustomize");
+    callOperation(CustomizationOps::successcloseCustomize);
     requestIntAd();
     fadeMainMenu(0, kMenuFade);
     showControlSet(kCpuVsCpu);
@@ -135,7 +137,7 @@ void MainScript::penaltyMode() {
 }
 
 void MainScript::backButtonforMatchStartPanel() {
-    callOperation("Customization.MatchSettingsPanelPanelOut");
+    callOperation(CustomizationOps::MatchSettingsPanelPanelOut);
     backToCustomizeScreen();
     matchSettingsEnable = false;
 }
@@ -255,7 +257,7 @@ void MainScript::cpuvscpuOut() {
 // ---- Scripted presses ----
 
 void MainScript::fakeBotJumperAfterSingle() {
-    if (store().getInt("isMultiplayer_") == 0) startRoutine("fakeBotJumperAfterSingleNum");
+    if (store().getInt("isMultiplayer_") == 0) startRoutine(MainScriptRoutines::fakeBotJumperAfterSingleNum);
 }
 
 Routine MainScript::fakeBotJumperAfterSingleNum() {
@@ -278,14 +280,9 @@ Routine MainScript::fakeBotJumperAfterSingleNum() {
 }
 
 void MainScript::scriptedKick(bool red, bool hold) {
-    auto* controls = findComponent<PlayerButtonControls>("ControlButtonsPanel");
-    if (!controls) return;
-    if (red)
-        hold ? controls->twoplayersRed_onebuttonmodeKickHold()
-             : controls->twoplayersRed_onebuttonmodeKickRelease();
-    else
-        hold ? controls->twoplayersBlue_onebuttonmodeKickHold()
-             : controls->twoplayersBlue_onebuttonmodeKickRelease();
+    const KickButton& button = red ? PlayerButtonControlsOps::twoplayersRed_onebuttonmode
+                                   : PlayerButtonControlsOps::twoplayersBlue_onebuttonmode;
+    callOperation(hold ? button.hold : button.release);
 }
 
 } // namespace ok

@@ -1,13 +1,12 @@
 // Points, outs, the goal and out locks, the end of a match and the end panels' buttons.
 #include "match/MainScript.hpp"
 
+#include "online/online.hpp"
 #include "platform/log.hpp"
 #include "platform/store.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
-#include "presentation/crowdControl.hpp"
-#include "presentation/effectController.hpp"
-#include "presentation/effectControllerBall.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -34,12 +33,12 @@ struct Room {
     const char* id;
     int prize;
     int fee;
-    const char* enter;
+    OperationName enter;
 };
 constexpr Room kRooms[] = {
-    {"1", 200, 100, "ApiClass_.mpRoom_1"},
-    {"2", 600, 300, "ApiClass_.mpRoom_2"},
-    {"3", 2000, 1000, "ApiClass_.mpRoom_3"},
+    {"1", 200, 100, ApiClass_Ops::mpRoom_1},
+    {"2", 600, 300, ApiClass_Ops::mpRoom_2},
+    {"3", 2000, 1000, ApiClass_Ops::mpRoom_3},
 };
 
 const Room* roomById(const std::string& id) {
@@ -53,13 +52,16 @@ const Room* roomById(const std::string& id) {
 // ---- Points ----
 
 Routine MainScript::blueGoal_InFunction() {
-    return goal(true);
+    return goal(true, MatchEvent::Kind::BallGoal);
 }
 Routine MainScript::redGoal_InFunction() {
-    return goal(false);
+    return goal(false, MatchEvent::Kind::BallGoal);
+}
+Routine MainScript::punchGoal_InFunction(Team scorer) {
+    return goal(scorer == Team::Blue, MatchEvent::Kind::PunchGoal);
 }
 
-Routine MainScript::goal(bool blue) {
+Routine MainScript::goal(bool blue, MatchEvent::Kind kind) {
     int& score = blue ? blueTeamScore : redTeamScore;
 
     setCrowdSpeed(blue, kCelebratingCrowd);
@@ -78,8 +80,8 @@ Routine MainScript::goal(bool blue) {
     ++score;
     store().setInt(blue ? "blueScorePref" : "redScorePref", score);
     showScore(blue ? blueScoreStatusLabel : redScoreStatusLabel, score);
-    notify(MatchEvent::Kind::Goal, blue);
-    startRoutine(blue ? "blueScoredPunch" : "redScoredPunch");
+    notify({kind, blue ? Team::Blue : Team::Red});
+    startRoutine(blue ? MainScriptRoutines::blueScoredPunch : MainScriptRoutines::redScoredPunch);
 
     co_await wait(kGoalDisplay);
 
@@ -112,7 +114,7 @@ Routine MainScript::goal(bool blue) {
 }
 
 void MainScript::setCrowdSpeed(bool blue, float speed) {
-    if (auto* crowds = findComponent<crowdControl>("PluginDeposu"))
+    if (auto* crowds = findComponent<Crowds>("PluginDeposu"))
         (blue ? crowds->blueCrowdSpeed : crowds->redCrowdSpeed) = speed;
 }
 
@@ -125,11 +127,12 @@ void MainScript::decidingGoalOffline(bool blue) {
     const bool tournament = store().getInt("isThisTournamentMatch") != 0;
     if (tournament)
         // The human plays blue in a cup: blue's deciding goal is the human's win.
-        callOperation(blue ? "MainScript.redWinsTournament_InFunction"
-                           : "MainScript.blueWinsTournament_InFunction");
+        callOperation(blue ? MainScriptOps::redWinsTournament_InFunction
+                           : MainScriptOps::blueWinsTournament_InFunction);
     else
         blue ? blueWins_InFunction() : redWins_InFunction();
-    if (blue && _1player && !_2players && !tournament) startRoutine("gainGoldAnim", kOnePlayerWinGold);
+    if (blue && _1player && !_2players && !tournament)
+        startRoutine(MainScriptRoutines::gainGoldAnim, kOnePlayerWinGold);
 }
 
 Routine MainScript::endAdvert() {
@@ -158,12 +161,11 @@ Routine MainScript::scoredFlash(Widget* tint) {
 // ---- Locks ----
 
 void MainScript::goalFlagChangerTrigger() {
-    notify(MatchEvent::Kind::GoalLock, false);
-    startRoutine("goalFlagChanger");
+    startRoutine(MainScriptRoutines::goalFlagChanger);
 }
 
 void MainScript::autFlagChangerTrigger() {
-    startRoutine("autFlagChanger");
+    startRoutine(MainScriptRoutines::autFlagChanger);
 }
 
 Routine MainScript::goalFlagChanger() {
@@ -188,7 +190,7 @@ Routine MainScript::redAut_InFunction() {
 }
 
 Routine MainScript::aut(bool blue) {
-    notify(MatchEvent::Kind::Out, blue);
+    notify({MatchEvent::Kind::Out, blue ? Team::Blue : Team::Red});
     if (auto* fx = effects()) fx->PlayhakemDudukKisa();
     backButtonOutFunction();
     setActive(AutPanelObj, true);
@@ -250,7 +252,7 @@ void MainScript::whoWins_OutFunctionforRematch() {
 void MainScript::rematchButtonFunction_EndGame() {
     releaseBothKicks();
     if (store().getInt("isThisTournamentMatch") != 0) {
-        callOperation("MainScript.youCantRestartOpen");
+        callOperation(MainScriptOps::youCantRestartOpen);
         return;
     }
     deactivateLater(endgamePanel);
@@ -284,7 +286,7 @@ void MainScript::payGold(int amount) {
 // ---- Online end ----
 
 void MainScript::MultiEnds_InFunction(int winnerTeam) {
-    callOperation("ApiClass_.endGameFunction", 0);
+    callOperation(ApiClass_Ops::endGameFunction, 0);
     if (winnerTeam != 0 && winnerTeam != 1) return;
 
     setActive(MultiEndGamePanel, true);
@@ -298,7 +300,7 @@ void MainScript::MultiEnds_InFunction(int winnerTeam) {
     const bool won = winnerTeam == side;
     if (won) {
         if (const Room* room = roomById(store().getString("lastJoinedRoomId")))
-            startRoutine("gainGoldAnimMultiEnds", room->prize);
+            startRoutine(MainScriptRoutines::gainGoldAnimMultiEnds, room->prize);
     }
     const char* verdict = won ? "VICTORY" : "DEFEAT";
     setText("MpEndStatusText_", verdict);
@@ -315,8 +317,30 @@ void MainScript::MultiEnds_InFunction(int winnerTeam) {
     const std::string nick = store().getString("myUserNickName");
     setText(std::string("EndMulti") + humanSide + "NickSearchingPlayer_mp", nick);
     setText(std::string("EndMulti") + humanSide + "NickSearchingPlayer_mpS", nick);
-    // The rank labels and the opponent's side come from the online client's lists.
-    callOperation("ApiClass_.fillEndPanelRanks", won);
+    showEndPanelRanks(won);
+}
+
+// The rank labels (and their twins), and the drawn opponent's side, from the online client's lists.
+void MainScript::showEndPanelRanks(bool won) {
+    OnlineClient* client = online();
+    if (!client) return;
+    const bool humanLeft = store().getInt("currentSide") == 1;
+    const char* human = humanLeft ? "Left" : "Right";
+    const char* other = humanLeft ? "Right" : "Left";
+    const std::string win = "[00ff00] + 25[-]", loss = "[ff0000] - 25[-]";
+    auto setPair = [&](const std::string& base, const std::string& text) {
+        setText(base, text);
+        setText(base + "S", text);
+    };
+    setPair(std::string("EndMulti") + human + "Rank_mp",
+            std::to_string(client->myCurrentlyScore) + (won ? win : loss));
+    const int drawn = client->selectedOpponentHomeArrayId;
+    auto entry = [&](const std::vector<std::string>& list) {
+        return drawn >= 0 && drawn < static_cast<int>(list.size()) ? list[static_cast<size_t>(drawn)]
+                                                                   : std::string();
+    };
+    setPair(std::string("EndMulti") + other + "NickSearchingPlayer_mp", entry(client->opponentName));
+    setPair(std::string("EndMulti") + other + "Rank_mp", entry(client->opponentScores) + (won ? loss : win));
 }
 
 void MainScript::MultiGoNextMatch() {
@@ -324,14 +348,14 @@ void MainScript::MultiGoNextMatch() {
     const Room* room = roomById(store().getString("lastJoinedRoomId"));
     if (!room) return;
     if (store().getInt("currentGold_") < room->fee) {
-        callOperation("MainScript.inGoldPanelOpen");
+        callOperation(MainScriptOps::inGoldPanelOpen);
         return;
     }
     for (GameObject* d : dummiesForMPEnd)
         setActive(d, false);
     returnMenuinGame();
     backButtonInFunction();
-    callOperation("ApiClass_.updateLastInfoStatus");
+    callOperation(ApiClass_Ops::updateLastInfoStatus);
     fade("MultiEndGamePanel", 0, 0.3f);
     callOperation(room->enter);
 }
@@ -343,21 +367,21 @@ void MainScript::MultiEnds_OutFunction() {
     returnMenuinGame();
     backButtonInFunction();
     fade("MultiEndGamePanel", 0, 0.3f);
-    callOperation("ApiClass_.startFake");
+    callOperation(ApiClass_Ops::startFake);
     deactivateLater(MultiEndGamePanel);
 }
 
 void MainScript::quitInMultiplayerGame() {
     if (!canGoal) return;
-    callOperation("ApiClass_.endGameFunction", 1);
+    callOperation(ApiClass_Ops::endGameFunction, 1);
     returnMenuinGame();
-    callOperation("MainScript.areyousureexitButtonOut");
+    callOperation(MainScriptOps::areyousureexitButtonOut);
     if (auto* fx = effects()) fx->PlayClick();
 }
 
-void MainScript::notify(MatchEvent::Kind kind, bool blue) {
+void MainScript::notify(const MatchEvent& event) {
     for (auto& observer : matchObservers)
-        observer({kind, blue});
+        observer(event);
 }
 
 } // namespace ok

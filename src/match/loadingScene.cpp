@@ -15,11 +15,13 @@ std::string formatProgress(float value) {
 }
 } // namespace
 
-void loadingScene::awake() { defineRoutine("progressRoutine", &loadingScene::progressRoutine); }
+void loadingScene::awake() {
+    defineRoutine(loadingSceneRoutines::progressRoutine, &loadingScene::progressRoutine);
+}
 
 void loadingScene::start() {
     startRoutine(loader());
-    startRoutine("progressRoutine");
+    startRoutine(loadingSceneRoutines::progressRoutine);
 }
 
 Routine loadingScene::loader() {
@@ -42,7 +44,7 @@ Routine loadingScene::progressRoutine() {
     if (operation_->progress == 0.9f)
         operation_->allowSceneActivation = true;
     else
-        startRoutine("progressRoutine");
+        startRoutine(loadingSceneRoutines::progressRoutine);
 }
 
 } // namespace ok

@@ -9,6 +9,11 @@
 
 namespace ok {
 
+// The routines this component starts and stops by name.
+namespace loadingSceneRoutines {
+inline constexpr RoutineName progressRoutine{"progressRoutine"};
+} // namespace loadingSceneRoutines
+
 class loadingScene : public Component {
   public:
     static constexpr int kGameSceneIndex = 1;

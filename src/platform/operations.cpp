@@ -30,4 +30,11 @@ bool Operations::has(std::string_view name) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
 }
 
+std::vector<std::string> Operations::names() const {
+    std::vector<std::string> all;
+    for (const Entry& e : entries_)
+        all.push_back(e.name);
+    return all;
+}
+
 } // namespace ok

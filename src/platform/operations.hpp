@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/names.hpp"
 #include "platform/routine.hpp"
 
 namespace ok {
@@ -18,8 +19,11 @@ class Operations {
     void add(std::string name, Component* owner, Fn fn);
     void removeOwner(const Component* owner);
     // Calls the operation registered first under that name; false (and a log line) when there is none.
+    bool call(OperationName name, const Value& arg = {}) const { return call(name.text, arg); }
+    // By a name held as data: a button's binding.
     bool call(std::string_view name, const Value& arg = {}) const;
     bool has(std::string_view name) const;
+    std::vector<std::string> names() const;
 
   private:
     struct Entry {

@@ -20,7 +20,9 @@ void Transform::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+}
 
 void Transform::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
@@ -76,15 +78,31 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-Engine& Component::engine() const { return owner_->scene().engine(); }
-Time& Component::time() const { return engine().time(); }
-Input& Component::input() const { return engine().input(); }
-Random& Component::random() const { return engine().random(); }
-Store& Component::store() const { return engine().store(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+Engine& Component::engine() const {
+    return owner_->scene().engine();
+}
+Time& Component::time() const {
+    return engine().time();
+}
+Input& Component::input() const {
+    return engine().input();
+}
+Random& Component::random() const {
+    return engine().random();
+}
+Store& Component::store() const {
+    return engine().store();
+}
 
-bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy() && !owner_->destroyed(); }
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && owner_->activeInHierarchy() && !owner_->destroyed();
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -109,7 +127,8 @@ void Component::startRoutine(Routine routine) {
     engine().routines().add(this, {}, std::move(routine));
 }
 
-void Component::startRoutine(const std::string& name, Value arg) {
+void Component::startRoutine(RoutineName routineName, Value arg) {
+    const std::string name(routineName.text);
     auto it = routineTable_.find(name);
     if (it == routineTable_.end()) {
         log::error("no routine named " + name + " on " + owner_->name());
@@ -122,12 +141,26 @@ void Component::startRoutine(const std::string& name, Value arg) {
     engine().routines().add(this, name, it->second(arg));
 }
 
-void Component::stopRoutine(const std::string& name) { engine().routines().stop(this, name); }
-void Component::stopAllRoutines() { engine().routines().stopAll(this); }
-int Component::runningRoutines(const std::string& name) const { return engine().routines().count(this, name); }
+void Component::stopRoutine(RoutineName name) {
+    engine().routines().stop(this, std::string(name.text));
+}
+void Component::stopAllRoutines() {
+    engine().routines().stopAll(this);
+}
+int Component::runningRoutines(RoutineName name) const {
+    return engine().routines().count(this, std::string(name.text));
+}
 
-GameObject* Component::find(std::string_view name) const { return scene().find(name); }
-GameObject* Component::findWithTag(std::string_view tag) const { return scene().findWithTag(tag); }
+GameObject* Component::find(std::string_view name) const {
+    return scene().find(name);
+}
+GameObject* Component::findWithTag(std::string_view tag) const {
+    return scene().findWithTag(tag);
+}
+
+void Component::defineOperation(OperationName name, std::function<void()> fn) {
+    addOperation(std::string(name.text), [fn = std::move(fn)](const Value&) { fn(); });
+}
 
 void Component::addOperation(std::string fullName, std::function<void(const Value&)> fn) {
     engine().operations().add(std::move(fullName), this, std::move(fn));
@@ -135,7 +168,8 @@ void Component::addOperation(std::string fullName, std::function<void(const Valu
 
 // ---- GameObject ----
 
-GameObject::GameObject(Scene& scene, uint64_t id, std::string name) : scene_(&scene), id_(id), name_(std::move(name)) {}
+GameObject::GameObject(Scene& scene, uint64_t id, std::string name)
+    : scene_(&scene), id_(id), name_(std::move(name)) {}
 
 GameObject::~GameObject() = default;
 
@@ -178,7 +212,8 @@ Component& GameObject::attach(std::unique_ptr<Component> component) {
 
 void GameObject::subtree(std::vector<GameObject*>& out) {
     out.push_back(this);
-    for (Transform* child : transform_.children()) child->gameObject().subtree(out);
+    for (Transform* child : transform_.children())
+        child->gameObject().subtree(out);
 }
 
 // ---- Scene ----
@@ -194,7 +229,8 @@ Scene::~Scene() {
         }
     }
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
-        while (!(*it)->components_.empty()) (*it)->components_.pop_back();
+        while (!(*it)->components_.empty())
+            (*it)->components_.pop_back();
     owned_.clear();
 }
 
@@ -219,7 +255,8 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
 void Scene::componentAdded(Component& c) {
     GameObject& o = c.gameObject();
     if (batchDepth_ > 0) {
-        if (std::find(pendingWake_.begin(), pendingWake_.end(), &o) == pendingWake_.end()) pendingWake_.push_back(&o);
+        if (std::find(pendingWake_.begin(), pendingWake_.end(), &o) == pendingWake_.end())
+            pendingWake_.push_back(&o);
         return;
     }
     if (!o.activeInHierarchy()) return;
@@ -256,7 +293,8 @@ void Scene::onActivated(GameObject& object) {
     for (GameObject* o : all) {
         if (!o->activeInHierarchy()) continue;
         if (batchDepth_ > 0) {
-            if (std::find(pendingWake_.begin(), pendingWake_.end(), o) == pendingWake_.end()) pendingWake_.push_back(o);
+            if (std::find(pendingWake_.begin(), pendingWake_.end(), o) == pendingWake_.end())
+                pendingWake_.push_back(o);
             continue;
         }
         wake(*o);
@@ -321,16 +359,20 @@ void Scene::flushDestroyed() {
     // Children before parents, so no transform points at a freed parent.
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         GameObject* o = *it;
-        while (!o->components_.empty()) o->components_.pop_back();
+        while (!o->components_.empty())
+            o->components_.pop_back();
         o->transform().setParent(nullptr, false);
-        for (Transform* child : std::vector<Transform*>(o->transform().children())) child->setParent(nullptr, false);
+        for (Transform* child : std::vector<Transform*>(o->transform().children()))
+            child->setParent(nullptr, false);
         std::erase(order_, o);
         std::erase(pendingWake_, o);
         std::erase_if(owned_, [o](const auto& p) { return p.get() == o; });
     }
 }
 
-void Scene::definePrefab(std::string name, Prefab prefab) { prefabs_[std::move(name)] = std::move(prefab); }
+void Scene::definePrefab(std::string name, Prefab prefab) {
+    prefabs_[std::move(name)] = std::move(prefab);
+}
 
 GameObject& Scene::instantiate(const std::string& prefab, Vec3 position, Quat rotation, Transform* parent) {
     auto it = prefabs_.find(prefab);
@@ -345,7 +387,8 @@ GameObject& Scene::instantiate(const std::string& prefab, Vec3 position, Quat ro
 }
 
 namespace {
-GameObject* firstActive(const std::unordered_map<std::string, std::vector<GameObject*>>& index, std::string_view key) {
+GameObject* firstActive(const std::unordered_map<std::string, std::vector<GameObject*>>& index,
+                        std::string_view key) {
     auto it = index.find(std::string(key));
     if (it == index.end()) return nullptr;
     for (GameObject* o : it->second)
@@ -354,8 +397,12 @@ GameObject* firstActive(const std::unordered_map<std::string, std::vector<GameOb
 }
 } // namespace
 
-GameObject* Scene::find(std::string_view name) const { return firstActive(byName_, name); }
-GameObject* Scene::findWithTag(std::string_view tag) const { return firstActive(byTag_, tag); }
+GameObject* Scene::find(std::string_view name) const {
+    return firstActive(byName_, name);
+}
+GameObject* Scene::findWithTag(std::string_view tag) const {
+    return firstActive(byTag_, tag);
+}
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> found;

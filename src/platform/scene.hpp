@@ -12,6 +12,7 @@
 
 #include "platform/contact.hpp"
 #include "platform/math.hpp"
+#include "platform/names.hpp"
 #include "platform/routine.hpp"
 
 namespace ok {
@@ -118,10 +119,11 @@ class Component {
 
     // Routines owned by this component. A routine on an inactive object is refused, as it would never run.
     void startRoutine(Routine routine);
-    void startRoutine(const std::string& name, Value arg = {});
-    void stopRoutine(const std::string& name);
+    void startRoutine(RoutineName name, Value arg = {});
+    void stopRoutine(RoutineName name);
     void stopAllRoutines();
-    int runningRoutines(const std::string& name) const;
+    int runningRoutines(RoutineName name) const;
+    bool definesRoutine(RoutineName name) const { return routineTable_.contains(std::string(name.text)); }
 
     // Finding other objects (active ones only).
     GameObject* find(std::string_view name) const;
@@ -130,10 +132,11 @@ class Component {
 
   protected:
     // Routines and operations that others start or bind by name.
-    template <class C> void defineRoutine(std::string name, Routine (C::*fn)());
-    template <class C, class A> void defineRoutine(std::string name, Routine (C::*fn)(A));
-    template <class C> void defineOperation(std::string fullName, void (C::*fn)());
-    template <class C, class A> void defineOperation(std::string fullName, void (C::*fn)(A));
+    template <class C> void defineRoutine(RoutineName name, Routine (C::*fn)());
+    template <class C, class A> void defineRoutine(RoutineName name, Routine (C::*fn)(A));
+    template <class C> void defineOperation(OperationName name, void (C::*fn)());
+    template <class C, class A> void defineOperation(OperationName name, void (C::*fn)(A));
+    void defineOperation(OperationName name, std::function<void()> fn);
 
   private:
     friend class GameObject;
@@ -220,7 +223,8 @@ class Scene {
     GameObject& create(std::string name, GameObject* parent = nullptr);
     void destroy(GameObject& object); // takes effect at the end of the frame
     void definePrefab(std::string name, Prefab prefab);
-    GameObject& instantiate(const std::string& prefab, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    GameObject& instantiate(const std::string& prefab, Vec3 position, Quat rotation,
+                            Transform* parent = nullptr);
 
     GameObject* find(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
@@ -299,7 +303,8 @@ template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool incl
         for (auto& c : o->components_)
             if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
         auto& kids = o->transform_.children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(&(*it)->gameObject());
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+            stack.push_back(&(*it)->gameObject());
     }
     return found;
 }
@@ -328,26 +333,27 @@ template <class T> T* Component::findComponent(std::string_view objectName) cons
     return o ? o->getComponent<T>() : nullptr;
 }
 
-template <class C> void Component::defineRoutine(std::string name, Routine (C::*fn)()) {
+template <class C> void Component::defineRoutine(RoutineName name, Routine (C::*fn)()) {
     C* self = static_cast<C*>(this);
-    routineTable_[std::move(name)] = [self, fn](const Value&) { return (self->*fn)(); };
+    routineTable_[std::string(name.text)] = [self, fn](const Value&) { return (self->*fn)(); };
 }
 
-template <class C, class A> void Component::defineRoutine(std::string name, Routine (C::*fn)(A)) {
+template <class C, class A> void Component::defineRoutine(RoutineName name, Routine (C::*fn)(A)) {
     C* self = static_cast<C*>(this);
-    routineTable_[std::move(name)] = [self, fn](const Value& v) {
+    routineTable_[std::string(name.text)] = [self, fn](const Value& v) {
         return (self->*fn)(valueAs<std::decay_t<A>>(v));
     };
 }
 
-template <class C> void Component::defineOperation(std::string fullName, void (C::*fn)()) {
+template <class C> void Component::defineOperation(OperationName name, void (C::*fn)()) {
     C* self = static_cast<C*>(this);
-    addOperation(std::move(fullName), [self, fn](const Value&) { (self->*fn)(); });
+    addOperation(std::string(name.text), [self, fn](const Value&) { (self->*fn)(); });
 }
 
-template <class C, class A> void Component::defineOperation(std::string fullName, void (C::*fn)(A)) {
+template <class C, class A> void Component::defineOperation(OperationName name, void (C::*fn)(A)) {
     C* self = static_cast<C*>(this);
-    addOperation(std::move(fullName), [self, fn](const Value& v) { (self->*fn)(valueAs<std::decay_t<A>>(v)); });
+    addOperation(std::string(name.text),
+                 [self, fn](const Value& v) { (self->*fn)(valueAs<std::decay_t<A>>(v)); });
 }
 
 } // namespace ok

@@ -2,7 +2,7 @@
 
 #include "platform/scene.hpp"
 #include "players/PlayerController2.hpp"
-#include "presentation/effectController.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -39,8 +39,7 @@ void CheckOnGorund::onCollisionEnter(const Collision& collision) {
     if (pc->isOnGroundCertainlyFlag) {
         pc->isOnGroundCertainly = true;
         pc->isOnGroundCertainlyFlag = false;
-        GameObject* source = findWithTag("effectSource");
-        if (auto* fx = source ? source->getComponent<effectController>() : nullptr) fx->playJumpDown();
+        if (Effects* fx = effectsOf(*this)) fx->playJumpDown();
     }
 }
 

@@ -7,7 +7,7 @@
 #include "platform/physics.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
-#include "presentation/effectController.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -53,12 +53,12 @@ void PlayerController2::awake() {
         if (Transform* overlay = mySlider->transform().find("Overlay"))
             mySliderSprite = overlay->gameObject().getComponent<Sprite>();
 
-    defineRoutine("enerjiKontrol", &PlayerController2::enerjiKontrol);
-    defineRoutine("jumpCDNum", &PlayerController2::jumpCDNum);
-    defineRoutine("yikilFuncNum", &PlayerController2::yikilFuncNum);
-    defineRoutine("balanceFlagNum", &PlayerController2::balanceFlagNum);
-    defineRoutine("balanceFlag4Num", &PlayerController2::balanceFlag4Num);
-    defineRoutine("shootForceNum", &PlayerController2::shootForceNum);
+    defineRoutine(PlayerController2Routines::enerjiKontrol, &PlayerController2::enerjiKontrol);
+    defineRoutine(PlayerController2Routines::jumpCDNum, &PlayerController2::jumpCDNum);
+    defineRoutine(PlayerController2Routines::yikilFuncNum, &PlayerController2::yikilFuncNum);
+    defineRoutine(PlayerController2Routines::balanceFlagNum, &PlayerController2::balanceFlagNum);
+    defineRoutine(PlayerController2Routines::balanceFlag4Num, &PlayerController2::balanceFlag4Num);
+    defineRoutine(PlayerController2Routines::shootForceNum, &PlayerController2::shootForceNum);
 }
 
 void PlayerController2::onEnable() {
@@ -82,7 +82,7 @@ void PlayerController2::start() {
     if (r) r->setInterpolation(true);
     for (RigidBody* limb : limbBodies())
         if (limb) limb->setInterpolation(true);
-    startRoutine("enerjiKontrol");
+    startRoutine(PlayerController2Routines::enerjiKontrol);
 }
 
 std::vector<RigidBody*> PlayerController2::limbBodies() const {
@@ -272,8 +272,8 @@ void PlayerController2::jumpPhase() {
         isOnGroundCertainly = false;
     }
     jumpOnCD = true;
-    if (effectController* fx = effects()) fx->PlayJump();
-    startRoutine("jumpCDNum");
+    if (Effects* fx = effects()) fx->PlayJump();
+    startRoutine(PlayerController2Routines::jumpCDNum);
 }
 
 void PlayerController2::armPhase() {
@@ -379,7 +379,7 @@ void PlayerController2::pullBack(Side side) {
 }
 
 void PlayerController2::playPunchSounds() {
-    effectController* fx = effects();
+    Effects* fx = effects();
     if (!fx) return;
     if (isBlue()) {
         fx->playBoxBluePunchWhoosh2();
@@ -492,8 +492,8 @@ void PlayerController2::fadeEnergyColour() {
 
 void PlayerController2::yikilFunc() {
     if (isStunnedKafaPunch) return;
-    stopRoutine("yikilFuncNum");
-    startRoutine("yikilFuncNum");
+    stopRoutine(PlayerController2Routines::yikilFuncNum);
+    startRoutine(PlayerController2Routines::yikilFuncNum);
     for (auto& observer : knockDownObservers)
         observer(*this);
 }
@@ -545,7 +545,7 @@ void PlayerController2::setKinematicAndBack() {
 void PlayerController2::resetPlayerPhysicsValues() {
     setKinematicAndBack();
     transform().setRotation(Quat::euler({0, 0, 0}));
-    stopRoutine("yikilFuncNum");
+    stopRoutine(PlayerController2Routines::yikilFuncNum);
     isStunnedKafaPunch = false;
     isSpammingTime1 = 0;
     isSpammingTime2 = 0;
@@ -558,7 +558,7 @@ void PlayerController2::resetPlayerPhysicsValues() {
     enerji = 0;
     balanceToBalance = true;
     balanceToBalance4 = false;
-    startRoutine("balanceFlag4Num");
+    startRoutine(PlayerController2Routines::balanceFlag4Num);
 }
 
 void PlayerController2::freezePlayer() {
@@ -584,7 +584,7 @@ void PlayerController2::balanceFlagFuncChanger() {
     // Only an upright landing pauses the torque: a player landing on a lean needs it at once.
     if (balanceToBalance3 && balanceToBalance4 && !oneYatik && !arkayaYatik) {
         balanceToBalance3 = false;
-        startRoutine("balanceFlagNum");
+        startRoutine(PlayerController2Routines::balanceFlagNum);
     }
 }
 
@@ -601,7 +601,7 @@ Routine PlayerController2::balanceFlag4Num() {
 void PlayerController2::shootForceFuncChanger() {
     if (!shootForceEnableFlag) return;
     shootForceEnableFlag = false;
-    startRoutine("shootForceNum");
+    startRoutine(PlayerController2Routines::shootForceNum);
 }
 
 Routine PlayerController2::shootForceNum() {
@@ -609,9 +609,8 @@ Routine PlayerController2::shootForceNum() {
     shootForceEnableFlag = true;
 }
 
-effectController* PlayerController2::effects() const {
-    GameObject* source = findWithTag("effectSource");
-    return source ? source->getComponent<effectController>() : nullptr;
+Effects* PlayerController2::effects() const {
+    return effectsOf(*this);
 }
 
 } // namespace ok

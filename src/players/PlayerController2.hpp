@@ -11,6 +11,7 @@
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
+#include "players/players.hpp"
 
 namespace ok {
 
@@ -18,9 +19,19 @@ class RigidBody;
 class CharacterJoint;
 class ProgressBar;
 class Sprite;
-class effectController;
+class Effects;
 
-class PlayerController2 : public Component {
+// The routines this component starts and stops by name.
+namespace PlayerController2Routines {
+inline constexpr RoutineName enerjiKontrol{"enerjiKontrol"};
+inline constexpr RoutineName jumpCDNum{"jumpCDNum"};
+inline constexpr RoutineName yikilFuncNum{"yikilFuncNum"};
+inline constexpr RoutineName balanceFlagNum{"balanceFlagNum"};
+inline constexpr RoutineName balanceFlag4Num{"balanceFlag4Num"};
+inline constexpr RoutineName shootForceNum{"shootForceNum"};
+} // namespace PlayerController2Routines
+
+class PlayerController2 : public Player {
   public:
     std::vector<GameObject*> physicsParts_; // limb bodies; element 1 is the head
     std::vector<float> partsMassValue;
@@ -51,9 +62,6 @@ class PlayerController2 : public Component {
     bool balanceToBalance2 = true;
     bool balanceToBalance3 = true;
     bool balanceToBalance4 = true;
-    bool shootForceEnableFlag = true;
-    bool isShootingNow = false;
-    bool isStunnedKafaPunch = false;
     bool oneYatik = false;
     bool arkayaYatik = false;
     int hitCount = 0;
@@ -90,16 +98,13 @@ class PlayerController2 : public Component {
     bool isRed2Arm = true;
     bool isBlue2Arm = true;
 
-    // Called once a knock-down starts (for match observers such as the headless runner's report).
-    std::vector<std::function<void(PlayerController2&)>> knockDownObservers;
-
-    void KickHold();
-    void KickRelease();
-    void yikilFunc();
-    void resetPlayerPhysicsValues();
+    void KickHold() override;
+    void KickRelease() override;
+    void yikilFunc() override;
+    void resetPlayerPhysicsValues() override;
     void freezePlayer();
     void unfreezePlayer();
-    void shootForceFuncChanger();
+    void shootForceFuncChanger() override;
     void balanceFlagFuncChanger();
 
     // Joint limit setters driven by the arm tweens: "1" sets the high twist limit, "2" the low one.
@@ -123,7 +128,7 @@ class PlayerController2 : public Component {
     Routine enerjiKontrol();
 
     // The root's pitch about x in degrees, in [0, 360): leaning towards +z is 0 to 90.
-    float pitch() const;
+    float pitch() const override;
     bool isBlue() const { return slot_ == Slot::BlueKeeper || slot_ == Slot::BlueForward; }
     bool isKeeper() const { return slot_ == Slot::BlueKeeper || slot_ == Slot::RedKeeper; }
     bool isForward() const { return slot_ == Slot::BlueForward || slot_ == Slot::RedForward; }
@@ -188,7 +193,7 @@ class PlayerController2 : public Component {
     void holdSpinToCap();
     void setKinematicAndBack();
     std::vector<RigidBody*> limbBodies() const;
-    effectController* effects() const;
+    Effects* effects() const;
 
     Slot slot_ = Slot::None;
 };

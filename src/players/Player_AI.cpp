@@ -2,33 +2,33 @@
 
 #include <cmath>
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
+#include "platform/engine.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/store.hpp"
-#include "players/PlayerButtonControls.hpp"
 
 namespace ok {
 
 void Player_AI::awake() {
-    defineRoutine("kickFunc", &Player_AI::kickFunc);
-    defineRoutine("kickFunc_", &Player_AI::kickFunc_);
-    defineRoutine("firstkickFunc", &Player_AI::firstkickFunc);
-    defineRoutine("firstkickFunc_", &Player_AI::firstkickFunc_);
-    defineRoutine("startDelay", &Player_AI::startDelay);
-    defineRoutine("startDelay_", &Player_AI::startDelay_);
-    defineRoutine("canKick2Changer", &Player_AI::canKick2Changer);
-    defineRoutine("canKick2Changer_", &Player_AI::canKick2Changer_);
-    defineRoutine("defence_FirstRedAttackNum", &Player_AI::defence_FirstRedAttackNum);
-    defineRoutine("defence_FirstRedAttackNum_", &Player_AI::defence_FirstRedAttackNum_);
-    defineRoutine("AI_TurnNormalMode", &Player_AI::AI_TurnNormalMode);
-    defineRoutine("AI_TurnNormalMode_", &Player_AI::AI_TurnNormalMode_);
+    defineRoutine(Player_AIRoutines::kickFunc, &Player_AI::kickFunc);
+    defineRoutine(Player_AIRoutines::kickFunc_, &Player_AI::kickFunc_);
+    defineRoutine(Player_AIRoutines::firstkickFunc, &Player_AI::firstkickFunc);
+    defineRoutine(Player_AIRoutines::firstkickFunc_, &Player_AI::firstkickFunc_);
+    defineRoutine(Player_AIRoutines::startDelay, &Player_AI::startDelay);
+    defineRoutine(Player_AIRoutines::startDelay_, &Player_AI::startDelay_);
+    defineRoutine(Player_AIRoutines::canKick2Changer, &Player_AI::canKick2Changer);
+    defineRoutine(Player_AIRoutines::canKick2Changer_, &Player_AI::canKick2Changer_);
+    defineRoutine(Player_AIRoutines::defence_FirstRedAttackNum, &Player_AI::defence_FirstRedAttackNum);
+    defineRoutine(Player_AIRoutines::defence_FirstRedAttackNum_, &Player_AI::defence_FirstRedAttackNum_);
+    defineRoutine(Player_AIRoutines::AI_TurnNormalMode, &Player_AI::AI_TurnNormalMode);
+    defineRoutine(Player_AIRoutines::AI_TurnNormalMode_, &Player_AI::AI_TurnNormalMode_);
 }
 
 void Player_AI::start() {
     p1 = find("BluePlayer2");
     p3 = find("RedPlayer2");
-    m = findComponent<MainScript>("MainObj");
+    m = findComponent<Match>("MainObj");
 }
 
 void Player_AI::update() {
@@ -50,13 +50,13 @@ bool Player_AI::forwardsClose() const {
 void Player_AI::redSideStep() {
     if (startWaitFlag) return;
     if (forwardsClose() && canKick2) {
-        startRoutine("canKick2Changer");
+        startRoutine(Player_AIRoutines::canKick2Changer);
         canKick2 = false;
-        stopRoutine("kickFunc");
+        stopRoutine(Player_AIRoutines::kickFunc);
         canKick = true;
-        startRoutine("kickFunc");
+        startRoutine(Player_AIRoutines::kickFunc);
     } else if (canKick) {
-        startRoutine("kickFunc");
+        startRoutine(Player_AIRoutines::kickFunc);
     }
 }
 
@@ -64,13 +64,13 @@ void Player_AI::blueSideStep() {
     if (startWaitFlag_) return;
     if (forwardsClose() && canKick2_) {
         log::debug("yakin");
-        startRoutine("canKick2Changer_");
+        startRoutine(Player_AIRoutines::canKick2Changer_);
         canKick2_ = false;
-        stopRoutine("kickFunc_");
+        stopRoutine(Player_AIRoutines::kickFunc_);
         canKick_ = true;
-        startRoutine("kickFunc_");
+        startRoutine(Player_AIRoutines::kickFunc_);
     } else if (canKick_) {
-        startRoutine("kickFunc_");
+        startRoutine(Player_AIRoutines::kickFunc_);
     }
 }
 
@@ -108,18 +108,18 @@ Player_AI::Side Player_AI::twinSide() const {
     return mappedSide();
 }
 
+// A computer press goes through the two-player one-button handlers, and so through their gate.
+const KickButton& Player_AI::buttonOf(Side side) {
+    return side == Side::Red ? PlayerButtonControlsOps::twoplayersRed_onebuttonmode
+                             : PlayerButtonControlsOps::twoplayersBlue_onebuttonmode;
+}
+
 void Player_AI::press(Side side) {
-    auto* controls = findComponent<PlayerButtonControls>("ControlButtonsPanel");
-    if (!controls) return;
-    if (side == Side::Red) controls->twoplayersRed_onebuttonmodeKickHold();
-    if (side == Side::Blue) controls->twoplayersBlue_onebuttonmodeKickHold();
+    if (side != Side::None) engine().operations().call(buttonOf(side).hold);
 }
 
 void Player_AI::release(Side side) {
-    auto* controls = findComponent<PlayerButtonControls>("ControlButtonsPanel");
-    if (!controls) return;
-    if (side == Side::Red) controls->twoplayersRed_onebuttonmodeKickRelease();
-    if (side == Side::Blue) controls->twoplayersBlue_onebuttonmodeKickRelease();
+    if (side != Side::None) engine().operations().call(buttonOf(side).release);
 }
 
 // In local play a cycle presses only in an ordinary or cup match and not just after a goal.
@@ -171,9 +171,10 @@ Routine Player_AI::singlePress(Side side) {
 // ---- Kick-off ----
 
 void Player_AI::resetVariables() {
-    for (const char* name :
-         {"startDelay", "defence_FirstRedAttackNum", "AI_TurnNormalMode", "firstkickFunc", "startDelay_",
-          "defence_FirstRedAttackNum_", "AI_TurnNormalMode_", "firstkickFunc_"})
+    namespace R = Player_AIRoutines;
+    for (RoutineName name :
+         {R::startDelay, R::defence_FirstRedAttackNum, R::AI_TurnNormalMode, R::firstkickFunc, R::startDelay_,
+          R::defence_FirstRedAttackNum_, R::AI_TurnNormalMode_, R::firstkickFunc_})
         stopRoutine(name);
     releaseBlue();
     releaseBlue();
@@ -184,7 +185,7 @@ void Player_AI::resetVariables() {
 
 Routine Player_AI::startDelay(float) {
     co_await endOfFrame();
-    stopRoutine("kickFunc");
+    stopRoutine(Player_AIRoutines::kickFunc);
     if (!m || !m->cpuMode) co_return; // the kick-off wait never clears
     if (m->sira_Red) {
         log::debug("first kick HERE 2");
@@ -202,14 +203,14 @@ Routine Player_AI::startDelay(float) {
         log::debug("first kick HERE 1");
     }
     if (m->cpuMode) {
-        startRoutine("firstkickFunc");
+        startRoutine(Player_AIRoutines::firstkickFunc);
         co_await wait(2.5);
         startWaitFlag = false;
     }
 }
 
 Routine Player_AI::startDelay_(float) {
-    stopRoutine("kickFunc_");
+    stopRoutine(Player_AIRoutines::kickFunc_);
     if (!m) co_return;
     if (!m->sira_Red && m->_cpuvscpumode) {
         co_await wait(2.2);
@@ -233,7 +234,7 @@ Routine Player_AI::startDelay_(float) {
         co_await wait(3);
     }
     if (m->cpuMode && m->_cpuvscpumode) {
-        startRoutine("firstkickFunc_");
+        startRoutine(Player_AIRoutines::firstkickFunc_);
         co_await wait(1.5);
         startWaitFlag_ = false;
     }
@@ -243,36 +244,36 @@ Routine Player_AI::startDelay_(float) {
 
 void Player_AI::defence_FirstRedAttack() {
     log::debug("defence_FirstRedAttack");
-    startRoutine("defence_FirstRedAttackNum");
+    startRoutine(Player_AIRoutines::defence_FirstRedAttackNum);
 }
 
 void Player_AI::defence_FirstRedAttack_() {
     log::debug("defence_FirstRedAttack_");
-    startRoutine("defence_FirstRedAttackNum_");
+    startRoutine(Player_AIRoutines::defence_FirstRedAttackNum_);
 }
 
 Routine Player_AI::defence_FirstRedAttackNum() {
     log::debug("defence_FirstRedAttackNum");
     co_await wait(random().range(0.32f, 0.42f));
-    startRoutine("AI_TurnNormalMode");
+    startRoutine(Player_AIRoutines::AI_TurnNormalMode);
 }
 
 Routine Player_AI::defence_FirstRedAttackNum_() {
     log::debug("defence_FirstRedAttackNum_");
     co_await wait(random().range(0.32f, 0.42f));
-    startRoutine("AI_TurnNormalMode_");
+    startRoutine(Player_AIRoutines::AI_TurnNormalMode_);
 }
 
 Routine Player_AI::AI_TurnNormalMode() {
     if (!m || !m->cpuMode) co_return;
-    startRoutine("firstkickFunc");
+    startRoutine(Player_AIRoutines::firstkickFunc);
     co_await wait(2.5);
     startWaitFlag = false;
 }
 
 Routine Player_AI::AI_TurnNormalMode_() {
     if (!m || !m->cpuMode || !m->_cpuvscpumode) co_return;
-    startRoutine("firstkickFunc_");
+    startRoutine(Player_AIRoutines::firstkickFunc_);
     co_await wait(2.5);
     startWaitFlag_ = false;
 }

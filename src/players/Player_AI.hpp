@@ -4,12 +4,27 @@
 // its own kick-off and a pause after a goal. The plain routines press for red in local play; the twin
 // routines ending in "_" form a second rhythm that runs only when the computer plays both sides.
 #include "platform/scene.hpp"
+#include "players/players.hpp"
 
 namespace ok {
 
-class MainScript;
+class Match;
 
-class Player_AI : public Component {
+// The routines this component starts and stops by name.
+namespace Player_AIRoutines {
+inline constexpr RoutineName kickFunc{"kickFunc"};
+inline constexpr RoutineName kickFunc_{"kickFunc_"};
+inline constexpr RoutineName firstkickFunc{"firstkickFunc"};
+inline constexpr RoutineName firstkickFunc_{"firstkickFunc_"};
+inline constexpr RoutineName canKick2Changer{"canKick2Changer"};
+inline constexpr RoutineName canKick2Changer_{"canKick2Changer_"};
+inline constexpr RoutineName defence_FirstRedAttackNum{"defence_FirstRedAttackNum"};
+inline constexpr RoutineName defence_FirstRedAttackNum_{"defence_FirstRedAttackNum_"};
+inline constexpr RoutineName AI_TurnNormalMode{"AI_TurnNormalMode"};
+inline constexpr RoutineName AI_TurnNormalMode_{"AI_TurnNormalMode_"};
+} // namespace Player_AIRoutines
+
+class Player_AI : public Opponent {
   public:
     bool cpuFlag = false;
     bool canKick = true;
@@ -18,10 +33,9 @@ class Player_AI : public Component {
     bool canKick2_ = true;
     bool startWaitFlag = true;
     bool startWaitFlag_ = true;
-    bool canJumpNow_ExternalFactor = true;
     GameObject* p1 = nullptr; // "BluePlayer2"
     GameObject* p3 = nullptr; // "RedPlayer2"
-    MainScript* m = nullptr;
+    Match* m = nullptr;
     // Scene choice: in a computer-against-computer match the twin rhythm presses the blue forward, so
     // that both computers play. Off, both rhythms press by the same mapping (red in local play) and
     // blue only moves in its kick-off moves.
@@ -30,9 +44,9 @@ class Player_AI : public Component {
     // Forwards closer than this in x and y (the pitch axis z ignored) restart the press cycle.
     static constexpr float kCloseDistance = 1.5f;
 
-    void resetVariables();
-    void defence_FirstRedAttack();
-    void defence_FirstRedAttack_();
+    void resetVariables() override;
+    void defence_FirstRedAttack() override;
+    void defence_FirstRedAttack_() override;
 
     Routine kickFunc();
     Routine kickFunc_();
@@ -55,6 +69,7 @@ class Player_AI : public Component {
     enum class Side { None, Blue, Red };
     Side mappedSide() const; // the forward a cycle presses in this mode
     Side twinSide() const;   // the forward the "_" cycles press
+    static const KickButton& buttonOf(Side side);
     void press(Side side);
     void release(Side side);
     void pressRed() { press(Side::Red); }

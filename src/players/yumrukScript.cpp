@@ -1,10 +1,10 @@
 #include "players/yumrukScript.hpp"
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "players/PlayerController2.hpp"
-#include "presentation/FPSDisplay.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -18,8 +18,8 @@ void yumrukScript::awake() {
     red2 = find("RedPlayer2");
     blueShield = false;
     redShield = false;
-    defineRoutine("blueShieldNum", &yumrukScript::blueShieldNum);
-    defineRoutine("redShieldNum", &yumrukScript::redShieldNum);
+    defineRoutine(yumrukScriptRoutines::blueShieldNum, &yumrukScript::blueShieldNum);
+    defineRoutine(yumrukScriptRoutines::redShieldNum, &yumrukScript::redShieldNum);
 }
 
 bool yumrukScript::isForearm(const GameObject& other) {
@@ -27,12 +27,12 @@ bool yumrukScript::isForearm(const GameObject& other) {
     return other.name() == "LowerArm_Right_jnt" || other.name() == "LowerArm_Left_jnt";
 }
 
-MainScript* yumrukScript::mainScript() const {
-    return findComponent<MainScript>("MainObj");
+Match* yumrukScript::match() const {
+    return findComponent<Match>("MainObj");
 }
 
 bool yumrukScript::goalsOpen() const {
-    MainScript* m = mainScript();
+    Match* m = match();
     return m && m->canGoal && !m->gameEndFlag;
 }
 
@@ -49,10 +49,10 @@ void yumrukScript::knockOut(bool blueForward, const Collision& collision) {
     log::debug(blueForward ? "Blue yere düş" : "Red yere düş");
     GameObject* forward = blueForward ? blue2 : red2;
     if (auto* pc = forward ? forward->getComponent<PlayerController2>() : nullptr) pc->yikilFunc();
-    startRoutine(blueForward ? "blueShieldNum" : "redShieldNum");
-    // The other team scores; the goal routine belongs to this head's component.
-    if (MainScript* m = mainScript())
-        startRoutine(blueForward ? m->redGoal_InFunction() : m->blueGoal_InFunction());
+    startRoutine(blueForward ? yumrukScriptRoutines::blueShieldNum : yumrukScriptRoutines::redShieldNum);
+    // The other team scores (its goal routine, told it was a punch); the routine belongs to this head's
+    // component.
+    if (Match* m = match()) startRoutine(m->punchGoal_InFunction(blueForward ? Team::Red : Team::Blue));
     showSmoke(blueForward ? blue2head : red2head);
     showSpark(collision);
     shakeCamera();
@@ -92,7 +92,7 @@ void yumrukScript::showSpark(const Collision& collision) {
 }
 
 void yumrukScript::shakeCamera() {
-    if (auto* camera = findComponent<FPSDisplay>("Main Camera")) camera->ShakeCam();
+    if (auto* camera = cameraShakeOf(*this)) camera->ShakeCam();
 }
 
 } // namespace ok

@@ -8,7 +8,13 @@
 
 namespace ok {
 
-class MainScript;
+class Match;
+
+// The routines this component starts and stops by name.
+namespace yumrukScriptRoutines {
+inline constexpr RoutineName blueShieldNum{"blueShieldNum"};
+inline constexpr RoutineName redShieldNum{"redShieldNum"};
+} // namespace yumrukScriptRoutines
 
 class yumrukScript : public Component {
   public:
@@ -35,7 +41,7 @@ class yumrukScript : public Component {
     void showSmoke(GameObject* head);
     void showSpark(const Collision& collision);
     void shakeCamera();
-    MainScript* mainScript() const;
+    Match* match() const;
 };
 
 } // namespace ok

@@ -6,15 +6,16 @@
 // active, and the rig stays findable by name whichever camera the player picked.
 #include "platform/scene.hpp"
 #include "platform/tween.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
-class FPSDisplay : public Component {
+class FPSDisplay : public CameraShake {
   public:
     GameObject* soundSource = nullptr; // kept at the camera's world position
 
     // Strong shake: goals and knock-outs.
-    void ShakeCam();
+    void ShakeCam() override;
     // Short light shake.
     void ShakeCamDirek();
 

@@ -17,13 +17,13 @@ struct carPatrol::Vehicle {
 };
 
 void carPatrol::awake() {
-    defineRoutine("arac1YurumeNum", &carPatrol::arac1YurumeNum);
-    defineRoutine("arac2YurumeNum", &carPatrol::arac2YurumeNum);
+    defineRoutine(carPatrolRoutines::arac1YurumeNum, &carPatrol::arac1YurumeNum);
+    defineRoutine(carPatrolRoutines::arac2YurumeNum, &carPatrol::arac2YurumeNum);
 }
 
 void carPatrol::start() {
-    startRoutine("arac1YurumeNum");
-    startRoutine("arac2YurumeNum");
+    startRoutine(carPatrolRoutines::arac1YurumeNum);
+    startRoutine(carPatrolRoutines::arac2YurumeNum);
 }
 
 Routine carPatrol::arac1YurumeNum() {

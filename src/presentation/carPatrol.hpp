@@ -6,6 +6,12 @@
 
 namespace ok {
 
+// The routines this component starts and stops by name.
+namespace carPatrolRoutines {
+inline constexpr RoutineName arac1YurumeNum{"arac1YurumeNum"};
+inline constexpr RoutineName arac2YurumeNum{"arac2YurumeNum"};
+} // namespace carPatrolRoutines
+
 class carPatrol : public Component {
   public:
     GameObject* arac1 = nullptr; // starts by driving towards +z

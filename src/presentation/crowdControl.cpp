@@ -5,19 +5,19 @@
 namespace ok {
 
 void crowdControl::awake() {
-    defineRoutine("startCrowds", &crowdControl::startCrowds);
-    defineRoutine("blueCrowdNum", &crowdControl::blueCrowdNum);
-    defineRoutine("redCrowdNum", &crowdControl::redCrowdNum);
+    defineRoutine(crowdControlRoutines::startCrowds, &crowdControl::startCrowds);
+    defineRoutine(crowdControlRoutines::blueCrowdNum, &crowdControl::blueCrowdNum);
+    defineRoutine(crowdControlRoutines::redCrowdNum, &crowdControl::redCrowdNum);
 }
 
 void crowdControl::start() {
-    startRoutine("startCrowds");
+    startRoutine(crowdControlRoutines::startCrowds);
 }
 
 Routine crowdControl::startCrowds() {
-    startRoutine("blueCrowdNum", blueCrowdSpeed);
+    startRoutine(crowdControlRoutines::blueCrowdNum, blueCrowdSpeed);
     co_await wait(kRedLag);
-    startRoutine("redCrowdNum", redCrowdSpeed);
+    startRoutine(crowdControlRoutines::redCrowdNum, redCrowdSpeed);
 }
 
 Routine crowdControl::blueCrowdNum(float halfBob) {
@@ -40,7 +40,8 @@ Routine crowdControl::bob(bool blue, float halfBob) {
             .setEase(Ease::Linear);
     co_await wait(halfBob);
     // A fresh cycle rather than a loop, so a speed written meanwhile is picked up here.
-    startRoutine(blue ? "blueCrowdNum" : "redCrowdNum", blue ? blueCrowdSpeed : redCrowdSpeed);
+    startRoutine(blue ? crowdControlRoutines::blueCrowdNum : crowdControlRoutines::redCrowdNum,
+                 blue ? blueCrowdSpeed : redCrowdSpeed);
 }
 
 } // namespace ok

@@ -4,15 +4,21 @@
 // takes effect when the stand's next cycle starts.
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
-class crowdControl : public Component {
+// The routines this component starts and stops by name.
+namespace crowdControlRoutines {
+inline constexpr RoutineName startCrowds{"startCrowds"};
+inline constexpr RoutineName blueCrowdNum{"blueCrowdNum"};
+inline constexpr RoutineName redCrowdNum{"redCrowdNum"};
+} // namespace crowdControlRoutines
+
+class crowdControl : public Crowds {
   public:
     GameObject* crowd1 = nullptr; // the blue stand
     GameObject* crowd2 = nullptr; // the red stand
-    float blueCrowdSpeed = 0.6f;  // seconds per half-bob
-    float redCrowdSpeed = 0.6f;
 
     // Where each stand sits at the two ends of a bob, in its parent's space.
     static constexpr Vec3 kBlueLow{5.3f, -20, -5.4f};

@@ -13,33 +13,33 @@ constexpr float kAttackGuardTail = 0.05f; // after the shout itself, so two shou
 
 void effectController::awake() {
     source_ = gameObject().getComponent<AudioSource>();
-    defineRoutine("fixerJump", &effectController::fixerJump);
-    defineRoutine("fixerAttackSoundRed", &effectController::fixerAttackSoundRed);
-    defineRoutine("fixerAttackSoundBlue", &effectController::fixerAttackSoundBlue);
+    defineRoutine(effectControllerRoutines::fixerJump, &effectController::fixerJump);
+    defineRoutine(effectControllerRoutines::fixerAttackSoundRed, &effectController::fixerAttackSoundRed);
+    defineRoutine(effectControllerRoutines::fixerAttackSoundBlue, &effectController::fixerAttackSoundBlue);
 
-    defineOperation("effectController.PlayClick", &effectController::PlayClick);
-    defineOperation("effectController.PlayJump", &effectController::PlayJump);
-    defineOperation("effectController.playJumpDown", &effectController::playJumpDown);
-    defineOperation("effectController.playBoxRedAttack", &effectController::playBoxRedAttack);
-    defineOperation("effectController.playBoxBlueAttack", &effectController::playBoxBlueAttack);
-    defineOperation("effectController.playBoxRedPunchWhoosh2", &effectController::playBoxRedPunchWhoosh2);
-    defineOperation("effectController.playBoxBluePunchWhoosh2", &effectController::playBoxBluePunchWhoosh2);
-    defineOperation("effectController.playBoxRedHurt", &effectController::playBoxRedHurt);
-    defineOperation("effectController.playBoxBlueHurt", &effectController::playBoxBlueHurt);
-    defineOperation("effectController.PlaymacSonu", &effectController::PlaymacSonu);
-    defineOperation("effectController.PlayhakemDudukKisa", &effectController::PlayhakemDudukKisa);
-    defineOperation("effectController.PotayaCarpma", &effectController::PotayaCarpma);
-    defineOperation("effectController.playPopInst", &effectController::playPopInst);
-    defineOperation("effectController.playPopTake", &effectController::playPopTake);
-    defineOperation("effectController.playMultiClick", &effectController::playMultiClick);
-    defineOperation("effectController.bigwingold", &effectController::bigwingold);
-    defineOperation("effectController.coin_spending", &effectController::coin_spending);
-    defineOperation("effectController.unlockedform", &effectController::unlockedform);
-    defineOperation("effectController.playJumpUp", &effectController::playJumpUp);
-    defineOperation("effectController.PlaykafaPunch", &effectController::PlaykafaPunch);
-    defineOperation("effectController.playPunch", &effectController::playPunch);
-    defineOperation("effectController.playBoxPunchDry", &effectController::playBoxPunchDry);
-    defineOperation("effectController.playBoxPunchWhoosh", &effectController::playBoxPunchWhoosh);
+    defineOperation(effectControllerOps::PlayClick, &effectController::PlayClick);
+    defineOperation(effectControllerOps::PlayJump, &effectController::PlayJump);
+    defineOperation(effectControllerOps::playJumpDown, &effectController::playJumpDown);
+    defineOperation(effectControllerOps::playBoxRedAttack, &effectController::playBoxRedAttack);
+    defineOperation(effectControllerOps::playBoxBlueAttack, &effectController::playBoxBlueAttack);
+    defineOperation(effectControllerOps::playBoxRedPunchWhoosh2, &effectController::playBoxRedPunchWhoosh2);
+    defineOperation(effectControllerOps::playBoxBluePunchWhoosh2, &effectController::playBoxBluePunchWhoosh2);
+    defineOperation(effectControllerOps::playBoxRedHurt, &effectController::playBoxRedHurt);
+    defineOperation(effectControllerOps::playBoxBlueHurt, &effectController::playBoxBlueHurt);
+    defineOperation(effectControllerOps::PlaymacSonu, &effectController::PlaymacSonu);
+    defineOperation(effectControllerOps::PlayhakemDudukKisa, &effectController::PlayhakemDudukKisa);
+    defineOperation(effectControllerOps::PotayaCarpma, &effectController::PotayaCarpma);
+    defineOperation(effectControllerOps::playPopInst, &effectController::playPopInst);
+    defineOperation(effectControllerOps::playPopTake, &effectController::playPopTake);
+    defineOperation(effectControllerOps::playMultiClick, &effectController::playMultiClick);
+    defineOperation(effectControllerOps::bigwingold, &effectController::bigwingold);
+    defineOperation(effectControllerOps::coin_spending, &effectController::coin_spending);
+    defineOperation(effectControllerOps::unlockedform, &effectController::unlockedform);
+    defineOperation(effectControllerOps::playJumpUp, &effectController::playJumpUp);
+    defineOperation(effectControllerOps::PlaykafaPunch, &effectController::PlaykafaPunch);
+    defineOperation(effectControllerOps::playPunch, &effectController::playPunch);
+    defineOperation(effectControllerOps::playBoxPunchDry, &effectController::playBoxPunchDry);
+    defineOperation(effectControllerOps::playBoxPunchWhoosh, &effectController::playBoxPunchWhoosh);
 }
 
 // Copies start in the same frame on the same source, which is what makes them sound louder.
@@ -56,7 +56,7 @@ AudioClip effectController::playRandom(const std::vector<AudioClip>& list, int c
     return clip;
 }
 
-void effectController::playAttack(const std::vector<AudioClip>& shouts, bool available, const char* guard) {
+void effectController::playAttack(const std::vector<AudioClip>& shouts, bool available, RoutineName guard) {
     if (!available || shouts.empty()) return;
     AudioClip shout = playRandom(shouts, 3);
     startRoutine(guard, shout.length + kAttackGuardTail);
@@ -69,7 +69,7 @@ void effectController::PlayClick() {
 void effectController::PlayJump() {
     if (!isAvailableJump) return;
     play(Jump, 1);
-    startRoutine("fixerJump");
+    startRoutine(effectControllerRoutines::fixerJump);
 }
 
 void effectController::playJumpDown() {
@@ -77,11 +77,11 @@ void effectController::playJumpDown() {
 }
 
 void effectController::playBoxRedAttack() {
-    playAttack(BoxRedAttacking, isAvailableAttackSoundRed, "fixerAttackSoundRed");
+    playAttack(BoxRedAttacking, isAvailableAttackSoundRed, effectControllerRoutines::fixerAttackSoundRed);
 }
 
 void effectController::playBoxBlueAttack() {
-    playAttack(BoxBlueAttacking, isAvailableAttackSoundBlue, "fixerAttackSoundBlue");
+    playAttack(BoxBlueAttacking, isAvailableAttackSoundBlue, effectControllerRoutines::fixerAttackSoundBlue);
 }
 
 void effectController::playBoxRedPunchWhoosh2() {

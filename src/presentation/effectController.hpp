@@ -7,6 +7,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/scene.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -14,7 +15,41 @@ namespace ok {
 // component that owns the routine, so it outlives the routine.
 Routine closeSoundGuard(bool& available, float seconds);
 
-class effectController : public Component {
+// The sounds as operations, for scene bindings.
+namespace effectControllerOps {
+inline constexpr OperationName PlayClick{"effectController.PlayClick"};
+inline constexpr OperationName PlayJump{"effectController.PlayJump"};
+inline constexpr OperationName playJumpDown{"effectController.playJumpDown"};
+inline constexpr OperationName playBoxRedAttack{"effectController.playBoxRedAttack"};
+inline constexpr OperationName playBoxBlueAttack{"effectController.playBoxBlueAttack"};
+inline constexpr OperationName playBoxRedPunchWhoosh2{"effectController.playBoxRedPunchWhoosh2"};
+inline constexpr OperationName playBoxBluePunchWhoosh2{"effectController.playBoxBluePunchWhoosh2"};
+inline constexpr OperationName playBoxRedHurt{"effectController.playBoxRedHurt"};
+inline constexpr OperationName playBoxBlueHurt{"effectController.playBoxBlueHurt"};
+inline constexpr OperationName PlaymacSonu{"effectController.PlaymacSonu"};
+inline constexpr OperationName PlayhakemDudukKisa{"effectController.PlayhakemDudukKisa"};
+inline constexpr OperationName PotayaCarpma{"effectController.PotayaCarpma"};
+inline constexpr OperationName playPopInst{"effectController.playPopInst"};
+inline constexpr OperationName playPopTake{"effectController.playPopTake"};
+inline constexpr OperationName playMultiClick{"effectController.playMultiClick"};
+inline constexpr OperationName bigwingold{"effectController.bigwingold"};
+inline constexpr OperationName coin_spending{"effectController.coin_spending"};
+inline constexpr OperationName unlockedform{"effectController.unlockedform"};
+inline constexpr OperationName playJumpUp{"effectController.playJumpUp"};
+inline constexpr OperationName PlaykafaPunch{"effectController.PlaykafaPunch"};
+inline constexpr OperationName playPunch{"effectController.playPunch"};
+inline constexpr OperationName playBoxPunchDry{"effectController.playBoxPunchDry"};
+inline constexpr OperationName playBoxPunchWhoosh{"effectController.playBoxPunchWhoosh"};
+} // namespace effectControllerOps
+
+// The routines this component starts and stops by name.
+namespace effectControllerRoutines {
+inline constexpr RoutineName fixerJump{"fixerJump"};
+inline constexpr RoutineName fixerAttackSoundRed{"fixerAttackSoundRed"};
+inline constexpr RoutineName fixerAttackSoundBlue{"fixerAttackSoundBlue"};
+} // namespace effectControllerRoutines
+
+class effectController : public Effects {
   public:
     AudioClip Click;
     AudioClip Jump;
@@ -41,22 +76,22 @@ class effectController : public Component {
 
     void awake() override;
 
-    void PlayClick();
-    void PlayJump();
-    void playJumpDown();
-    void playBoxRedAttack();
-    void playBoxBlueAttack();
-    void playBoxRedPunchWhoosh2();
-    void playBoxBluePunchWhoosh2();
-    void playBoxRedHurt();
-    void playBoxBlueHurt();
-    void PlaymacSonu();
-    void PlayhakemDudukKisa();
-    void PotayaCarpma();
+    void PlayClick() override;
+    void PlayJump() override;
+    void playJumpDown() override;
+    void playBoxRedAttack() override;
+    void playBoxBlueAttack() override;
+    void playBoxRedPunchWhoosh2() override;
+    void playBoxBluePunchWhoosh2() override;
+    void playBoxRedHurt() override;
+    void playBoxBlueHurt() override;
+    void PlaymacSonu() override;
+    void PlayhakemDudukKisa() override;
+    void PotayaCarpma() override;
     void playPopInst();
     void playPopTake();
     void playMultiClick();
-    void bigwingold();
+    void bigwingold() override;
     void coin_spending();
     void unlockedform();
     void playJumpUp();
@@ -77,7 +112,7 @@ class effectController : public Component {
     void play(const AudioClip& clip, int copies);
     // Plays one random entry of the list; returns it (empty when the list is).
     AudioClip playRandom(const std::vector<AudioClip>& list, int copies);
-    void playAttack(const std::vector<AudioClip>& shouts, bool available, const char* guard);
+    void playAttack(const std::vector<AudioClip>& shouts, bool available, RoutineName guard);
 
     AudioSource* source_ = nullptr;
     bool isAvailableJump = true;

@@ -1,6 +1,6 @@
 #include "presentation/effectControllerBall.hpp"
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 #include "platform/random.hpp"
 #include "presentation/effectController.hpp"
 
@@ -16,17 +16,17 @@ constexpr float kCalmGuard = 1.f;
 
 void effectControllerBall::awake() {
     source_ = gameObject().getComponent<AudioSource>();
-    defineRoutine("fixerBallHit", &effectControllerBall::fixerBallHit);
-    defineRoutine("fixerBallHit2", &effectControllerBall::fixerBallHit2);
-    defineRoutine("fixerBallHit3", &effectControllerBall::fixerBallHit3);
+    defineRoutine(effectControllerBallRoutines::fixerBallHit, &effectControllerBall::fixerBallHit);
+    defineRoutine(effectControllerBallRoutines::fixerBallHit2, &effectControllerBall::fixerBallHit2);
+    defineRoutine(effectControllerBallRoutines::fixerBallHit3, &effectControllerBall::fixerBallHit3);
 
-    defineOperation("effectControllerBall.BallKickSound", &effectControllerBall::BallKickSound);
-    defineOperation("effectControllerBall.PlayTopYereCarpma", &effectControllerBall::PlayTopYereCarpma);
-    defineOperation("effectControllerBall.PlayTopDirek", &effectControllerBall::PlayTopDirek);
-    defineOperation("effectControllerBall.PlayBasket", &effectControllerBall::PlayBasket);
-    defineOperation("effectControllerBall.PlayBallHit", &effectControllerBall::PlayBallHit);
-    defineOperation("effectControllerBall.MacBitti", &effectControllerBall::MacBitti);
-    defineOperation("effectControllerBall.PotayaCarpma", &effectControllerBall::PotayaCarpma);
+    defineOperation(effectControllerBallOps::BallKickSound, &effectControllerBall::BallKickSound);
+    defineOperation(effectControllerBallOps::PlayTopYereCarpma, &effectControllerBall::PlayTopYereCarpma);
+    defineOperation(effectControllerBallOps::PlayTopDirek, &effectControllerBall::PlayTopDirek);
+    defineOperation(effectControllerBallOps::PlayBasket, &effectControllerBall::PlayBasket);
+    defineOperation(effectControllerBallOps::PlayBallHit, &effectControllerBall::PlayBallHit);
+    defineOperation(effectControllerBallOps::MacBitti, &effectControllerBall::MacBitti);
+    defineOperation(effectControllerBallOps::PotayaCarpma, &effectControllerBall::PotayaCarpma);
 }
 
 void effectControllerBall::play(const AudioClip& clip) {
@@ -41,20 +41,20 @@ float effectControllerBall::attackAwareWait() const {
 void effectControllerBall::BallKickSound() {
     if (!isAvailableBall2) return;
     play(ballShootSound);
-    startRoutine("fixerBallHit2", attackAwareWait());
+    startRoutine(effectControllerBallRoutines::fixerBallHit2, attackAwareWait());
 }
 
 void effectControllerBall::PlayTopYereCarpma() {
     if (!isAvailableBall3) return;
     play(topYereCarma);
-    startRoutine("fixerBallHit3", attackAwareWait());
+    startRoutine(effectControllerBallRoutines::fixerBallHit3, attackAwareWait());
 }
 
 void effectControllerBall::PlayBallHit() {
     if (!isAvailableBall) return;
     const AudioClip* hits[] = {&ballSek1, &ballSek2, &ballSek3};
     play(*hits[random().range(0, 3)]);
-    startRoutine("fixerBallHit");
+    startRoutine(effectControllerBallRoutines::fixerBallHit);
 }
 
 void effectControllerBall::PlayTopDirek() {

@@ -3,12 +3,31 @@
 // most once a second, or every 0.15 s while a team is attacking (the match controller's flags).
 #include "platform/audio.hpp"
 #include "platform/scene.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
-class MainScript;
+class Match;
 
-class effectControllerBall : public Component {
+// The sounds as operations, for scene bindings.
+namespace effectControllerBallOps {
+inline constexpr OperationName BallKickSound{"effectControllerBall.BallKickSound"};
+inline constexpr OperationName PlayTopYereCarpma{"effectControllerBall.PlayTopYereCarpma"};
+inline constexpr OperationName PlayTopDirek{"effectControllerBall.PlayTopDirek"};
+inline constexpr OperationName PlayBasket{"effectControllerBall.PlayBasket"};
+inline constexpr OperationName PlayBallHit{"effectControllerBall.PlayBallHit"};
+inline constexpr OperationName MacBitti{"effectControllerBall.MacBitti"};
+inline constexpr OperationName PotayaCarpma{"effectControllerBall.PotayaCarpma"};
+} // namespace effectControllerBallOps
+
+// The routines this component starts and stops by name.
+namespace effectControllerBallRoutines {
+inline constexpr RoutineName fixerBallHit{"fixerBallHit"};
+inline constexpr RoutineName fixerBallHit2{"fixerBallHit2"};
+inline constexpr RoutineName fixerBallHit3{"fixerBallHit3"};
+} // namespace effectControllerBallRoutines
+
+class effectControllerBall : public BallEffects {
   public:
     AudioClip ballSek1;
     AudioClip ballSek2;
@@ -19,15 +38,15 @@ class effectControllerBall : public Component {
     AudioClip basket_;
     AudioClip topDirek1;
     AudioClip topYereCarma;
-    MainScript* m = nullptr;
+    Match* m = nullptr;
 
     void awake() override;
 
-    void BallKickSound();
-    void PlayTopYereCarpma();
-    void PlayTopDirek();
-    void PlayBasket();
-    void PlayBallHit();
+    void BallKickSound() override;
+    void PlayTopYereCarpma() override;
+    void PlayTopDirek() override;
+    void PlayBasket() override;
+    void PlayBallHit() override;
     void MacBitti();
     void PotayaCarpma();
 

@@ -58,7 +58,7 @@ void buildEffectSource(Scene& scene) {
     effects.BoxBlueHurt = clips({"blueHurt1", "blueHurt2", "blueHurt3"});
 }
 
-void buildBallEffectSource(Scene& scene, MainScript* matchController) {
+void buildBallEffectSource(Scene& scene, Match* matchController) {
     GameObject& object = scene.create("effectSourceBall");
     object.setTag("effectSourceBall");
     addSource(object, kEffectsVolume);
@@ -85,7 +85,7 @@ void buildMusicSource(Scene& scene) {
 
 } // namespace
 
-void buildEffects(Scene& scene, MainScript* matchController) {
+void buildEffects(Scene& scene, Match* matchController) {
     buildEffectSource(scene);
     buildBallEffectSource(scene, matchController);
     buildMusicSource(scene);

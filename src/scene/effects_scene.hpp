@@ -5,10 +5,10 @@
 
 namespace ok {
 
-class MainScript;
+class Match;
 
-// `matchController` (the MainScript on "MainObj") becomes effectControllerBall.m: its attack flags
+// `matchController` (the match controller on "MainObj") becomes effectControllerBall.m: its attack flags
 // shorten the ball sounds' guards.
-void buildEffects(Scene& scene, MainScript* matchController);
+void buildEffects(Scene& scene, Match* matchController);
 
 } // namespace ok

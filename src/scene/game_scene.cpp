@@ -1,3 +1,4 @@
+#include "match/MainScript.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 #include "scene/effects_scene.hpp"

@@ -114,7 +114,7 @@ void addBackdrop(Scene& scene, Widget& panel, float darkness) {
 
 // A kick button: its press and release reach the handlers of "ControlButtonsPanel".
 void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Vec2 size,
-                   const std::string& handler) {
+                   const KickButton& handler) {
     Button& b = addButton(scene, name, &set, pos, size, kDepthControls);
     // The pressable area is large; what shows is a translucent pad with a play mark, in the corner
     // towards the screen's edge, so that it hides nothing of the match.
@@ -130,12 +130,12 @@ void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Ve
         addWidget<Sprite>(scene, "icon", &b.gameObject(), corner, {icon, icon}, kDepthControls + 1);
     mark.spriteName = "iconPlay";
     mark.color = Color::rgb(0xffffff, kKickIconAlpha);
-    b.onPress.push_back({"PlayerButtonControls." + handler + "KickHold", {}});
-    b.onRelease.push_back({"PlayerButtonControls." + handler + "KickRelease", {}});
+    b.onPress.push_back({std::string(handler.hold.text), {}});
+    b.onRelease.push_back({std::string(handler.release.text), {}});
 }
 
-void bindClick(Button& b, const char* operation) {
-    b.onClick.push_back({operation, {}});
+void bindClick(Button& b, OperationName operation) {
+    b.onClick.push_back({std::string(operation.text), {}});
 }
 
 GameObject& hidden(GameObject& o) {
@@ -154,7 +154,7 @@ struct KickButtonSpec {
     const char* name;
     bool blueHalf;
     bool second;
-    const char* handler; // without its KickHold / KickRelease ending
+    KickButton handler;
 };
 
 struct ControlSetSpec {
@@ -164,28 +164,32 @@ struct ControlSetSpec {
 
 const std::vector<ControlSetSpec>& controlSetSpecs() {
     static const std::vector<ControlSetSpec> specs = {
-        {"onePlayer_oneButtonMode", {{"onePlayerKick", true, false, "oneplayer_onebuttonmode"}}},
+        {"onePlayer_oneButtonMode",
+         {{"onePlayerKick", true, false, PlayerButtonControlsOps::oneplayer_onebuttonmode}}},
         {"twoPlayers_oneButtonMode",
-         {{"blueKick", true, false, "twoplayersBlue_onebuttonmode"},
-          {"redKick", false, false, "twoplayersRed_onebuttonmode"}}},
+         {{"blueKick", true, false, PlayerButtonControlsOps::twoplayersBlue_onebuttonmode},
+          {"redKick", false, false, PlayerButtonControlsOps::twoplayersRed_onebuttonmode}}},
         {"onePlayer_twoButtonsMode",
-         {{"onePlayerKick1", true, false, "oneplayerRed_twobuttonsmode1"},
-          {"onePlayerKick2", true, true, "oneplayerRed_twobuttonsmode2"}}},
+         {{"onePlayerKick1", true, false, PlayerButtonControlsOps::oneplayerRed_twobuttonsmode1},
+          {"onePlayerKick2", true, true, PlayerButtonControlsOps::oneplayerRed_twobuttonsmode2}}},
         {"twoPlayers_TwoButtonsMode",
-         {{"blueKick1", true, false, "twoplayersBlue_twobuttonsmode1"},
-          {"blueKick2", true, true, "twoplayersBlue_twobuttonsmode2"},
-          {"redKick1", false, false, "twoplayersRed_twobuttonsmode1"},
-          {"redKick2", false, true, "twoplayersRed_twobuttonsmode2"}}},
+         {{"blueKick1", true, false, PlayerButtonControlsOps::twoplayersBlue_twobuttonsmode1},
+          {"blueKick2", true, true, PlayerButtonControlsOps::twoplayersBlue_twobuttonsmode2},
+          {"redKick1", false, false, PlayerButtonControlsOps::twoplayersRed_twobuttonsmode1},
+          {"redKick2", false, true, PlayerButtonControlsOps::twoplayersRed_twobuttonsmode2}}},
         // Penalty mode has no handlers of its own: its button kicks with the blue forward.
-        {"penaltyMode_oneButtonMode", {{"penaltyKick", true, false, "twoplayersBlue_onebuttonmode"}}},
-        {"multiplayer_RedoneButtonMode", {{"onlineRedKick", false, false, "multiplayer_onebuttonRedmode"}}},
+        {"penaltyMode_oneButtonMode",
+         {{"penaltyKick", true, false, PlayerButtonControlsOps::twoplayersBlue_onebuttonmode}}},
+        {"multiplayer_RedoneButtonMode",
+         {{"onlineRedKick", false, false, PlayerButtonControlsOps::multiplayer_onebuttonRedmode}}},
         {"multiplayer_RedtwoButtonsMode",
-         {{"onlineRedKick1", false, false, "multiplayerRed_twobuttonsmode1"},
-          {"onlineRedKick2", false, true, "multiplayerRed_twobuttonsmode2"}}},
-        {"multiplayer_BlueoneButtonMode", {{"onlineBlueKick", true, false, "multiplayer_onebuttonBluemode"}}},
+         {{"onlineRedKick1", false, false, PlayerButtonControlsOps::multiplayerRed_twobuttonsmode1},
+          {"onlineRedKick2", false, true, PlayerButtonControlsOps::multiplayerRed_twobuttonsmode2}}},
+        {"multiplayer_BlueoneButtonMode",
+         {{"onlineBlueKick", true, false, PlayerButtonControlsOps::multiplayer_onebuttonBluemode}}},
         {"multiplayer_BluetwoButtonsMode",
-         {{"onlineBlueKick1", true, false, "multiplayerBlue_twobuttonsmode1"},
-          {"onlineBlueKick2", true, true, "multiplayerBlue_twobuttonsmode2"}}},
+         {{"onlineBlueKick1", true, false, PlayerButtonControlsOps::multiplayerBlue_twobuttonsmode1},
+          {"onlineBlueKick2", true, true, PlayerButtonControlsOps::multiplayerBlue_twobuttonsmode2}}},
         // The computer plays both sides: nothing to press.
         {"cpuvscpuModeButtons", {}},
     };
@@ -218,7 +222,7 @@ void buildScoreboard(Scene& scene, GameObject& root, MainScript& main) {
 
     Button& pause = addFaceButton(scene, "pauseButton", &root, kPauseButtonPos, {70, 70}, kDepthHud, nullptr,
                                   "iconPause");
-    bindClick(pause, "MainScript.stopFunction");
+    bindClick(pause, MainScriptOps::stopFunction);
     main.backButtons.push_back(&pause);
 }
 
@@ -263,13 +267,13 @@ void buildWinnerPanel(Scene& scene, GameObject& root, MainScript& main) {
     addWidget<Sprite>(scene, "RedWins", &p, kBannerRest, {640, 160}, kDepthPanels + 1).spriteName = "RedWins";
     bindClick(addFaceButton(scene, "menuButtonEndGame", &p, kMenuEndRest, kMenuButtonSize, kDepthPanels + 1,
                             "MENU"),
-              "MainScript.whoWins_OutFunction");
+              MainScriptOps::whoWins_OutFunction);
     bindClick(addFaceButton(scene, "rematchButtonEndGame", &p, kRematchEndRest, kMenuButtonSize,
                             kDepthPanels + 1, "REMATCH"),
-              "MainScript.rematchButtonFunction_EndGame");
+              MainScriptOps::rematchButtonFunction_EndGame);
     bindClick(addFaceButton(scene, "fbShareButtonEndGame", &p, kShareEndRest, kMenuButtonSize,
                             kDepthPanels + 1, "SHARE"),
-              "MainScript.faceShare");
+              MainScriptOps::faceShare);
     main.endgamePanel = &hidden(p);
 }
 
@@ -280,12 +284,12 @@ void buildPausePanel(Scene& scene, GameObject& root, MainScript& main) {
     GameObject& p = panel.gameObject();
     bindClick(
         addFaceButton(scene, "resumeButton", &p, kResumeRest, kMenuButtonSize, kDepthPanels + 1, "RESUME"),
-        "MainScript.contiuneFunction");
+        MainScriptOps::contiuneFunction);
     bindClick(
         addFaceButton(scene, "rematchButton", &p, kRematchRest, kMenuButtonSize, kDepthPanels + 1, "REMATCH"),
-        "MainScript.rematchButtonFunction_InGame");
+        MainScriptOps::rematchButtonFunction_InGame);
     bindClick(addFaceButton(scene, "menuButton", &p, kMenuRest, kMenuButtonSize, kDepthPanels + 1, "MENU"),
-              "MainScript.returnMenuinGame");
+              MainScriptOps::returnMenuinGame);
     main.ingamePanel = &hidden(p);
 }
 
@@ -326,7 +330,7 @@ void buildQuitPanel(Scene& scene, GameObject& root, MainScript& main) {
     addLabel(scene, "quittimercounter", &panel.gameObject(), {0, 30, 0}, "3", 60, kDepthQuit + 1);
     bindClick(addFaceButton(scene, "quitCancelButton", &panel.gameObject(), {0, -90, 0}, {240, 70},
                             kDepthQuit + 1, "NO"),
-              "MainScript.quitBackFunction");
+              MainScriptOps::quitBackFunction);
     main.quitPanelObj = &hidden(obj);
 }
 

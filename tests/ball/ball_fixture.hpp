@@ -26,7 +26,7 @@ struct MatchWorld {
     MainScript* main = nullptr;
     Player_AI* ai = nullptr;
     GameObject* camera = nullptr;
-    std::vector<MainScript::MatchEvent> events;
+    std::vector<MatchEvent> events;
 
     // Builds the scene with `extra` and runs its first frame.
     void build(const std::function<void(Scene&)>& extra) {
@@ -40,7 +40,7 @@ struct MatchWorld {
             extra(s);
         });
         engine->loadScene(0);
-        main->matchObservers.push_back([this](const MainScript::MatchEvent& e) { events.push_back(e); });
+        main->matchObservers.push_back([this](const MatchEvent& e) { events.push_back(e); });
         frames(1);
     }
 
@@ -57,14 +57,14 @@ struct MatchWorld {
             frames(1);
     }
 
-    int count(MainScript::MatchEvent::Kind kind) const {
+    int count(MatchEvent::Kind kind) const {
         int n = 0;
         for (auto& e : events)
             n += e.kind == kind;
         return n;
     }
-    int goals() const { return count(MainScript::MatchEvent::Kind::Goal); }
-    int outs() const { return count(MainScript::MatchEvent::Kind::Out); }
+    int goals() const { return count(MatchEvent::Kind::BallGoal) + count(MatchEvent::Kind::PunchGoal); }
+    int outs() const { return count(MatchEvent::Kind::Out); }
 };
 
 } // namespace ok::balltest

@@ -24,8 +24,8 @@ struct FirstContactWorld : MatchWorld {
         main->cpuMode = true;
         main->_cpuvscpumode = true;
         main->sira_Red = redKicksOff;
-        ai->startRoutine("startDelay", 10.0f);
-        ai->startRoutine("startDelay_", 10.0f);
+        ai->startRoutine(Player_AIRoutines::startDelay, 10.0f);
+        ai->startRoutine(Player_AIRoutines::startDelay_, 10.0f);
     }
     void touch(const std::string& tag) {
         GameObject& other = scene().create("Part");
@@ -56,8 +56,8 @@ TEST(FirstContact, KickOffSidesFirstTouchEndsTheOpponentsKickOffWait) {
         FirstContactWorld w(c.redKicksOff);
         log::Capture lines;
         w.touch(c.tag);
-        EXPECT_EQ(w.ai->runningRoutines("startDelay") == 0, c.redWaitStopped) << c.what;
-        EXPECT_EQ(w.ai->runningRoutines("startDelay_") == 0, c.blueWaitStopped) << c.what;
+        EXPECT_EQ(w.ai->runningRoutines(Player_AIRoutines::startDelay) == 0, c.redWaitStopped) << c.what;
+        EXPECT_EQ(w.ai->runningRoutines(Player_AIRoutines::startDelay_) == 0, c.blueWaitStopped) << c.what;
         if (c.line) {
             EXPECT_TRUE(lines.contains(c.line)) << c.what;
             EXPECT_TRUE(
@@ -74,7 +74,7 @@ TEST(FirstContact, OnlyTheVeryFirstContactIsReported) {
     w.touch("Ground");
     log::Capture lines;
     w.touch("player2_2");
-    EXPECT_EQ(w.ai->runningRoutines("startDelay"), 1);
+    EXPECT_EQ(w.ai->runningRoutines(Player_AIRoutines::startDelay), 1);
     EXPECT_FALSE(lines.contains("kırmızı ilk carpıs yaptı"));
 }
 

@@ -16,7 +16,7 @@ using namespace ok::balltest;
 
 namespace {
 
-using Kind = MainScript::MatchEvent::Kind;
+using Kind = MatchEvent::Kind;
 
 // A floating ball with its rules and detector, two forwards standing away from their kick-off spots,
 // and a trigger volume far from the ball (tests hand its entry to the detector directly).
@@ -99,7 +99,8 @@ TEST(GoalTrigger, EachVolumeHandsItsEventOnlyWhileItsLocksAreOpen) {
         EXPECT_EQ(w.main->redTeamScore, c.red) << c.what;
         EXPECT_EQ(w.outs(), c.outs) << c.what;
         bool goal = c.blue + c.red > 0;
-        EXPECT_EQ(w.count(Kind::GoalLock), goal ? 1 : 0) << c.what;
+        EXPECT_EQ(w.count(Kind::BallGoal), goal ? 1 : 0) << c.what;
+        if (goal) EXPECT_FALSE(w.main->canGoal) << c.what << ": a ball goal closes the goals";
         EXPECT_EQ(!w.ai->canJumpNow_ExternalFactor, goal) << c.what;
         if (c.outs) {
             EXPECT_FALSE(w.main->canAutTrig) << c.what;

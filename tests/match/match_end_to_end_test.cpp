@@ -32,13 +32,15 @@ TEST(MatchEndToEnd, SeededComputerMatchCountsGoalsFollowsLabelsAndOpensTheEndPan
     Scene& scene = engine.scene();
     GameObject* mainObj = scene.find("MainObj");
     MainScript* main = mainObj ? mainObj->getComponent<MainScript>() : nullptr;
-    if (!main || !scene.find("SoccerBall") || !scene.find("BluePlayer2"))
-        GTEST_SKIP() << "the game scene does not carry the match yet";
+    // A scene builder that loses the match controller, the ball or a forward fails here.
+    ASSERT_NE(main, nullptr) << "no match controller on MainObj";
+    ASSERT_NE(scene.find("SoccerBall"), nullptr);
+    ASSERT_NE(scene.find("BluePlayer2"), nullptr);
 
     int goals = 0;
     bool labelsFollow = true;
-    main->matchObservers.push_back([&](const MainScript::MatchEvent& e) {
-        if (e.kind != MainScript::MatchEvent::Kind::Goal) return;
+    main->matchObservers.push_back([&](const MatchEvent& e) {
+        if (e.kind != MatchEvent::Kind::BallGoal && e.kind != MatchEvent::Kind::PunchGoal) return;
         ++goals;
         // The routine has already written the new score when it tells its observers.
         for (Label* l : main->blueScoreStatusLabel)
@@ -47,7 +49,7 @@ TEST(MatchEndToEnd, SeededComputerMatchCountsGoalsFollowsLabelsAndOpensTheEndPan
             labelsFollow &= l->text == std::to_string(main->redTeamScore);
     });
 
-    ASSERT_TRUE(engine.operations().call("MainScript.cpuvscpuPlayersgo"));
+    ASSERT_TRUE(engine.operations().call(MainScriptOps::cpuvscpuPlayersgo));
     const double start = engine.time().time();
     while (!main->macBittimi && engine.time().time() - start < 900)
         engine.runFrame(kFrame);

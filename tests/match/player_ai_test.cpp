@@ -149,7 +149,7 @@ TEST_F(OpponentScene, FirstContactEndsTheKickOffWait) {
     separateForwards();
     seconds(0.5);
     // The ball's first contact by the kicking-off side.
-    ai().stopRoutine("startDelay");
+    ai().stopRoutine(Player_AIRoutines::startDelay);
     ai().defence_FirstRedAttack();
     const double contact = now();
     seconds(0.5);

@@ -10,14 +10,16 @@ using namespace ok;
 
 namespace {
 
+constexpr RoutineName kTicker{"ticker"}, kCountdown{"countdown"}, kSelfStopper{"selfStopper"};
+
 class Recorder : public Component {
   public:
     std::vector<std::string> events;
 
     void awake() override {
-        defineRoutine("ticker", &Recorder::ticker);
-        defineRoutine("countdown", &Recorder::countdown);
-        defineRoutine("selfStopper", &Recorder::selfStopper);
+        defineRoutine(kTicker, &Recorder::ticker);
+        defineRoutine(kCountdown, &Recorder::countdown);
+        defineRoutine(kSelfStopper, &Recorder::selfStopper);
     }
     Routine ticker(float seconds) {
         events.push_back("begin");
@@ -32,7 +34,7 @@ class Recorder : public Component {
     Routine selfStopper() {
         events.push_back("stopper");
         co_await nextFrame();
-        stopRoutine("selfStopper");
+        stopRoutine(kSelfStopper);
         events.push_back("still running until suspended");
         co_await nextFrame();
         events.push_back("never");
@@ -59,7 +61,8 @@ struct RoutineTest : ::testing::Test {
         engine.loadScene(0);
     }
     void frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i) engine.runFrame(dt);
+        for (int i = 0; i < n; ++i)
+            engine.runFrame(dt);
     }
     int count(const std::string& e) const {
         return static_cast<int>(std::count(rec->events.begin(), rec->events.end(), e));
@@ -67,7 +70,7 @@ struct RoutineTest : ::testing::Test {
 };
 
 TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWait) {
-    rec->startRoutine("ticker", 0.25f);
+    rec->startRoutine(kTicker, 0.25f);
     EXPECT_EQ(rec->events, std::vector<std::string>{"begin"});
     frames(2); // 0.2 s
     EXPECT_EQ(count("after game wait"), 0);
@@ -76,21 +79,21 @@ TEST_F(RoutineTest, RunsAtOnceUpToItsFirstWait) {
 }
 
 TEST_F(RoutineTest, StoppingANameStopsEveryInstance) {
-    rec->startRoutine("ticker", 0.5f);
-    rec->startRoutine("ticker", 0.5f);
-    rec->startRoutine("countdown");
-    EXPECT_EQ(rec->runningRoutines("ticker"), 2);
-    rec->stopRoutine("ticker");
-    EXPECT_EQ(rec->runningRoutines("ticker"), 0);
+    rec->startRoutine(kTicker, 0.5f);
+    rec->startRoutine(kTicker, 0.5f);
+    rec->startRoutine(kCountdown);
+    EXPECT_EQ(rec->runningRoutines(kTicker), 2);
+    rec->stopRoutine(kTicker);
+    EXPECT_EQ(rec->runningRoutines(kTicker), 0);
     frames(12);
     EXPECT_EQ(count("after game wait"), 0);
     EXPECT_EQ(count("after real wait"), 1);
 }
 
 TEST_F(RoutineTest, DeactivationStopsRoutinesAndRefusesNewOnes) {
-    rec->startRoutine("ticker", 0.1f);
+    rec->startRoutine(kTicker, 0.1f);
     object->setActive(false);
-    rec->startRoutine("ticker", 0.1f);
+    rec->startRoutine(kTicker, 0.1f);
     frames(5);
     object->setActive(true);
     frames(5);
@@ -108,8 +111,8 @@ TEST_F(RoutineTest, GameWaitsFollowTheTimeScaleRealWaitsDoNot) {
                    Case{0.0f, 50, false, true}}) {
         rec->events.clear();
         engine.time().setTimeScale(c.scale);
-        rec->startRoutine("ticker", 1.0f);
-        rec->startRoutine("countdown");
+        rec->startRoutine(kTicker, 1.0f);
+        rec->startRoutine(kCountdown);
         frames(c.frames);
         EXPECT_EQ(count("after game wait"), c.gameDone ? 1 : 0) << "scale " << c.scale;
         EXPECT_EQ(count("after real wait"), c.realDone ? 1 : 0) << "scale " << c.scale;
@@ -125,15 +128,15 @@ TEST_F(RoutineTest, NextFrameAndEndOfFrame) {
 }
 
 TEST_F(RoutineTest, ARoutineStoppingItsOwnNameEndsAtItsNextWait) {
-    rec->startRoutine("selfStopper");
+    rec->startRoutine(kSelfStopper);
     frames(3);
     EXPECT_EQ(count("still running until suspended"), 1);
     EXPECT_EQ(count("never"), 0);
-    EXPECT_EQ(rec->runningRoutines("selfStopper"), 0);
+    EXPECT_EQ(rec->runningRoutines(kSelfStopper), 0);
 }
 
 TEST_F(RoutineTest, DestroyingTheObjectEndsItsRoutines) {
-    rec->startRoutine("ticker", 0.05f);
+    rec->startRoutine(kTicker, 0.05f);
     engine.scene().destroy(*object);
     frames(3);
     EXPECT_EQ(engine.routines().size(), 0u);

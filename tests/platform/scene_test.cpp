@@ -12,6 +12,8 @@ namespace {
 
 std::vector<std::string> journal;
 
+constexpr OperationName kPoke{"Probe.poke"}, kAdd{"Probe.add"};
+
 class Probe : public Component {
   public:
     std::string label;
@@ -19,8 +21,8 @@ class Probe : public Component {
     void awake() override {
         journal.push_back(label + ".awake");
         foundAtAwake = find("Other");
-        defineOperation("Probe.poke", &Probe::poke);
-        defineOperation("Probe.add", &Probe::add);
+        defineOperation(kPoke, &Probe::poke);
+        defineOperation(kAdd, &Probe::add);
     }
     void onEnable() override { journal.push_back(label + ".enable"); }
     void onDisable() override { journal.push_back(label + ".disable"); }
@@ -147,7 +149,8 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
     engine.loadScene(0);
     auto load = engine.loadSceneAsync(1);
     load->allowSceneActivation = false;
-    for (int i = 0; i < 5; ++i) engine.runFrame(1 / 60.0f);
+    for (int i = 0; i < 5; ++i)
+        engine.runFrame(1 / 60.0f);
     EXPECT_FLOAT_EQ(load->progress, 0.9f);
     EXPECT_EQ(engine.scene().name(), "loading");
     load->allowSceneActivation = true;

@@ -343,7 +343,7 @@ TEST_F(ControllerTest, KnockDownThrowsThePlayerBackAndRecoversAfterThreeSeconds)
     for (const char* slot : {"BluePlayer2", "RedPlayer2"}) {
         make(slot, {0, 0.36f, 0}, 0, {0, 0.3f, 8});
         int knockDowns = 0;
-        pc->knockDownObservers.push_back([&](PlayerController2&) { ++knockDowns; });
+        pc->knockDownObservers.push_back([&](Player&) { ++knockDowns; });
         float ownGoal = pc->isBlue() ? -1.0f : 1.0f;
         pc->yikilFunc();
         EXPECT_TRUE(pc->isStunnedKafaPunch);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/input.hpp"
-#include "presentation/effectController.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -71,7 +71,7 @@ void PlayerController::KickHold() {
         Vec3 up = transform().up();
         body_->addForce(Vec2{up.x * kJumpLean, std::fabs(up.y)} * ziplama_factor);
         startRoutine(jumpCoolDown());
-        if (auto* effects = findComponent<effectController>("effectSource")) effects->PlayJump();
+        if (Effects* effects = effectsOf(*this)) effects->PlayJump();
     }
     setMotorSpeeds(true);
     applyMotors();

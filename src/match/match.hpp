@@ -1,0 +1,179 @@
+#pragma once
+// What the rest of the game sees of the match controller on "MainObj": the mode and match-state flags,
+// the scores, the goal and out routines others start, the match events, and the operations by which
+// buttons and other components reach the match and its menus. The full controller (MainScript.hpp) is
+// for its own folder and the scene builders.
+#include <functional>
+#include <vector>
+
+#include "platform/names.hpp"
+#include "platform/scene.hpp"
+
+namespace ok {
+
+enum class Team { Blue, Red };
+
+inline Team otherTeam(Team t) {
+    return t == Team::Blue ? Team::Red : Team::Blue;
+}
+inline const char* teamName(Team t) {
+    return t == Team::Blue ? "blue" : "red";
+}
+
+// What happened in a match, as the controller counts it.
+struct MatchEvent {
+    enum class Kind {
+        BallGoal,  // the ball in the other team's goal
+        PunchGoal, // a forearm on the other team's forward's head
+        Out,       // the ball left the pitch past a team's out trigger
+        KnockDown, // a player went down (a punch or a hard ball on the head)
+    };
+    Kind kind;
+    Team team; // the scoring team, the out trigger's team, or the knocked-down player's team
+};
+
+class Match : public Component {
+  public:
+    // ---- Mode flags ----
+    bool _1player = false;
+    bool _2players = false;
+    bool _penaltymode = false;
+    bool _cpuvscpumode = false;
+    bool cpuMode = false;
+    bool oneButtonMode = true;
+    bool endlessMode = false;
+    bool replayMode = false;
+
+    // ---- Score and match state ----
+    int blueTeamScore = 0;
+    int redTeamScore = 0;
+    int goalThreshold = 5;
+    bool sira_Red = false;
+    bool canGoal = true;
+    bool canAutTrig = true;
+    bool gameEndFlag = false;
+    bool macBittimi = false;
+    bool blueAttacking = false;
+    bool redttacking = false;
+
+    // Observers of the match events (the headless runner's report, tests).
+    std::vector<std::function<void(const MatchEvent&)>> matchObservers;
+
+    // A point for a team: started as routines owned by the caller (the goal and head components).
+    virtual Routine blueGoal_InFunction() = 0;
+    virtual Routine redGoal_InFunction() = 0;
+    // The same point when a forearm on a head scored it, so the events tell punches from ball goals.
+    virtual Routine punchGoal_InFunction(Team scorer) = 0;
+    // The ball out past a team's out trigger.
+    virtual Routine blueAut_InFunction() = 0;
+    virtual Routine redAut_InFunction() = 0;
+    // Goals closed for a while after a ball goal; outs closed for a while after an out.
+    virtual void goalFlagChangerTrigger() = 0;
+    virtual void autFlagChangerTrigger() = 0;
+    // A restart with red kicking off.
+    virtual void nextRoundforRed() = 0;
+};
+
+// The match controller's operations, as buttons and other components call them.
+namespace MainScriptOps {
+inline constexpr OperationName newRound{"MainScript.newRound"};
+inline constexpr OperationName nextRoundforBlue{"MainScript.nextRoundforBlue"};
+inline constexpr OperationName nextRoundforRed{"MainScript.nextRoundforRed"};
+inline constexpr OperationName playersReset{"MainScript.playersReset"};
+inline constexpr OperationName resetAllVariablesForStart{"MainScript.resetAllVariablesForStart"};
+inline constexpr OperationName resetAllVariablesForQuit{"MainScript.resetAllVariablesForQuit"};
+inline constexpr OperationName stopFunction{"MainScript.stopFunction"};
+inline constexpr OperationName contiuneFunction{"MainScript.contiuneFunction"};
+inline constexpr OperationName backButtonOutFunction{"MainScript.backButtonOutFunction"};
+inline constexpr OperationName backButtonInFunction{"MainScript.backButtonInFunction"};
+inline constexpr OperationName returnMenuinGame{"MainScript.returnMenuinGame"};
+inline constexpr OperationName returnMenu_inGameWidgetsOutFunction{
+    "MainScript.returnMenu_inGameWidgetsOutFunction"};
+inline constexpr OperationName rematchButtonFunction_InGame{"MainScript.rematchButtonFunction_InGame"};
+inline constexpr OperationName matchSettingsInitialize{"MainScript.matchSettingsInitialize"};
+inline constexpr OperationName onePlayergo{"MainScript.onePlayergo"};
+inline constexpr OperationName twoPlayersgo{"MainScript.twoPlayersgo"};
+inline constexpr OperationName cpuvscpuPlayersgo{"MainScript.cpuvscpuPlayersgo"};
+inline constexpr OperationName penaltyMode{"MainScript.penaltyMode"};
+inline constexpr OperationName backButtonforMatchStartPanel{"MainScript.backButtonforMatchStartPanel"};
+inline constexpr OperationName fakeBotJumperAfterSingle{"MainScript.fakeBotJumperAfterSingle"};
+inline constexpr OperationName oneplayer_onebuttonIn{"MainScript.oneplayer_onebuttonIn"};
+inline constexpr OperationName oneplayer_onebuttonOut{"MainScript.oneplayer_onebuttonOut"};
+inline constexpr OperationName twoplayers_onebuttonIn{"MainScript.twoplayers_onebuttonIn"};
+inline constexpr OperationName twoplayers_onebuttonOut{"MainScript.twoplayers_onebuttonOut"};
+inline constexpr OperationName oneplayer_twobuttonsIn{"MainScript.oneplayer_twobuttonsIn"};
+inline constexpr OperationName oneplayer_twobuttonsOut{"MainScript.oneplayer_twobuttonsOut"};
+inline constexpr OperationName twoplayers_twobuttonsIn{"MainScript.twoplayers_twobuttonsIn"};
+inline constexpr OperationName twoplayers_twobuttonsOut{"MainScript.twoplayers_twobuttonsOut"};
+inline constexpr OperationName penaltyMode_oneButtonIn{"MainScript.penaltyMode_oneButtonIn"};
+inline constexpr OperationName penaltyMode_oneButtonOut{"MainScript.penaltyMode_oneButtonOut"};
+inline constexpr OperationName multiplayer_red_onebuttonIn{"MainScript.multiplayer_red_onebuttonIn"};
+inline constexpr OperationName multiplayer_red_onebuttonOut{"MainScript.multiplayer_red_onebuttonOut"};
+inline constexpr OperationName multiplayer_red_twobuttonsIn{"MainScript.multiplayer_red_twobuttonsIn"};
+inline constexpr OperationName multiplayer_red_twobuttonsOut{"MainScript.multiplayer_red_twobuttonsOut"};
+inline constexpr OperationName multiplayer_blue_onebuttonIn{"MainScript.multiplayer_blue_onebuttonIn"};
+inline constexpr OperationName multiplayer_blue_onebuttonOut{"MainScript.multiplayer_blue_onebuttonOut"};
+inline constexpr OperationName multiplayer_blue_twobuttonsIn{"MainScript.multiplayer_blue_twobuttonsIn"};
+inline constexpr OperationName multiplayer_blue_twobuttonsOut{"MainScript.multiplayer_blue_twobuttonsOut"};
+inline constexpr OperationName cpuvscpuIn{"MainScript.cpuvscpuIn"};
+inline constexpr OperationName cpuvscpuOut{"MainScript.cpuvscpuOut"};
+inline constexpr OperationName goalFlagChangerTrigger{"MainScript.goalFlagChangerTrigger"};
+inline constexpr OperationName autFlagChangerTrigger{"MainScript.autFlagChangerTrigger"};
+inline constexpr OperationName blueWins_InFunction{"MainScript.blueWins_InFunction"};
+inline constexpr OperationName redWins_InFunction{"MainScript.redWins_InFunction"};
+inline constexpr OperationName whoWins_OutFunction{"MainScript.whoWins_OutFunction"};
+inline constexpr OperationName whoWins_OutFunctionforRematch{"MainScript.whoWins_OutFunctionforRematch"};
+inline constexpr OperationName rematchButtonFunction_EndGame{"MainScript.rematchButtonFunction_EndGame"};
+inline constexpr OperationName faceShare{"MainScript.faceShare"};
+inline constexpr OperationName MultiGoNextMatch{"MainScript.MultiGoNextMatch"};
+inline constexpr OperationName MultiEnds_OutFunction{"MainScript.MultiEnds_OutFunction"};
+inline constexpr OperationName quitInMultiplayerGame{"MainScript.quitInMultiplayerGame"};
+inline constexpr OperationName endlessToggleFunction{"MainScript.endlessToggleFunction"};
+inline constexpr OperationName escapeButtonStatusEnable{"MainScript.escapeButtonStatusEnable"};
+inline constexpr OperationName escapeButtonStatusDisable{"MainScript.escapeButtonStatusDisable"};
+inline constexpr OperationName quitBackFunction{"MainScript.quitBackFunction"};
+inline constexpr OperationName MultiEnds_InFunction{"MainScript.MultiEnds_InFunction"};
+
+// Operations of screens not built yet (cups, gold panels, online panels); the controller gains them as
+// those screens land.
+inline constexpr OperationName amateurNeedClose{"MainScript.amateurNeedClose"};
+inline constexpr OperationName areyousureexitButtonIn{"MainScript.areyousureexitButtonIn"};
+inline constexpr OperationName areyousureexitButtonOut{"MainScript.areyousureexitButtonOut"};
+inline constexpr OperationName blueWinsTournament_InFunction{"MainScript.blueWinsTournament_InFunction"};
+inline constexpr OperationName chooseCountryClose{"MainScript.chooseCountryClose"};
+inline constexpr OperationName connectionErrorFirstOut{"MainScript.connectionErrorFirstOut"};
+inline constexpr OperationName firstconnectionErrorFirstOut{"MainScript.firstconnectionErrorFirstOut"};
+inline constexpr OperationName firstRegisterClose{"MainScript.firstRegisterClose"};
+inline constexpr OperationName FixturClose{"MainScript.FixturClose"};
+inline constexpr OperationName inGoldPanelClose{"MainScript.inGoldPanelClose"};
+inline constexpr OperationName inGoldPanelOpen{"MainScript.inGoldPanelOpen"};
+inline constexpr OperationName insuffGold_formClose{"MainScript.insuffGold_formClose"};
+inline constexpr OperationName insuffGoldClose{"MainScript.insuffGoldClose"};
+inline constexpr OperationName leaderBoardFullMenuOut{"MainScript.leaderBoardFullMenuOut"};
+inline constexpr OperationName MuliplayerMenuOut{"MainScript.MuliplayerMenuOut"};
+inline constexpr OperationName openBigLeaderBoardButtonOut{"MainScript.openBigLeaderBoardButtonOut"};
+inline constexpr OperationName openRoomsButtonOut{"MainScript.openRoomsButtonOut"};
+inline constexpr OperationName redWinsTournament_InFunction{"MainScript.redWinsTournament_InFunction"};
+inline constexpr OperationName RematchRequestMenuOut{"MainScript.RematchRequestMenuOut"};
+inline constexpr OperationName seniorNeedClose{"MainScript.seniorNeedClose"};
+inline constexpr OperationName serverErrorOccurredFirstOut{"MainScript.serverErrorOccurredFirstOut"};
+inline constexpr OperationName settingsMenuOut{"MainScript.settingsMenuOut"};
+inline constexpr OperationName tournamentCheck{"MainScript.tournamentCheck"};
+inline constexpr OperationName tournamentSureQuitClose{"MainScript.tournamentSureQuitClose"};
+inline constexpr OperationName tournamentSureQuitOpen{"MainScript.tournamentSureQuitOpen"};
+inline constexpr OperationName youCantRestartClose{"MainScript.youCantRestartClose"};
+inline constexpr OperationName youCantRestartOpen{"MainScript.youCantRestartOpen"};
+} // namespace MainScriptOps
+
+// The main menu's operations (its screens are not built yet).
+namespace MainMenuScriptOps {
+inline constexpr OperationName arrowActivatorStop{"MainMenuScript.arrowActivatorStop"};
+inline constexpr OperationName arrowActivatorTrig{"MainMenuScript.arrowActivatorTrig"};
+inline constexpr OperationName closeDailyFull{"MainMenuScript.closeDailyFull"};
+inline constexpr OperationName closeTournamentModeScreen{"MainMenuScript.closeTournamentModeScreen"};
+inline constexpr OperationName onePlayerStart{"MainMenuScript.onePlayerStart"};
+inline constexpr OperationName playerTournamentMode{"MainMenuScript.playerTournamentMode"};
+inline constexpr OperationName twoPlayerStart{"MainMenuScript.twoPlayerStart"};
+} // namespace MainMenuScriptOps
+
+} // namespace ok

@@ -1,0 +1,34 @@
+#pragma once
+// What the rest of the game sees of the online client on "Online Root": the drawn opponent's lists that
+// the match controller clears and shows on the online end panel, and the client's operations.
+#include <string>
+#include <vector>
+
+#include "platform/names.hpp"
+#include "platform/scene.hpp"
+
+namespace ok {
+
+class OnlineClient : public Component {
+  public:
+    static constexpr int kOpponentSlots = 50;
+    // The candidates' identifiers, nicknames and scores, entry i for candidate i.
+    std::vector<std::string> opponentId = std::vector<std::string>(kOpponentSlots);
+    std::vector<std::string> opponentName = std::vector<std::string>(kOpponentSlots);
+    std::vector<std::string> opponentScores = std::vector<std::string>(kOpponentSlots);
+    int selectedOpponentHomeArrayId = 0; // the drawn opponent's index in the lists
+    int myCurrentlyScore = 0;            // the player's points, from the last statistics reply
+};
+
+// The online client's operations (the client is not built yet).
+namespace ApiClass_Ops {
+inline constexpr OperationName endGameFunction{"ApiClass_.endGameFunction"};
+inline constexpr OperationName mpRoom_1{"ApiClass_.mpRoom_1"};
+inline constexpr OperationName mpRoom_2{"ApiClass_.mpRoom_2"};
+inline constexpr OperationName mpRoom_3{"ApiClass_.mpRoom_3"};
+inline constexpr OperationName startFake{"ApiClass_.startFake"};
+inline constexpr OperationName startnetworkControl{"ApiClass_.startnetworkControl"};
+inline constexpr OperationName updateLastInfoStatus{"ApiClass_.updateLastInfoStatus"};
+} // namespace ApiClass_Ops
+
+} // namespace ok
