@@ -4,6 +4,9 @@
 #include <map>
 #include <string>
 
+#include "ads/ads.hpp"
+#include "match/match.hpp"
+#include "online/online.hpp"
 #include "platform/engine.hpp"
 #include "platform/scene.hpp"
 
@@ -12,19 +15,19 @@ namespace ok::testing {
 class FakeCollaborators : public Component {
   public:
     std::map<std::string, int> calls;
-    int count(const std::string& op) const {
-        auto it = calls.find(op);
+    int count(OperationName op) const {
+        auto it = calls.find(std::string(op.text));
         return it == calls.end() ? 0 : it->second;
     }
     void awake() override {
-        for (const char* op :
-             {"adsManager.showIntAd", "adsManager.requestIntAd", "MainScript.areyousureexitButtonIn",
-              "MainScript.youCantRestartOpen", "MainScript.tournamentSureQuitOpen",
-              "MainScript.redWinsTournament_InFunction", "MainScript.blueWinsTournament_InFunction",
-              "MainScript.settingsMenuOut", "MainScript.firstRegisterClose",
-              "MainMenuScript.arrowActivatorTrig", "ApiClass_.endGameFunction"})
-            engine().operations().add(op, this,
-                                      [this, name = std::string(op)](const Value&) { ++calls[name]; });
+        for (OperationName op :
+             {adsManagerOps::showIntAd, adsManagerOps::requestIntAd, MainScriptOps::areyousureexitButtonIn,
+              MainScriptOps::youCantRestartOpen, MainScriptOps::tournamentSureQuitOpen,
+              MainScriptOps::redWinsTournament_InFunction, MainScriptOps::blueWinsTournament_InFunction,
+              MainScriptOps::settingsMenuOut, MainScriptOps::firstRegisterClose,
+              MainMenuScriptOps::arrowActivatorTrig, ApiClass_Ops::endGameFunction})
+            engine().operations().add(std::string(op.text), this,
+                                      [this, name = std::string(op.text)](const Value&) { ++calls[name]; });
     }
 };
 

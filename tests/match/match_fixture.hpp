@@ -132,7 +132,7 @@ struct MatchScene : ::testing::Test {
             frames(1);
     }
     void realSeconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
-    void call(const char* operation) { engine_->operations().call(operation); }
+    void call(OperationName operation) { engine_->operations().call(operation); }
     void pressEscape() {
         engine_->input().pressKey(Key::Escape);
         frames(1);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "match/fakes.hpp"
+#include "match/match.hpp"
 #include "match/match_fixture.hpp"
 #include "platform/log.hpp"
 
@@ -10,7 +11,7 @@ namespace {
 
 struct StartCase {
     const char* name;
-    const char* operation;
+    OperationName operation;
     bool oneButton;
     bool onePlayer, twoPlayers, cpuVsCpu, cpuMode;
     const char* controlSet; // the set shown
@@ -40,21 +41,21 @@ TEST_P(MatchStart, SetsTheModeFlagsShowsItsControlsAndOpensGoals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MatchStart,
-                         ::testing::Values(StartCase{"onePlayerOne", "MainScript.onePlayergo", true, true,
+                         ::testing::Values(StartCase{"onePlayerOne", MainScriptOps::onePlayergo, true, true,
                                                      false, false, true, "onePlayer_oneButtonMode"},
-                                           StartCase{"onePlayerTwo", "MainScript.onePlayergo", false, true,
+                                           StartCase{"onePlayerTwo", MainScriptOps::onePlayergo, false, true,
                                                      false, false, true, "onePlayer_twoButtonsMode"},
-                                           StartCase{"twoPlayersOne", "MainScript.twoPlayersgo", true, false,
-                                                     true, false, false, "twoPlayers_oneButtonMode"},
-                                           StartCase{"twoPlayersTwo", "MainScript.twoPlayersgo", false, false,
-                                                     true, false, false, "twoPlayers_TwoButtonsMode"},
-                                           StartCase{"cpuVsCpu", "MainScript.cpuvscpuPlayersgo", true, false,
-                                                     false, true, true, "cpuvscpuModeButtons"}),
+                                           StartCase{"twoPlayersOne", MainScriptOps::twoPlayersgo, true,
+                                                     false, true, false, false, "twoPlayers_oneButtonMode"},
+                                           StartCase{"twoPlayersTwo", MainScriptOps::twoPlayersgo, false,
+                                                     false, true, false, false, "twoPlayers_TwoButtonsMode"},
+                                           StartCase{"cpuVsCpu", MainScriptOps::cpuvscpuPlayersgo, true,
+                                                     false, false, true, true, "cpuvscpuModeButtons"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchScene, TwoPlayerStartOfAComputerMatchTakesTheComputerPath) {
     main()._cpuvscpumode = true;
-    call("MainScript.twoPlayersgo");
+    call(MainScriptOps::twoPlayersgo);
     EXPECT_TRUE(main().cpuMode);
     EXPECT_FALSE(main()._2players);
     realSeconds(0.2);
@@ -65,7 +66,7 @@ TEST_F(MatchScene, TwoPlayerStartOfAComputerMatchTakesTheComputerPath) {
 TEST_F(MatchScene, OnlineStartWithAnUnknownSideStartsNothing) {
     store.setInt("isMultiplayer_", 1);
     store.setInt("currentSide", 5);
-    call("MainScript.onePlayergo");
+    call(MainScriptOps::onePlayergo);
     EXPECT_FALSE(main()._1player);
     EXPECT_FALSE(ball().goalEnable);
 }
@@ -73,7 +74,7 @@ TEST_F(MatchScene, OnlineStartWithAnUnknownSideStartsNothing) {
 TEST_F(MatchScene, OnlineStartShowsTheSetOfTheHumansSide) {
     store.setInt("isMultiplayer_", 1);
     store.setInt("currentSide", 0);
-    call("MainScript.onePlayergo");
+    call(MainScriptOps::onePlayergo);
     EXPECT_TRUE(main()._1player);
     EXPECT_TRUE(main().cpuMode);
     realSeconds(0.2);
@@ -87,7 +88,7 @@ TEST_F(MatchScene, CupMatchStartedWithEndlessOnIsPlayedToFiveAndSwitchesEndlessO
     store.setInt("isThisTournamentMatch", 1);
     store.setInt("turnuvaReadymatch2Start", 1);
     log::Capture logs;
-    call("MainScript.onePlayergo");
+    call(MainScriptOps::onePlayergo);
     frames(1);
     EXPECT_FALSE(main().endlessMode);
     EXPECT_EQ(main().goalThreshold, 5);
@@ -100,7 +101,7 @@ TEST_F(MatchScene, CupMatchStartedWithEndlessOnIsPlayedToFiveAndSwitchesEndlessO
 TEST_F(MatchScene, StartPutsTheForwardsOnTheirSpotsAndLeavesTheBall) {
     object("BluePlayer2").transform().setPosition({1, 2, 4});
     object("RedPlayer2").transform().setPosition({-1, 2, -4});
-    call("MainScript.twoPlayersgo");
+    call(MainScriptOps::twoPlayersgo);
     const Vec3 blue = object("BluePlayer2").transform().position();
     const Vec3 red = object("RedPlayer2").transform().position();
     EXPECT_NEAR(blue.z, -3, 1e-4);
@@ -111,7 +112,7 @@ TEST_F(MatchScene, StartPutsTheForwardsOnTheirSpotsAndLeavesTheBall) {
 
 struct CrossingCase {
     const char* name;
-    const char* operation;
+    OperationName operation;
     float blueZ;
     bool resets;
 };
@@ -129,11 +130,11 @@ TEST_P(Crossing, BlueForwardPastTheRedOneRestartsOnlyInHumanMatches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Crossing,
-    ::testing::Values(CrossingCase{"onePlayerPast", "MainScript.onePlayergo", 4.6f, true},
-                      CrossingCase{"twoPlayersPast", "MainScript.twoPlayersgo", 4.6f, true},
-                      CrossingCase{"withinMargin", "MainScript.twoPlayersgo", 4.4f, false},
-                      CrossingCase{"computerMatch", "MainScript.cpuvscpuPlayersgo", 6, false},
-                      CrossingCase{"penalty", "MainScript.penaltyMode", 6, false}),
+    ::testing::Values(CrossingCase{"onePlayerPast", MainScriptOps::onePlayergo, 4.6f, true},
+                      CrossingCase{"twoPlayersPast", MainScriptOps::twoPlayersgo, 4.6f, true},
+                      CrossingCase{"withinMargin", MainScriptOps::twoPlayersgo, 4.4f, false},
+                      CrossingCase{"computerMatch", MainScriptOps::cpuvscpuPlayersgo, 6, false},
+                      CrossingCase{"penalty", MainScriptOps::penaltyMode, 6, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchScene, OpeningTheSceneResetsTheModeKeysAndWritesFirstStartDefaults) {
@@ -157,7 +158,7 @@ TEST_F(MatchScene, StoredEndlessSwitchRaisesTheLimitAtStartUp) {
 }
 
 TEST_F(MatchScene, PenaltyModeScoresNothing) {
-    call("MainScript.penaltyMode");
+    call(MainScriptOps::penaltyMode);
     EXPECT_TRUE(main()._penaltymode);
     EXPECT_FALSE(ball().goalEnable);
     realSeconds(0.2);

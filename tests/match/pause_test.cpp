@@ -1,7 +1,9 @@
 // Pause, resume and the Escape key during a match and in the menu.
 #include <gtest/gtest.h>
 
+#include "ads/ads.hpp"
 #include "match/fakes.hpp"
+#include "match/match.hpp"
 #include "match/match_fixture.hpp"
 
 namespace ok::testing {
@@ -14,7 +16,7 @@ struct Pause : MatchScene {
         fakes = object("Fakes").getComponent<FakeCollaborators>();
     }
     void startTwoPlayers() {
-        call("MainScript.twoPlayersgo");
+        call(MainScriptOps::twoPlayersgo);
         seconds(1);
     }
 };
@@ -67,9 +69,9 @@ TEST_F(Pause, ResumeBringsBackTheRunningModesControlSet) {
     startTwoPlayers();
     realSeconds(0.3);
     EXPECT_NEAR(widget("twoPlayers_TwoButtonsMode").alpha, 1, 1e-4);
-    call("MainScript.stopFunction");
+    call(MainScriptOps::stopFunction);
     realSeconds(0.3);
-    call("MainScript.contiuneFunction");
+    call(MainScriptOps::contiuneFunction);
     realSeconds(0.3);
     EXPECT_NEAR(widget("twoPlayers_TwoButtonsMode").alpha, 1, 1e-4);
     EXPECT_FALSE(object("twoPlayers_oneButtonMode").activeSelf());
@@ -78,22 +80,22 @@ TEST_F(Pause, ResumeBringsBackTheRunningModesControlSet) {
 TEST_F(Pause, OnlineMatchOffersToLeaveInsteadOfPausing) {
     startTwoPlayers();
     store.setInt("isMultiplayer_", 1);
-    call("MainScript.stopFunction");
+    call(MainScriptOps::stopFunction);
     EXPECT_FALSE(main().stoppedFlag);
     EXPECT_GT(timeScale(), 0);
-    EXPECT_EQ(fakes->count("MainScript.areyousureexitButtonIn"), 1);
+    EXPECT_EQ(fakes->count(MainScriptOps::areyousureexitButtonIn), 1);
 
     // Just after a goal nothing happens at all.
     ballGoal(true);
-    call("MainScript.stopFunction");
-    EXPECT_EQ(fakes->count("MainScript.areyousureexitButtonIn"), 1);
+    call(MainScriptOps::stopFunction);
+    EXPECT_EQ(fakes->count(MainScriptOps::areyousureexitButtonIn), 1);
     EXPECT_FALSE(main().stoppedFlag);
 }
 
 TEST_F(Pause, PauseButtonHiddenByAnOutDoesNothing) {
     startTwoPlayers();
     ball().startRoutine(main().redAut_InFunction());
-    call("MainScript.stopFunction");
+    call(MainScriptOps::stopFunction);
     EXPECT_FALSE(main().stoppedFlag);
     EXPECT_FALSE(widget<Button>("pauseButton").colliderEnabled);
 }
@@ -101,9 +103,9 @@ TEST_F(Pause, PauseButtonHiddenByAnOutDoesNothing) {
 TEST_F(Pause, LeavingFromThePausePanelShowsAnAdvertAndResetsTheMatch) {
     startTwoPlayers();
     main().blueTeamScore = 2;
-    call("MainScript.stopFunction");
-    call("MainScript.returnMenuinGame");
-    EXPECT_EQ(fakes->count("adsManager.showIntAd"), 1);
+    call(MainScriptOps::stopFunction);
+    call(MainScriptOps::returnMenuinGame);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), 1);
     EXPECT_FLOAT_EQ(timeScale(), main()._timeScale);
     EXPECT_FALSE(main()._2players);
     EXPECT_EQ(main().blueTeamScore, 0);
@@ -120,34 +122,34 @@ TEST_F(Pause, LeavingFromThePausePanelShowsAnAdvertAndResetsTheMatch) {
 }
 
 TEST_F(Pause, LeavingACupMatchAsksFirstAndChangesNothing) {
-    call("MainScript.onePlayergo");
+    call(MainScriptOps::onePlayergo);
     seconds(1);
     store.setInt("isThisTournamentMatch", 1);
     main().blueTeamScore = 3;
-    call("MainScript.stopFunction");
-    call("MainScript.returnMenuinGame");
-    EXPECT_EQ(fakes->count("MainScript.tournamentSureQuitOpen"), 1);
+    call(MainScriptOps::stopFunction);
+    call(MainScriptOps::returnMenuinGame);
+    EXPECT_EQ(fakes->count(MainScriptOps::tournamentSureQuitOpen), 1);
     EXPECT_TRUE(main()._1player);
     EXPECT_TRUE(main().stoppedFlag);
     EXPECT_EQ(main().blueTeamScore, 3);
-    EXPECT_EQ(fakes->count("adsManager.showIntAd"), 0);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), 0);
 }
 
 TEST_F(Pause, RematchFromThePausePanelRestartsAtNilNil) {
     store.setString("myUserNickName", "");
     store.setInt("sira_customizePanel", 0);
-    call("MainScript.onePlayergo");
+    call(MainScriptOps::onePlayergo);
     seconds(1);
     main().redTeamScore = 3;
     main().sira_Red = true;
-    call("MainScript.stopFunction");
-    call("MainScript.rematchButtonFunction_InGame");
+    call(MainScriptOps::stopFunction);
+    call(MainScriptOps::rematchButtonFunction_InGame);
     EXPECT_EQ(main().redTeamScore, 0);
     EXPECT_FALSE(main().stoppedFlag);
     EXPECT_TRUE(main().sira_Red);
     EXPECT_EQ(text("playerinfo_Blue"), "YOU");
     EXPECT_EQ(text("playerinfo_Red"), "CPU");
-    EXPECT_EQ(fakes->count("MainMenuScript.arrowActivatorTrig"), 1);
+    EXPECT_EQ(fakes->count(MainMenuScriptOps::arrowActivatorTrig), 1);
 }
 
 TEST_F(Pause, EscapeInTheMenuAsksThenASecondPressQuits) {
@@ -176,8 +178,8 @@ TEST_F(Pause, EscapeClosesOnlyTheFirstOpenPanelOfTheDispatch) {
     main().settingsOpenFlag = true;
     main().firstRegistertoMultiplayer = true;
     pressEscape();
-    EXPECT_EQ(fakes->count("MainScript.firstRegisterClose"), 1);
-    EXPECT_EQ(fakes->count("MainScript.settingsMenuOut"), 0);
+    EXPECT_EQ(fakes->count(MainScriptOps::firstRegisterClose), 1);
+    EXPECT_EQ(fakes->count(MainScriptOps::settingsMenuOut), 0);
     EXPECT_FALSE(main().quitFlag);
 }
 

@@ -1,6 +1,7 @@
 // The computer opponent's rhythm, close-forward restarts, kick-off moves and pauses, on a seeded clock.
 #include <gtest/gtest.h>
 
+#include "match/match.hpp"
 #include "match/match_fixture.hpp"
 #include "platform/log.hpp"
 
@@ -22,7 +23,7 @@ struct OpponentScene : MatchScene {
     double t0 = 0;
     void startOnePlayer(bool redKicksOff) {
         main().sira_Red = redKicksOff;
-        call("MainScript.onePlayergo");
+        call(MainScriptOps::onePlayergo);
         t0 = now();
     }
     // Moves the red forward away from the blue one in x, so the close-forward restart stays quiet.
@@ -135,7 +136,7 @@ TEST_F(OpponentScene, OnlineHumanBlueSkipsTheRedMoveButKeepsTheSinglePress) {
 }
 
 TEST_F(OpponentScene, WithoutTheComputerNothingIsPressedAndTheWaitNeverClears) {
-    call("MainScript.twoPlayersgo");
+    call(MainScriptOps::twoPlayersgo);
     seconds(12);
     EXPECT_TRUE(red().empty());
     EXPECT_TRUE(blue().empty());
@@ -195,7 +196,7 @@ struct ComputerMatch : OpponentScene, ::testing::WithParamInterface<TwinCase> {}
 
 TEST_P(ComputerMatch, BlueIsPressedOnlyWhenTheTwinRhythmIsGivenToIt) {
     ai().twinRhythmPressesBlue = GetParam().twinPressesBlue;
-    call("MainScript.cpuvscpuPlayersgo");
+    call(MainScriptOps::cpuvscpuPlayersgo);
     frames(1);
     separateForwards();
     seconds(20);

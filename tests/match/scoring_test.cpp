@@ -1,7 +1,9 @@
 // Points, the score limit, the kick-off side, the goal display and the end of a match.
 #include <gtest/gtest.h>
 
+#include "ads/ads.hpp"
 #include "match/fakes.hpp"
+#include "match/match.hpp"
 #include "match/match_fixture.hpp"
 #include "presentation/crowdControl.hpp"
 
@@ -14,7 +16,7 @@ struct Scoring : MatchScene {
         build(1, [](Scene& s) { s.create("Fakes").addComponent<FakeCollaborators>(); });
         fakes = object("Fakes").getComponent<FakeCollaborators>();
     }
-    void start(const char* mode) {
+    void start(OperationName mode) {
         call(mode);
         frames(1);
     }
@@ -28,7 +30,7 @@ struct Scoring : MatchScene {
 // A sequence of points in a one-player match, with the score, the labels, the stored score and the
 // kick-off side after each.
 TEST_F(Scoring, SequenceToFiveFollowsScoreLabelsStoreAndKickOff) {
-    start("MainScript.onePlayergo");
+    start(MainScriptOps::onePlayergo);
     struct Step {
         bool blue;
         int blueScore, redScore;
@@ -77,7 +79,7 @@ struct ScoreLimit : Scoring, ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(ScoreLimit, EndsExactlyAtTheLimitAndKickOffGoesToTheConcedingSide) {
     const LimitCase& c = GetParam();
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     main().endlessMode = c.endless;
     frames(1); // the limit follows the endless flag every frame
     (c.blue ? main().blueTeamScore : main().redTeamScore) = c.scoreBefore;
@@ -88,7 +90,7 @@ TEST_P(ScoreLimit, EndsExactlyAtTheLimitAndKickOffGoesToTheConcedingSide) {
     EXPECT_EQ(main().macBittimi, c.whistle);
     EXPECT_EQ(main().sira_Red, c.siraRedAfter);
     EXPECT_EQ(object("EndGamePanel").activeSelf(), c.ends);
-    EXPECT_EQ(fakes->count("adsManager.showIntAd"), c.adverts);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), c.adverts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scoring, GoalDisplaySlowsTimeForAQuarterSecondOfGameTimeOffline) {
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     punchGoal(true);
     // In the goal's own frame: display on, score and labels up, slow motion on, tint fading in.
     EXPECT_TRUE(main().goalWidgetEnable);
@@ -126,7 +128,7 @@ TEST_F(Scoring, GoalDisplaySlowsTimeForAQuarterSecondOfGameTimeOffline) {
 
 TEST_F(Scoring, ScorersStandCelebratesDuringTheGoalDisplay) {
     build(1, [](Scene& s) { s.findAny("PluginDeposu")->addComponent<crowdControl>(); });
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     auto& crowds = *object("PluginDeposu").getComponent<crowdControl>();
     punchGoal(false);
     EXPECT_FLOAT_EQ(crowds.redCrowdSpeed, 0.085f);
@@ -136,7 +138,7 @@ TEST_F(Scoring, ScorersStandCelebratesDuringTheGoalDisplay) {
 }
 
 TEST_F(Scoring, OnlineGoalHasNoSlowMotion) {
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     store.setInt("isMultiplayer_", 1);
     punchGoal(false);
     EXPECT_FLOAT_EQ(timeScale(), 1);
@@ -148,7 +150,7 @@ TEST_F(Scoring, OnlineGoalHasNoSlowMotion) {
 // The deciding goal: the end flag and the panel come after the display, the advert 0.05 s later, the
 // gold 0.65 s after the panel.
 TEST_F(Scoring, DecidingGoalStepsInOrder) {
-    start("MainScript.onePlayergo");
+    start(MainScriptOps::onePlayergo);
     main().blueTeamScore = 4;
     const int goldBefore = store.getInt("currentGold_");
     punchGoal(true);
@@ -158,9 +160,9 @@ TEST_F(Scoring, DecidingGoalStepsInOrder) {
     seconds(0.26);
     EXPECT_TRUE(main().gameEndFlag);
     EXPECT_TRUE(object("EndGamePanel").activeSelf());
-    EXPECT_EQ(fakes->count("adsManager.showIntAd"), 0);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), 0);
     seconds(0.06);
-    EXPECT_EQ(fakes->count("adsManager.showIntAd"), 1);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), 1);
     seconds(0.5); // 0.82 s after the goal
     EXPECT_EQ(store.getInt("currentGold_"), goldBefore);
     seconds(0.1);
@@ -169,7 +171,7 @@ TEST_F(Scoring, DecidingGoalStepsInOrder) {
 
 struct GoldCase {
     const char* name;
-    const char* mode;
+    OperationName mode;
     bool blueWins;
     int tournament;
     int gold;
@@ -188,19 +190,19 @@ TEST_P(WinGold, OnlyAHumanWinOverTheComputerPays50) {
     EXPECT_EQ(store.getInt("currentGold_"), 100 + c.gold);
     // A cup match goes to the tournament result instead of the winner panel.
     EXPECT_EQ(object("EndGamePanel").activeSelf(), c.tournament == 0);
-    EXPECT_EQ(fakes->count("MainScript.redWinsTournament_InFunction"), c.tournament && c.blueWins ? 1 : 0);
+    EXPECT_EQ(fakes->count(MainScriptOps::redWinsTournament_InFunction), c.tournament && c.blueWins ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WinGold,
-                         ::testing::Values(GoldCase{"onePlayerWin", "MainScript.onePlayergo", true, 0, 50},
-                                           GoldCase{"onePlayerLoss", "MainScript.onePlayergo", false, 0, 0},
-                                           GoldCase{"twoPlayers", "MainScript.twoPlayersgo", true, 0, 0},
-                                           GoldCase{"cpuVsCpu", "MainScript.cpuvscpuPlayersgo", true, 0, 0},
-                                           GoldCase{"tournament", "MainScript.onePlayergo", true, 1, 0}),
+                         ::testing::Values(GoldCase{"onePlayerWin", MainScriptOps::onePlayergo, true, 0, 50},
+                                           GoldCase{"onePlayerLoss", MainScriptOps::onePlayergo, false, 0, 0},
+                                           GoldCase{"twoPlayers", MainScriptOps::twoPlayersgo, true, 0, 0},
+                                           GoldCase{"cpuVsCpu", MainScriptOps::cpuvscpuPlayersgo, true, 0, 0},
+                                           GoldCase{"tournament", MainScriptOps::onePlayergo, true, 1, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scoring, EndlessWinPaysNoGold) {
-    start("MainScript.onePlayergo");
+    start(MainScriptOps::onePlayergo);
     main().endlessMode = true;
     frames(1);
     main().blueTeamScore = 499;
@@ -212,7 +214,7 @@ TEST_F(Scoring, EndlessWinPaysNoGold) {
 }
 
 TEST_F(Scoring, GoalLockClosesGoalsForFiveSeconds) {
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     ballGoal(true);
     EXPECT_FALSE(main().canGoal);
     seconds(4.9);
@@ -222,7 +224,7 @@ TEST_F(Scoring, GoalLockClosesGoalsForFiveSeconds) {
 }
 
 TEST_F(Scoring, OutShowsItsPanelThenRestartsTheForwardsWithoutScoring) {
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     main().sira_Red = true;
     object("BluePlayer2").transform().setPosition({0, 0.36f, 1});
     ball().startRoutine(main().blueAut_InFunction());
@@ -248,12 +250,12 @@ TEST_F(Scoring, OutShowsItsPanelThenRestartsTheForwardsWithoutScoring) {
 }
 
 TEST_F(Scoring, EndPanelRematchRestartsAtNilNilAndKeepsKickOff) {
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     main().redTeamScore = 4;
     goalAndWait(false);
     ASSERT_TRUE(main().gameEndFlag);
     main().sira_Red = true; // left by the goal before the deciding one
-    call("MainScript.rematchButtonFunction_EndGame");
+    call(MainScriptOps::rematchButtonFunction_EndGame);
     EXPECT_EQ(main().redTeamScore, 0);
     EXPECT_EQ(text("redScoreLabel"), "0");
     EXPECT_FALSE(main().gameEndFlag);
@@ -265,24 +267,24 @@ TEST_F(Scoring, EndPanelRematchRestartsAtNilNilAndKeepsKickOff) {
 }
 
 TEST_F(Scoring, EndPanelRematchRefusedInACupMatch) {
-    start("MainScript.onePlayergo");
+    start(MainScriptOps::onePlayergo);
     store.setInt("isThisTournamentMatch", 1);
     main().blueTeamScore = 4;
     goalAndWait(true);
-    call("MainScript.rematchButtonFunction_EndGame");
-    EXPECT_EQ(fakes->count("MainScript.youCantRestartOpen"), 1);
+    call(MainScriptOps::rematchButtonFunction_EndGame);
+    EXPECT_EQ(fakes->count(MainScriptOps::youCantRestartOpen), 1);
     EXPECT_EQ(main().blueTeamScore, 5);
     EXPECT_TRUE(main().gameEndFlag);
 }
 
 TEST_F(Scoring, EndPanelMenuButtonLeavesWithoutASecondAdvert) {
-    start("MainScript.twoPlayersgo");
+    start(MainScriptOps::twoPlayersgo);
     main().blueTeamScore = 4;
     goalAndWait(true);
     seconds(1.5); // the panel has slid in
-    const int adverts = fakes->count("adsManager.showIntAd");
-    call("MainScript.whoWins_OutFunction");
-    EXPECT_EQ(fakes->count("adsManager.showIntAd"), adverts);
+    const int adverts = fakes->count(adsManagerOps::showIntAd);
+    call(MainScriptOps::whoWins_OutFunction);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), adverts);
     EXPECT_FALSE(main()._2players);
     EXPECT_EQ(main().blueTeamScore, 0);
     EXPECT_FALSE(ball().goalEnable);

@@ -66,7 +66,7 @@ TEST_F(EffectControllerBallTest, UnguardedSoundsPlayEveryTime) {
     EXPECT_EQ(audio.playCount("goalNet"), 1);
     EXPECT_EQ(audio.playCount("matchOver"), 1);
     EXPECT_EQ(audio.playCount("launcherHit"), 2);
-    EXPECT_TRUE(engine.operations().call("effectControllerBall.PlayBasket"));
+    EXPECT_TRUE(engine.operations().call(effectControllerBallOps::PlayBasket));
     EXPECT_EQ(audio.playCount("goalNet"), 2);
 }
 

@@ -128,9 +128,9 @@ TEST_F(EffectControllerTest, EachOperationStartsItsClipsCopiesAtOnce) {
 }
 
 TEST_F(EffectControllerTest, OperationsAreBoundByName) {
-    EXPECT_TRUE(engine.operations().call("effectController.coin_spending"));
+    EXPECT_TRUE(engine.operations().call(effectControllerOps::coin_spending));
     EXPECT_EQ(audio.playCount("coinSpend"), 9);
-    EXPECT_TRUE(engine.operations().call("effectController.PlayClick"));
+    EXPECT_TRUE(engine.operations().call(effectControllerOps::PlayClick));
     EXPECT_EQ(audio.playCount("click"), 1);
 }
 

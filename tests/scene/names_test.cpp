@@ -1,0 +1,208 @@
+// Every operation and routine name the game's code declares is registered by a component of the built
+// scenes, every button of the game scene is bound to a registered operation, and no call passes a name
+// as a bare string. Names whose owner is not built yet are listed here, and only those may be missing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.hpp"
+#include "platform/scratch_dir.hpp"
+#include "platform/store.hpp"
+#include "platform/ui.hpp"
+#include "scene/scenes.hpp"
+
+namespace ok::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Declared by the match, menu, customise, online and advert faces for screens not built yet. Remove a
+// name once its owner registers it: the test fails while a registered name is still listed.
+const std::set<std::string> kNotBuiltYet = {
+    "MainScript.amateurNeedClose",
+    "MainScript.areyousureexitButtonIn",
+    "MainScript.areyousureexitButtonOut",
+    "MainScript.blueWinsTournament_InFunction",
+    "MainScript.chooseCountryClose",
+    "MainScript.connectionErrorFirstOut",
+    "MainScript.firstconnectionErrorFirstOut",
+    "MainScript.firstRegisterClose",
+    "MainScript.FixturClose",
+    "MainScript.inGoldPanelClose",
+    "MainScript.inGoldPanelOpen",
+    "MainScript.insuffGold_formClose",
+    "MainScript.insuffGoldClose",
+    "MainScript.leaderBoardFullMenuOut",
+    "MainScript.MuliplayerMenuOut",
+    "MainScript.openBigLeaderBoardButtonOut",
+    "MainScript.openRoomsButtonOut",
+    "MainScript.RematchRequestMenuOut",
+    "MainScript.redWinsTournament_InFunction",
+    "MainScript.seniorNeedClose",
+    "MainScript.serverErrorOccurredFirstOut",
+    "MainScript.settingsMenuOut",
+    "MainScript.tournamentCheck",
+    "MainScript.tournamentSureQuitClose",
+    "MainScript.tournamentSureQuitOpen",
+    "MainScript.youCantRestartClose",
+    "MainScript.youCantRestartOpen",
+    "MainMenuScript.arrowActivatorStop",
+    "MainMenuScript.arrowActivatorTrig",
+    "MainMenuScript.closeDailyFull",
+    "MainMenuScript.closeTournamentModeScreen",
+    "MainMenuScript.onePlayerStart",
+    "MainMenuScript.playerTournamentMode",
+    "MainMenuScript.twoPlayerStart",
+    "Customization.closeCustomize",
+    "Customization.MatchSettingsPanelPanelOut",
+    "Customization.randomCustFormsNormal",
+    "Customization.randomCustFormsTournament",
+    "Customization.successcloseCustomize",
+    "ApiClass_.endGameFunction",
+    "ApiClass_.mpRoom_1",
+    "ApiClass_.mpRoom_2",
+    "ApiClass_.mpRoom_3",
+    "ApiClass_.startFake",
+    "ApiClass_.startnetworkControl",
+    "ApiClass_.updateLastInfoStatus",
+    "adsManager.requestIntAd",
+    "adsManager.showIntAd",
+};
+
+struct SourceFile {
+    std::string path;
+    std::string text;
+};
+
+std::vector<SourceFile> gameSources() {
+    std::vector<SourceFile> files;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(OK_SOURCE_DIR) / "src")) {
+        const auto ext = entry.path().extension();
+        if (ext != ".cpp" && ext != ".hpp") continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        files.push_back({entry.path().string(), text.str()});
+    }
+    return files;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::regex& pattern, int group) {
+    std::vector<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+         ++it)
+        found.push_back((*it)[group]);
+    return found;
+}
+
+struct DeclaredNames {
+    std::set<std::string> operations;
+    std::set<std::string> routines;
+};
+
+DeclaredNames declaredNames(const std::vector<SourceFile>& files) {
+    static const std::regex single(R"re((OperationName|RoutineName)\s*\w*\s*\{\s*"([^"]+)"\s*\})re");
+    static const std::regex pair(
+        R"re(KickButton\s+\w+\s*\{\s*\{\s*"([^"]+)"\s*\}\s*,\s*\{\s*"([^"]+)"\s*\}\s*\})re");
+    DeclaredNames names;
+    for (const SourceFile& f : files) {
+        for (auto it = std::sregex_iterator(f.text.begin(), f.text.end(), single);
+             it != std::sregex_iterator(); ++it)
+            ((*it)[1] == "OperationName" ? names.operations : names.routines).insert((*it)[2]);
+        for (int group : {1, 2})
+            for (const std::string& name : matches(f.text, pair, group))
+                names.operations.insert(name);
+    }
+    return names;
+}
+
+// Every routine any component of the scene defines, inactive objects included.
+std::set<std::string> routinesOf(const Scene& scene, const std::set<std::string>& wanted) {
+    std::set<std::string> found;
+    for (const GameObject* o : scene.objects())
+        for (const auto& c : o->components())
+            for (const std::string& name : wanted)
+                if (c->definesRoutine(RoutineName{name})) found.insert(name);
+    return found;
+}
+
+class SceneNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        engine.setStore(&store);
+        registerScenes(engine);
+        engine.loadScene(0);
+        loadingRoutines = routinesOf(engine.scene(), declared.routines);
+        for (int i = 0; i < 600 && engine.sceneIndex() != 1; ++i)
+            engine.runFrame(kFrame);
+        ASSERT_EQ(engine.sceneIndex(), 1) << "the loading scene never opened the game scene";
+        engine.runFrame(kFrame);
+        for (const std::string& name : engine.operations().names())
+            registeredOperations.insert(name);
+    }
+
+    std::vector<SourceFile> sources = gameSources();
+    DeclaredNames declared = declaredNames(sources);
+    test::ScratchDir dir;
+    Store store = Store::open(dir / "store.sqlite3");
+    Engine engine{1};
+    std::set<std::string> loadingRoutines;
+    std::set<std::string> registeredOperations;
+};
+
+TEST_F(SceneNames, EveryDeclaredOperationIsRegisteredUnlessItsOwnerIsNotBuiltYet) {
+    ASSERT_GT(declared.operations.size(), 100u)
+        << "the source scan found too few names: is OK_SOURCE_DIR right?";
+    for (const std::string& name : declared.operations) {
+        const bool registered = registeredOperations.contains(name);
+        if (kNotBuiltYet.contains(name))
+            EXPECT_FALSE(registered) << name << " is registered now: take it off the not-built-yet list";
+        else
+            EXPECT_TRUE(registered) << name << " is declared but no component registers it";
+    }
+    for (const std::string& name : kNotBuiltYet)
+        EXPECT_TRUE(declared.operations.contains(name))
+            << name << " is listed as not built yet but not declared";
+}
+
+TEST_F(SceneNames, EveryDeclaredRoutineIsDefinedByAComponentOfTheScenes) {
+    ASSERT_GT(declared.routines.size(), 30u);
+    std::set<std::string> defined = routinesOf(engine.scene(), declared.routines);
+    defined.insert(loadingRoutines.begin(), loadingRoutines.end());
+    for (const std::string& name : declared.routines)
+        EXPECT_TRUE(defined.contains(name)) << "no component defines the routine " << name;
+}
+
+TEST_F(SceneNames, EveryButtonIsBoundToARegisteredOperation) {
+    int bindings = 0;
+    for (const GameObject* o : engine.scene().objects())
+        if (const auto* button = o->getComponent<Button>())
+            for (const auto* list : {&button->onPress, &button->onRelease, &button->onClick})
+                for (const Button::Binding& b : *list) {
+                    ++bindings;
+                    EXPECT_TRUE(registeredOperations.contains(b.operation) ||
+                                kNotBuiltYet.contains(b.operation))
+                        << o->name() << " is bound to " << b.operation << ", which no component registers";
+                }
+    EXPECT_GT(bindings, 20);
+}
+
+// A name written as a bare string in a call escapes both the compiler and the scan above.
+TEST(SourceNames, NoCallPassesANameAsABareString) {
+    static const std::regex bare(
+        R"re(\b(startRoutine|stopRoutine|runningRoutines|defineRoutine|defineOperation|callOperation|\.call)\(\s*")re");
+    for (const SourceFile& f : gameSources())
+        for (const std::string& call : matches(f.text, bare, 1))
+            ADD_FAILURE() << f.path << " calls " << call << " with a bare string";
+}
+
+} // namespace
+} // namespace ok::testing
