@@ -117,20 +117,8 @@ void MainScript::awake() {
 void MainScript::start() {
     time().setScreenNeverSleeps(true);
 
-    _1player = _2players = _penaltymode = _cpuvscpumode = replayMode = gameEndFlag = false;
-    cpuMode = sira_Red = macBittimi = stoppedFlag = goalWidgetEnable = endlessMode = false;
-    oneButtonMode = canGoal = canAutTrig = canClickBack = escCanClickable = true;
-    quitFlag = settingsOpenFlag = redCostimizeEnable = blueCostimizeEnable = matchSettingsEnable = false;
-    leaderBoardFullFlag = multiRematchRequestFlag = multiplayerOpenFlag = netProblemDetectFlag = false;
-    connectionErrorOpenFlag = firstconnectionErrorOpenFlag = serverErrorOccurred = joinRoomFlag = false;
-    inMultiOppSearching = inBigLeaderBoardFlag = areyousureexitPanel = firstRegistertoMultiplayer = false;
-    inClickGoldOpenFlag = insufficientGoldFormOpenFlag = insufficientGoldOpenFlag = dailyRewardOpenFlag =
-        false;
-    youcantrestartFlag = tournamentSureQuitFlag = inNeedCompleteAmateur = inNeedCompleteSenior = false;
-    inFixtureOpenFlag = inSelectCountryOpenFlag = tournamentOpenFlag = false;
-    dailyRewardcanClosable = escapeButtonStatusEnabled = canClaimGold = multiRematchSpamFlag = true;
-    mpRoomEnterSpamFlag = true;
-    weatherStatus_.clear();
+    static_cast<MatchFlags&>(*this) = MatchFlags{};
+    static_cast<MainScriptFlags&>(*this) = MainScriptFlags{};
 
     // Opening the game scene never resumes an online or tournament match.
     for (const char* key :

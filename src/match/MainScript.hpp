@@ -43,14 +43,12 @@ inline constexpr RoutineName quitFunction{"quitFunction"};
 inline constexpr RoutineName fakeBotJumperAfterSingleNum{"fakeBotJumperAfterSingleNum"};
 } // namespace MainScriptRoutines
 
-class MainScript : public Match {
-  public:
+// The controller's own flags with the values it starts with: its start-up restores all of them at once.
+struct MainScriptFlags {
     // ---- Match state (the mode flags and the score are on the Match face) ----
     bool goalWidgetEnable = false;
     bool stoppedFlag = false;
     bool canClickBack = true;
-    float _timeScale = 1; // scene
-    float hurtSpeed = 0.25f;
     bool escCanClickable = true;
     std::string weatherStatus_;
 
@@ -88,6 +86,12 @@ class MainScript : public Match {
     bool canClaimGold = true;
     bool multiRematchSpamFlag = true;
     bool mpRoomEnterSpamFlag = true;
+};
+
+class MainScript : public Match, public MainScriptFlags {
+  public:
+    float _timeScale = 1; // scene: the normal time scale
+    float hurtSpeed = 0.25f;
     // Whether the keypad plus key wipes the store (a development reset).
     bool developmentResetKey = true;
 

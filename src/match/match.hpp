@@ -32,8 +32,8 @@ struct MatchEvent {
     Team team; // the scoring team, the out trigger's team, or the knocked-down player's team
 };
 
-class Match : public Component {
-  public:
+// The match's shared flags with the values a new game scene starts with.
+struct MatchFlags {
     // ---- Mode flags ----
     bool _1player = false;
     bool _2players = false;
@@ -55,7 +55,10 @@ class Match : public Component {
     bool macBittimi = false;
     bool blueAttacking = false;
     bool redttacking = false;
+};
 
+class Match : public Component, public MatchFlags {
+  public:
     // Observers of the match events (the headless runner's report, tests).
     std::vector<std::function<void(const MatchEvent&)>> matchObservers;
 

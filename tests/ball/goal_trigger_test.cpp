@@ -100,7 +100,9 @@ TEST(GoalTrigger, EachVolumeHandsItsEventOnlyWhileItsLocksAreOpen) {
         EXPECT_EQ(w.outs(), c.outs) << c.what;
         bool goal = c.blue + c.red > 0;
         EXPECT_EQ(w.count(Kind::BallGoal), goal ? 1 : 0) << c.what;
-        if (goal) EXPECT_FALSE(w.main->canGoal) << c.what << ": a ball goal closes the goals";
+        if (goal) {
+            EXPECT_FALSE(w.main->canGoal) << c.what << ": a ball goal closes the goals";
+        }
         EXPECT_EQ(!w.ai->canJumpNow_ExternalFactor, goal) << c.what;
         if (c.outs) {
             EXPECT_FALSE(w.main->canAutTrig) << c.what;
