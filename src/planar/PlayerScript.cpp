@@ -1,4 +1,4 @@
-#include "players/planar/PlayerScript.hpp"
+#include "planar/PlayerScript.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "players/planar/PlayerController.hpp"
+#include "planar/PlayerController.hpp"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "ball/shooterShoot.hpp"
+#include "planar/shooterShoot.hpp"
 
 #include "platform/physics2d.hpp"
 #include "platform/renderer.hpp"

@@ -1,7 +1,7 @@
-#include "players/planar/LegGraundCheck.hpp"
+#include "planar/LegGraundCheck.hpp"
 
 #include "platform/physics2d.hpp"
-#include "players/planar/PlayerScript.hpp"
+#include "planar/PlayerScript.hpp"
 
 namespace ok {
 

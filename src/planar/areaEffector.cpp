@@ -1,4 +1,4 @@
-#include "ball/areaEffector.hpp"
+#include "planar/areaEffector.hpp"
 
 #include "platform/physics2d.hpp"
 

@@ -1,7 +1,7 @@
-#include "players/planar/GroundCheck.hpp"
+#include "planar/GroundCheck.hpp"
 
 #include "platform/physics2d.hpp"
-#include "players/planar/PlayerController.hpp"
+#include "planar/PlayerController.hpp"
 
 namespace ok {
 

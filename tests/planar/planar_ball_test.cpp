@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ball/areaEffector.hpp"
-#include "ball/shooterShoot.hpp"
+#include "planar/areaEffector.hpp"
+#include "planar/shooterShoot.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/physics2d.hpp"

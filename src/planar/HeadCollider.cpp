@@ -1,4 +1,4 @@
-#include "players/planar/HeadCollider.hpp"
+#include "planar/HeadCollider.hpp"
 
 namespace ok {
 

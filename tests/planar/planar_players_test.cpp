@@ -14,11 +14,11 @@
 #include "platform/log.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/renderer.hpp"
-#include "players/planar/GroundCheck.hpp"
-#include "players/planar/HeadCollider.hpp"
-#include "players/planar/LegGraundCheck.hpp"
-#include "players/planar/PlayerController.hpp"
-#include "players/planar/PlayerScript.hpp"
+#include "planar/GroundCheck.hpp"
+#include "planar/HeadCollider.hpp"
+#include "planar/LegGraundCheck.hpp"
+#include "planar/PlayerController.hpp"
+#include "planar/PlayerScript.hpp"
 #include "presentation/effectController.hpp"
 
 using namespace ok;
