@@ -82,6 +82,9 @@ Engine& Component::engine() const { return owner_->scene().engine(); }
 Time& Component::time() const { return engine().time(); }
 Input& Component::input() const { return engine().input(); }
 Random& Component::random() const { return engine().random(); }
+Random& Component::presentationRandom() const {
+    return engine().presentationRandom();
+}
 Store& Component::store() const { return engine().store(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_->activeInHierarchy() && !owner_->destroyed(); }
