@@ -67,7 +67,7 @@ void PlayerScript::balance() {
 }
 
 void PlayerScript::strike() {
-    if (!mouths.empty()) showMouth(mouths[random().range(0, static_cast<int>(mouths.size()))]);
+    if (!mouths.empty()) showMouth(mouths[presentationRandom().range(0, static_cast<int>(mouths.size()))]);
     setArmSpeeds(kStrikeLower * sign, kStrikeUpper * sign);
     if (isGrounded() && body_) {
         Vec3 up = transform().up();

@@ -8,7 +8,7 @@
 
 namespace ok {
 
-Engine::Engine(uint64_t seed) : random_(seed) {}
+Engine::Engine(uint64_t seed) : random_(seed), presentationRandom_(presentationSeed(seed)) {}
 
 Engine::~Engine() {
     loaded_.reset();

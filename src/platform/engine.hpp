@@ -37,7 +37,10 @@ class Engine {
 
     Time& time() { return time_; }
     Input& input() { return input_; }
+    // Play: the ball, the players, the computer, match flow. Presentation: clips, sparks, vehicles,
+    // camera shake; drawing from it never changes a match.
     Random& random() { return random_; }
+    Random& presentationRandom() { return presentationRandom_; }
     RoutineScheduler& routines() { return routines_; }
     Operations& operations() { return operations_; }
 
@@ -77,6 +80,7 @@ class Engine {
     Time time_;
     Input input_;
     Random random_;
+    Random presentationRandom_;
     RoutineScheduler routines_{time_};
     Operations operations_;
     Store* store_ = nullptr;

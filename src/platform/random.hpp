@@ -1,5 +1,6 @@
 #pragma once
-// The one source of randomness, seedable so that a headless run repeats exactly.
+// Seedable randomness, so that a headless run repeats exactly. The engine keeps two streams from one
+// match seed: play (whatever can change a match) and presentation (looks and sound only).
 #include <cstdint>
 #include <random>
 
@@ -25,5 +26,15 @@ class Random {
   private:
     std::mt19937_64 engine_;
 };
+
+// The presentation stream's seed: the match seed plus a fixed odd constant, then one splitmix64 mix.
+// The two streams of a seed never start alike, and scenery drawing more or fewer numbers leaves the
+// play stream, and so the match, as it was.
+constexpr uint64_t presentationSeed(uint64_t matchSeed) {
+    uint64_t z = matchSeed + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
 
 } // namespace ok

@@ -96,6 +96,9 @@ Input& Component::input() const {
 Random& Component::random() const {
     return engine().random();
 }
+Random& Component::presentationRandom() const {
+    return engine().presentationRandom();
+}
 Store& Component::store() const {
     return engine().store();
 }

@@ -89,7 +89,8 @@ class Component {
     Engine& engine() const;
     Time& time() const;
     Input& input() const;
-    Random& random() const;
+    Random& random() const;             // play: anything that can change a match
+    Random& presentationRandom() const; // looks and sound only
     Store& store() const;
 
     bool enabled() const { return enabled_; }

@@ -672,8 +672,8 @@ Tween Tweens::scale(Transform& t, Vec3 end, float duration) {
 
 Tween Tweens::shakePosition(Transform& t, float duration, Vec3 strength, int vibrato, float randomness,
                             bool snapping, bool fadeOut) {
-    auto driver = std::make_unique<ShakeDriver>(t, pool_->engine.random(), duration, strength, vibrato,
-                                                randomness, snapping, fadeOut);
+    auto driver = std::make_unique<ShakeDriver>(t, pool_->engine.presentationRandom(), duration, strength,
+                                                vibrato, randomness, snapping, fadeOut);
     return add(std::move(driver), duration, &t.gameObject()).setEase(Ease::Linear);
 }
 

@@ -126,7 +126,8 @@ class Tweens {
     // Shakes the local position around where it starts and puts it back there at the end. Each
     // offset stays within `strength` on every axis. `vibrato`: swings a second; `randomness`: degrees
     // (0 to 180) by which each swing may turn away from the reverse of the previous one; `snapping`:
-    // offsets in whole units; `fadeOut`: swings shrink towards the end.
+    // offsets in whole units; `fadeOut`: swings shrink towards the end. The swings draw from the
+    // presentation stream: a shake is a look, and the camera is all that shakes.
     Tween shakePosition(Transform& t, float duration, Vec3 strength, int vibrato = 10, float randomness = 90,
                         bool snapping = false, bool fadeOut = true);
     Tween shakePosition(Transform& t, float duration, float strength, int vibrato = 10, float randomness = 90,

@@ -85,7 +85,8 @@ void yumrukScript::showSmoke(GameObject* head) {
 
 void yumrukScript::showSpark(const Collision& collision) {
     if (hitParticleObjs.empty() || collision.contacts.empty()) return;
-    const std::string& spark = hitParticleObjs[random().range(0, static_cast<int>(hitParticleObjs.size()))];
+    const std::string& spark =
+        hitParticleObjs[presentationRandom().range(0, static_cast<int>(hitParticleObjs.size()))];
     scene()
         .instantiate(spark, collision.contacts.front().point, Quat::axisAngle(Vec3::up(), 90))
         .setActive(true);

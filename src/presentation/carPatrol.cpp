@@ -42,7 +42,7 @@ carPatrol::Vehicle carPatrol::vehicle(int which) {
 Routine carPatrol::patrol(int which) {
     for (;;) {
         co_await wait(kPause);
-        int seconds = random().range(kShortestLeg, kLongestLeg + 1);
+        int seconds = presentationRandom().range(kShortestLeg, kLongestLeg + 1);
         Vehicle v = vehicle(which); // fresh after every wait: the scene may have changed the fields
         v.rot.kill();
         v.pos.kill();

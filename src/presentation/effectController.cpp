@@ -51,7 +51,8 @@ void effectController::play(const AudioClip& clip, int copies) {
 
 AudioClip effectController::playRandom(const std::vector<AudioClip>& list, int copies) {
     if (list.empty()) return {};
-    const AudioClip& clip = list[static_cast<size_t>(random().range(0, static_cast<int>(list.size())))];
+    const AudioClip& clip =
+        list[static_cast<size_t>(presentationRandom().range(0, static_cast<int>(list.size())))];
     play(clip, copies);
     return clip;
 }

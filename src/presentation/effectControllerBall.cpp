@@ -53,7 +53,7 @@ void effectControllerBall::PlayTopYereCarpma() {
 void effectControllerBall::PlayBallHit() {
     if (!isAvailableBall) return;
     const AudioClip* hits[] = {&ballSek1, &ballSek2, &ballSek3};
-    play(*hits[random().range(0, 3)]);
+    play(*hits[presentationRandom().range(0, 3)]);
     startRoutine(effectControllerBallRoutines::fixerBallHit);
 }
 
