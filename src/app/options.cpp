@@ -69,29 +69,36 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--headless", o.headless,
                  "no window and no sound; fixed 1/60 s frames, as fast as possible");
     cli.add_option_function<std::string>(
-        "--seed", [&](const std::string& t) { o.seed = wholeNumber<unsigned long long>("--seed", t, 0); },
-        "seed of the random generator (runs repeat exactly)");
+           "--seed", [&](const std::string& t) { o.seed = wholeNumber<unsigned long long>("--seed", t, 0); },
+           "seed of the random generator (runs repeat exactly)")
+        ->type_name("N");
     cli.add_option_function<std::string>(
-        "--data-dir", [&](const std::string& t) { o.dataDir = nonEmpty("--data-dir", t, "a folder"); },
-        "folder of the saved settings and progress");
+           "--data-dir", [&](const std::string& t) { o.dataDir = nonEmpty("--data-dir", t, "a folder"); },
+           "folder of the saved settings and progress")
+        ->type_name("DIR");
     cli.add_option_function<std::string>(
-        "--frames", [&](const std::string& t) { o.frames = wholeNumber<long>("--frames", t, 1); },
-        "stop after this many frames (of the match, in a headless --mode run)");
+           "--frames", [&](const std::string& t) { o.frames = wholeNumber<long>("--frames", t, 1); },
+           "stop after this many frames (of the match, in a headless --mode run)")
+        ->type_name("N");
     cli.add_option("--mode", o.mode, "start a match at once")
         ->check(CLI::IsMember({"cpu-vs-cpu", "one-player", "two-players"}));
-    cli.add_flag("--report", o.report, "print the match report as JSON when the match ends");
+    cli.add_flag("--report", o.report, "print the match report as JSON when a headless --mode run ends");
     cli.add_option_function<std::string>(
-        "--max-game-seconds",
-        [&](const std::string& t) { o.maxGameSeconds = positiveSeconds("--max-game-seconds", t); },
-        "end a match run after this much game time");
+           "--max-game-seconds",
+           [&](const std::string& t) { o.maxGameSeconds = positiveSeconds("--max-game-seconds", t); },
+           "end a headless --mode run after this much game time")
+        ->type_name("SECONDS");
     cli.add_option_function<std::string>(
-        "--screenshot",
-        [&](const std::string& t) { o.screenshot = nonEmpty("--screenshot", t, "a file name"); },
-        "write a PNG of one frame, then exit");
+           "--screenshot",
+           [&](const std::string& t) { o.screenshot = nonEmpty("--screenshot", t, "a file name"); },
+           "write a PNG of one frame, then exit")
+        ->type_name("FILE");
     cli.add_option_function<std::string>(
-        "--at-frame", [&](const std::string& t) { o.atFrame = wholeNumber<long>("--at-frame", t, 0); },
-        "the frame that --screenshot writes");
-    cli.add_flag("--perf-report", o.perfReport, "print frame times and memory as JSON at exit");
+           "--at-frame", [&](const std::string& t) { o.atFrame = wholeNumber<long>("--at-frame", t, 0); },
+           "the frame that --screenshot writes")
+        ->type_name("N");
+    cli.add_flag("--perf-report", o.perfReport,
+                 "print a window run's frame times and memory as JSON at exit");
     cli.add_option("--service", o.service, "base address of the online service");
     try {
         cli.parse(argc, argv);
