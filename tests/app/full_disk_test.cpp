@@ -49,7 +49,8 @@ TEST(FullDiskTest, ASmallFileSystemFillingUpStopsTheGame) {
         test::runProcess({"unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script, "sh",
                           mountPoint.path().string(), test::gameBinary(), "--headless", "--mode",
                           "cpu-vs-cpu", "--seed", "1", "--report", "--data-dir", mountPoint.path().string()});
-    if (r.exitCode == 77 || (r.exitCode != 2 && r.err.find("unshare") != std::string::npos))
+    // 77: the mount was refused; 127: no unshare; its own complaint: no user namespaces.
+    if (r.exitCode == 77 || r.exitCode == 127 || (r.exitCode != 2 && r.err.rfind("unshare", 0) == 0))
         GTEST_SKIP() << "no private mounts here: " << r.err;
     EXPECT_EQ(r.exitCode, 2) << r.err;
     EXPECT_EQ(test::lastLine(r.err), "orvand-kettle: " + kFullDisk);
