@@ -2,11 +2,10 @@
 
 #include "app/match_runner.hpp"
 
-#include <iostream>
-
 #include "assets/sounds.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
+#include "platform/fatal_error.hpp"
 #include "platform/http.hpp"
 #include "platform/log.hpp"
 #include "platform/store.hpp"
@@ -35,16 +34,20 @@ int runGame(const Options& options) {
         if (!options.dataDir.empty()) dir = options.dataDir;
         store.emplace(Store::open(resolveDataDir(dir) / kStoreFileName));
     } catch (const StoreError& e) {
-        std::cerr << "orvand-kettle: " << e.what() << "\n";
+        printError(e.what());
         return 2;
     }
+    return runGame(options, *store);
+}
+
+int runGame(const Options& options, Store& store) {
     // Services are declared before the engine so that they outlive every scene.
     Audio audio;
     if (!options.headless) audio.openDevice();
     registerSounds(audio);
     HttpClient http;
     Engine engine(options.seed);
-    engine.setStore(&*store);
+    engine.setStore(&store);
     engine.setAudio(&audio);
     engine.setHttp(&http);
     registerScenes(engine);
@@ -56,9 +59,10 @@ int runGame(const Options& options) {
         if (!options.mode.empty()) return runMatch(engine, options);
         engine.loadScene(0);
         return runHeadless(engine, options);
-    } catch (const StoreError& e) {
-        // A write that cannot be kept (a full disk, say) stops the game rather than losing progress quietly.
-        std::cerr << "orvand-kettle: " << e.what() << "\n";
+    } catch (const FatalError& e) {
+        // A write that cannot be kept (a full disk, say), wherever it happened, routines included: the
+        // game stops rather than play on and lose progress quietly.
+        printError(e.what());
         return 2;
     }
 }

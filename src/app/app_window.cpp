@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
 #include <thread>
-#include <vector>
 
+#include "app/frame_time_summary.hpp"
 #include "app/match_runner.hpp"
 #include "app/options.hpp"
 #include "assets/textures.hpp"
@@ -45,17 +44,10 @@ class FrameTimes {
             firstFrameMs_ = millisecondsBetween(kProcessStart, end);
             return;
         }
-        times_.push_back(millisecondsBetween(start, end));
+        summary_.add(millisecondsBetween(start, end));
     }
 
     std::string json() const {
-        std::vector<double> t = times_;
-        std::sort(t.begin(), t.end());
-        auto at = [&](double q) {
-            if (t.empty()) return 0.0;
-            size_t i = size_t(std::max(0.0, std::ceil(q * double(t.size())) - 1));
-            return t[std::min(i, t.size() - 1)];
-        };
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         char line[256];
@@ -63,13 +55,13 @@ class FrameTimes {
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
             "\"first_frame_ms\":%.1f}",
-            at(0.5), at(0.99), t.empty() ? 0.0 : t.back(), usage.ru_maxrss / 1024.0,
+            summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
             firstFrameMs_.value_or(0));
         return line;
     }
 
   private:
-    std::vector<double> times_;
+    FrameTimeSummary summary_;
     std::optional<double> firstFrameMs_;
 };
 
@@ -119,7 +111,8 @@ int runWindowed(Engine& engine, const Options& options) {
 
     const bool screenshot = !options.screenshot.empty();
     const long screenshotFrame = std::max(1L, options.atFrame);
-    // Until the main menu exists, a window opens straight on a match: one player unless --mode says otherwise.
+    // Until the main menu exists, a window opens straight on a match: one player unless --mode says
+    // otherwise.
     MatchStarter starter(options.mode.empty() ? "one-player" : options.mode);
     FrameTimes times;
     Clock::time_point previous = Clock::now();

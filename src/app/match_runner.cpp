@@ -156,7 +156,10 @@ MatchReport playMatch(Engine& engine, const Options& options) {
     for (ScriptedHuman& h : humans)
         h.start(engine.time().unscaledTime());
 
-    while (!main->macBittimi && engine.time().time() - matchStart < options.maxGameSeconds) {
+    // --frames counts the match's own frames, as --max-game-seconds counts its game time.
+    for (long frame = 0; !main->macBittimi && engine.time().time() - matchStart < options.maxGameSeconds &&
+                         (options.frames < 0 || frame < options.frames);
+         ++frame) {
         for (ScriptedHuman& h : humans)
             h.step(engine);
         engine.runFrame(kFrame);

@@ -8,10 +8,10 @@ namespace ok {
 struct Options {
     bool headless = false;
     unsigned long long seed = 1;
-    std::string dataDir;  // empty: the default data folder
-    long frames = -1;     // stop after this many frames; -1 runs until quit
-    std::string mode;     // "", "cpu-vs-cpu", "one-player", "two-players": start that match at once
-    bool report = false;  // print the match report as JSON at the end
+    std::string dataDir; // empty: the default data folder
+    long frames = -1; // stop after this many frames (a headless match run: of the match); -1 runs until quit
+    std::string mode; // "", "cpu-vs-cpu", "one-player", "two-players": start that match at once
+    bool report = false; // print the match report as JSON at the end
     double maxGameSeconds = 900;
     std::string screenshot; // write a PNG of frame `atFrame`, then exit
     long atFrame = 120;
@@ -21,5 +21,8 @@ struct Options {
 
 // Parses argv; on bad input prints a one-line error and returns no options (exit code 2).
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+// Prints "orvand-kettle: <message>" as one line on standard error.
+void printError(std::string message);
 
 } // namespace ok

@@ -5,6 +5,7 @@
 // deactivated; routines started by name can be stopped by name, every running instance at once.
 #include <coroutine>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,9 +27,9 @@ template <class T> T valueAs(const Value& v);
 struct WaitRequest {
     enum class Kind { None, GameTime, RealTime, EndOfFrame, NextFrame, Until };
     Kind kind = Kind::None;
-    double seconds = 0;  // for timed waits: the length, turned into `until` when the wait is registered
-    double until = 0;    // game or real time at which the wait is over
-    long frame = 0;      // frame in which the wait began (next-frame waits)
+    double seconds = 0; // for timed waits: the length, turned into `until` when the wait is registered
+    double until = 0;   // game or real time at which the wait is over
+    long frame = 0;     // frame in which the wait began (next-frame waits)
     std::function<bool()> condition;
 };
 
@@ -36,7 +37,10 @@ class Routine {
   public:
     struct promise_type {
         WaitRequest wait;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::exception_ptr fatal; // a fatal error that ended the routine, for its starter or resumer
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_never initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -53,6 +57,9 @@ class Routine {
     ~Routine();
 
     bool done() const { return !handle_ || handle_.done(); }
+    // Throws the fatal error that ended the routine, if one did. Whoever starts or resumes a routine
+    // calls this, so the error goes on from there as if the routine had been a plain call.
+    void rethrowFatal() const;
     Handle handle() const { return handle_; }
 
   private:
@@ -67,10 +74,18 @@ struct WaitAwaitable {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaitable wait(double gameSeconds) { return {{WaitRequest::Kind::GameTime, gameSeconds, 0, 0, {}}}; }
-inline WaitAwaitable waitReal(double realSeconds) { return {{WaitRequest::Kind::RealTime, realSeconds, 0, 0, {}}}; }
-inline WaitAwaitable endOfFrame() { return {{WaitRequest::Kind::EndOfFrame, 0, 0, 0, {}}}; }
-inline WaitAwaitable nextFrame() { return {{WaitRequest::Kind::NextFrame, 0, 0, 0, {}}}; }
+inline WaitAwaitable wait(double gameSeconds) {
+    return {{WaitRequest::Kind::GameTime, gameSeconds, 0, 0, {}}};
+}
+inline WaitAwaitable waitReal(double realSeconds) {
+    return {{WaitRequest::Kind::RealTime, realSeconds, 0, 0, {}}};
+}
+inline WaitAwaitable endOfFrame() {
+    return {{WaitRequest::Kind::EndOfFrame, 0, 0, 0, {}}};
+}
+inline WaitAwaitable nextFrame() {
+    return {{WaitRequest::Kind::NextFrame, 0, 0, 0, {}}};
+}
 inline WaitAwaitable waitUntil(std::function<bool()> condition) {
     return {{WaitRequest::Kind::Until, 0, 0, 0, std::move(condition)}};
 }

@@ -123,6 +123,7 @@ void Component::setEnabled(bool enabled) {
 }
 
 void Component::startRoutine(Routine routine) {
+    routine.rethrowFatal(); // it has already run, refused or not
     if (!owner_->activeInHierarchy()) {
         log::warn("routine refused: " + owner_->name() + " is inactive");
         return;

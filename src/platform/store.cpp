@@ -32,6 +32,11 @@ fs::path resolveDataDir(const std::optional<fs::path>& overrideDir) {
 
 namespace {
 
+// "store: <what> failed: <reason>", the one line a failed read or write shows.
+std::string failure(const char* what, const char* reason) {
+    return std::string("store: ") + what + " failed: " + reason;
+}
+
 // Reused for every call; reset and unbound after each use so the next call starts clean.
 class Statement {
   public:
@@ -55,7 +60,7 @@ class Statement {
         int rc = sqlite3_step(stmt_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        std::string message = std::string("store: ") + what + " failed: " + sqlite3_errmsg(db_);
+        std::string message = failure(what, sqlite3_errmsg(db_));
         done();
         throw StoreError(message);
     }
@@ -69,6 +74,11 @@ class Statement {
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+struct CloseDatabase {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -97,30 +107,40 @@ Rows query(sqlite3* db, const char* sql) {
     return rows;
 }
 
-// Our table has exactly a text primary key "key" and a typeless "value" (table_info: name is column 1,
-// the primary-key position column 5). No table at all is fine: it is created after the checks.
-bool tableShapeIsOurs(const Rows& columns) {
-    if (columns.empty()) return true;
-    return columns.size() == 2 && columns[0][1] == "key" && columns[0][5] == "1" &&
-           columns[1][1] == "value" && columns[1][5] == "0";
+// The one table of a store. SQLite keeps the text of a CREATE TABLE as it was given (less any
+// IF NOT EXISTS), so a file made by this code holds exactly "CREATE TABLE " followed by this.
+constexpr std::string_view kTableDefinition = "kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
+// A new file has no schema at all and becomes a store; any other schema, even one with a table named
+// kv, belongs to another program.
+bool schemaIsEmptyOrOurs(const Rows& schema) {
+    if (schema.empty()) return true;
+    return schema.size() == 1 && schema[0][0] == "table" && schema[0][1] == "kv" &&
+           schema[0][2] == "CREATE TABLE " + std::string(kTableDefinition);
 }
 
 // Every check here only reads, so a refused file keeps every byte it had.
 void checkFileIsSoundStore(sqlite3* db, const fs::path& file) {
     std::string refused = "store file " + file.string() + " was left untouched: ";
-    Rows integrity, columns;
+    Rows integrity, schema;
     try {
         integrity = query(db, "PRAGMA quick_check");
-        columns = query(db, "PRAGMA table_info(kv)");
+        schema = query(db, "SELECT type, name, sql FROM sqlite_master");
     } catch (const StoreError& e) {
         throw StoreError(refused + "it cannot be read as a store (" + oneLine(e.what()) + ")");
     }
     if (integrity.empty() || integrity[0][0] != "ok")
         throw StoreError(refused + "it is damaged (" + oneLine(integrity.empty() ? "" : integrity[0][0]) +
                          ")");
-    if (!tableShapeIsOurs(columns)) throw StoreError(refused + "its table is not a key-value table");
+    if (!schemaIsEmptyOrOurs(schema)) throw StoreError(refused + "it is another program's database");
     if (sqlite3_db_readonly(db, "main") == 1)
         throw StoreError("store file " + file.string() + " is read-only, so progress could not be saved");
+}
+
+// The last connection to close a database in WAL mode copies the log into the file. That must not
+// happen to a file that is refused, so it is switched off until the file is known to be ours.
+void setCheckpointOnClose(sqlite3* db, bool on) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, on ? 0 : 1, nullptr);
 }
 
 // WAL with synchronous=NORMAL: a commit is appended to the log with write() before the call returns,
@@ -132,70 +152,57 @@ void configureDurability(sqlite3* db) {
     if (mode.empty() || mode[0][0] != "wal")
         throw StoreError("store: the file system does not support SQLite's write-ahead log");
     query(db, "PRAGMA synchronous=NORMAL");
-    query(db, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+    query(db, ("CREATE TABLE IF NOT EXISTS " + std::string(kTableDefinition)).c_str());
 }
 
 } // namespace
 
-struct Store::Statements {
-    explicit Statements(sqlite3* db)
-        : getInt(db, "SELECT value FROM kv WHERE key = ?1 AND typeof(value) = 'integer'"),
-          getString(db, "SELECT value FROM kv WHERE key = ?1 AND typeof(value) = 'text'"),
-          hasKey(db, "SELECT 1 FROM kv WHERE key = ?1"),
-          set(db, "INSERT INTO kv (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
-                  "excluded.value"),
-          deleteAll(db, "DELETE FROM kv") {}
+// The open database and its statements; the database is declared first so it closes after them.
+struct Store::Connection {
+    explicit Connection(Database database)
+        : db(std::move(database)),
+          getInt(db.get(), "SELECT value FROM kv WHERE key = ?1 AND typeof(value) = 'integer'"),
+          getString(db.get(), "SELECT value FROM kv WHERE key = ?1 AND typeof(value) = 'text'"),
+          hasKey(db.get(), "SELECT 1 FROM kv WHERE key = ?1"),
+          set(db.get(), "INSERT INTO kv (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+                        "excluded.value"),
+          deleteAll(db.get(), "DELETE FROM kv") {}
+
+    // Writes one key; bindValue binds the value to ?2.
+    template <class BindValue> void write(std::string_view key, const char* what, BindValue bindValue) {
+        if (writeFails && writeFails(key)) throw StoreError(failure(what, sqlite3_errstr(SQLITE_FULL)));
+        set.bindKey(key);
+        bindValue(set.get());
+        set.step(what);
+        set.done();
+    }
+
+    Database db;
     Statement getInt, getString, hasKey, set, deleteAll;
+    std::function<bool(std::string_view key)> writeFails;
 };
 
 Store Store::open(const fs::path& file) {
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message =
-            "cannot open store file " + file.string() + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close(db);
-        throw StoreError(message);
-    }
-    try {
-        checkFileIsSoundStore(db, file);
-        configureDurability(db);
-        return Store(db, std::make_unique<Statements>(db));
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
+    sqlite3* opened = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Database db(opened);
+    if (rc != SQLITE_OK)
+        throw StoreError("cannot open store file " + file.string() + ": " +
+                         (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)));
+    setCheckpointOnClose(db.get(), false);
+    checkFileIsSoundStore(db.get(), file);
+    configureDurability(db.get());
+    setCheckpointOnClose(db.get(), true);
+    return Store(std::make_unique<Connection>(std::move(db)));
 }
 
-Store::Store(sqlite3* db, std::unique_ptr<Statements> statements)
-    : db_(db), statements_(std::move(statements)) {}
-
-Store::Store(Store&& other) noexcept : db_(other.db_), statements_(std::move(other.statements_)) {
-    other.db_ = nullptr;
-}
-
-Store& Store::operator=(Store&& other) noexcept {
-    if (this != &other) {
-        close();
-        db_ = other.db_;
-        statements_ = std::move(other.statements_);
-        other.db_ = nullptr;
-    }
-    return *this;
-}
-
-Store::~Store() {
-    close();
-}
-
-void Store::close() noexcept {
-    statements_.reset(); // statements go before the connection they belong to
-    sqlite3_close(db_);
-    db_ = nullptr;
-}
+Store::Store(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
+Store::Store(Store&&) noexcept = default;
+Store& Store::operator=(Store&&) noexcept = default;
+Store::~Store() = default;
 
 int Store::getInt(std::string_view key) const {
-    Statement& s = statements_->getInt;
+    Statement& s = connection_->getInt;
     s.bindKey(key);
     int value = s.step("reading an integer") ? sqlite3_column_int(s.get(), 0) : 0;
     s.done();
@@ -203,7 +210,7 @@ int Store::getInt(std::string_view key) const {
 }
 
 std::string Store::getString(std::string_view key) const {
-    Statement& s = statements_->getString;
+    Statement& s = connection_->getString;
     s.bindKey(key);
     std::string value;
     if (s.step("reading a text")) {
@@ -215,7 +222,7 @@ std::string Store::getString(std::string_view key) const {
 }
 
 bool Store::hasKey(std::string_view key) const {
-    Statement& s = statements_->hasKey;
+    Statement& s = connection_->hasKey;
     s.bindKey(key);
     bool found = s.step("looking up a key");
     s.done();
@@ -223,25 +230,23 @@ bool Store::hasKey(std::string_view key) const {
 }
 
 void Store::setInt(std::string_view key, int value) {
-    Statement& s = statements_->set;
-    s.bindKey(key);
-    sqlite3_bind_int64(s.get(), 2, value);
-    s.step("writing an integer");
-    s.done();
+    connection_->write(key, "writing an integer", [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, value); });
 }
 
 void Store::setString(std::string_view key, std::string_view value) {
-    Statement& s = statements_->set;
-    s.bindKey(key);
-    sqlite3_bind_text(s.get(), 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
-    s.step("writing a text");
-    s.done();
+    connection_->write(key, "writing a text", [&](sqlite3_stmt* s) {
+        sqlite3_bind_text(s, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    });
 }
 
 void Store::deleteAll() {
-    Statement& s = statements_->deleteAll;
+    Statement& s = connection_->deleteAll;
     s.step("erasing every key");
     s.done();
+}
+
+void Store::failWritesWhen(std::function<bool(std::string_view key)> fails) {
+    connection_->writeFails = std::move(fails);
 }
 
 } // namespace ok

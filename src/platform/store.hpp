@@ -2,21 +2,21 @@
 // The persistent key-value store: integers and texts under text keys, kept in one SQLite table.
 // Every write is committed before it returns, so a process that dies right after a write keeps it.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "platform/fatal_error.hpp"
 
 namespace ok {
 
 // Raised when the store or its folder cannot be used. The message is one line, fit to show the player.
-class StoreError : public std::runtime_error {
+// Fatal: a game that plays on without its save would lose progress without a word.
+class StoreError : public FatalError {
   public:
-    using std::runtime_error::runtime_error;
+    using FatalError::FatalError;
 };
 
 // File name of the store inside the data folder.
@@ -33,8 +33,9 @@ std::filesystem::path resolveDataDir(const std::optional<std::filesystem::path>&
 // replaces it, and reading a key as the other type gives 0 or empty text.
 class Store {
   public:
-    // Opens or creates the store file. A file that is not a sound store is refused with StoreError and
-    // left exactly as it was: it may hold a player's progress that a repair could still save.
+    // Opens or creates the store file. A file that is not a sound store (damaged, or another program's
+    // database) is refused with StoreError and left exactly as it was: it may hold a player's progress
+    // that a repair could still save.
     static Store open(const std::filesystem::path& file);
 
     Store(Store&&) noexcept;
@@ -48,13 +49,15 @@ class Store {
     void setString(std::string_view key, std::string_view value);
     void deleteAll();
 
-  private:
-    struct Statements;
-    Store(sqlite3* db, std::unique_ptr<Statements> statements);
-    void close() noexcept;
+    // For tests: from now on a write of a key for which `fails` answers true fails as it does on a full
+    // disk. An empty function stops the failures.
+    void failWritesWhen(std::function<bool(std::string_view key)> fails);
 
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Statements> statements_;
+  private:
+    struct Connection;
+    explicit Store(std::unique_ptr<Connection> connection);
+
+    std::unique_ptr<Connection> connection_;
 };
 
 } // namespace ok

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/fatal_error.hpp"
+#include "platform/log.hpp"
 #include "platform/scene.hpp"
 
 using namespace ok;
@@ -47,6 +49,14 @@ class Recorder : public Component {
         events.push_back("eof");
     }
 };
+
+// Throws `Error` before its first wait or after `waits` frames.
+template <class Error> Routine throwAfter(std::vector<std::string>& events, int waits) {
+    events.push_back("thrower started");
+    for (int i = 0; i < waits; ++i)
+        co_await nextFrame();
+    throw Error("the save could not be written");
+}
 
 struct RoutineTest : ::testing::Test {
     Engine engine;
@@ -143,3 +153,24 @@ TEST_F(RoutineTest, DestroyingTheObjectEndsItsRoutines) {
 }
 
 } // namespace
+
+// An ordinary error ends only its routine; a fatal one leaves the frame (or the start of the routine)
+// and the scheduler keeps working for the rest.
+TEST_F(RoutineTest, OnlyFatalErrorsLeaveTheRoutine) {
+    log::Capture logged;
+    rec->startRoutine(throwAfter<std::runtime_error>(rec->events, 0));
+    rec->startRoutine(throwAfter<std::runtime_error>(rec->events, 1));
+    frames(2);
+    EXPECT_EQ(count("thrower started"), 2);
+    EXPECT_TRUE(logged.contains("routine ended by an exception: the save could not be written"));
+
+    EXPECT_THROW(rec->startRoutine(throwAfter<FatalError>(rec->events, 0)), FatalError);
+
+    rec->startRoutine(kTicker, 0.15f);
+    rec->startRoutine(throwAfter<FatalError>(rec->events, 1));
+    EXPECT_THROW(frames(1), FatalError);
+    EXPECT_EQ(rec->runningRoutines(kTicker), 1) << "the other routine was lost";
+    frames(2);
+    EXPECT_EQ(count("after game wait"), 1);
+    EXPECT_EQ(engine.routines().size(), 0u) << "finished and failed routines are reaped";
+}

@@ -138,25 +138,37 @@ TEST_F(StoreTest, EveryAcknowledgedWriteSurvivesSigkill) {
 // A file that is not a sound store must be refused and stay byte for byte as it was.
 class RefusedFileTest : public StoreTest {
   protected:
-    void expectRefusedAndUntouched() {
-        std::string before = readBytes(file);
+    void expectRefusedAndUntouched() { expectRefusedAndUntouched(file); }
+
+    // The file and the log beside it, when there is one, must keep every byte.
+    void expectRefusedAndUntouched(const fs::path& store) {
+        const fs::path log = store.string() + "-wal";
+        const std::string before = readBytes(store), logBefore = readBytes(log);
         try {
-            Store::open(file);
-            FAIL() << "the file was accepted";
+            Store::open(store);
+            ADD_FAILURE() << store << " was accepted";
         } catch (const StoreError& e) {
             std::string message = e.what();
-            EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+            EXPECT_NE(message.find(store.string()), std::string::npos) << message;
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
-        EXPECT_EQ(readBytes(file), before);
+        EXPECT_TRUE(readBytes(store) == before) << store << " was changed";
+        EXPECT_TRUE(readBytes(log) == logBefore) << log << " was changed";
     }
 
-    void makeDatabase(const char* sql) {
+    // Runs `sql` on a new database; with `leaveLog`, its last changes stay in a write-ahead log beside it,
+    // as after a program that was killed.
+    static void makeDatabase(const fs::path& at, const char* sql, bool leaveLog = false) {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(at.c_str(), &db), SQLITE_OK);
+        if (leaveLog) {
+            ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
+    void makeDatabase(const char* sql) { makeDatabase(file, sql); }
 };
 
 TEST_F(RefusedFileTest, TextFile) {
@@ -181,6 +193,61 @@ TEST_F(RefusedFileTest, DamagedPages) {
 TEST_F(RefusedFileTest, TableOfAnotherShape) {
     makeDatabase("CREATE TABLE kv (name TEXT, amount INTEGER, extra); INSERT INTO kv VALUES ('gold', 5, 1);");
     expectRefusedAndUntouched();
+}
+
+// Sound SQLite files of other programs, some with a table named like ours.
+TEST_F(RefusedFileTest, AnotherProgramsDatabase) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool leaveLog = false;
+    };
+    const Case cases[] = {
+        {"no table of ours",
+         "CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT); INSERT INTO users VALUES (1, 'a');"},
+        {"only a view", "CREATE VIEW answer AS SELECT 42;"},
+        {"kv with other column types", "CREATE TABLE kv (key INTEGER PRIMARY KEY, value TEXT);"},
+        {"kv with a rowid", "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value);"},
+        {"our table beside another", "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID; "
+                                     "CREATE TABLE notes (t TEXT);"},
+        {"changes still in its log",
+         "CREATE TABLE users (id INTEGER PRIMARY KEY); INSERT INTO users VALUES (7);", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path other = dir / (std::string(c.name) + ".db");
+        makeDatabase(other, c.sql, c.leaveLog);
+        if (c.leaveLog) {
+            ASSERT_GT(fs::file_size(other.string() + "-wal"), 0u);
+        }
+        expectRefusedAndUntouched(other);
+    }
+}
+
+TEST_F(StoreTest, ReopenedStoreIsAccepted) {
+    { Store::open(file).setInt("currentGold_", 150); }
+    EXPECT_EQ(Store::open(file).getInt("currentGold_"), 150);
+}
+
+// The seam the game's full-disk tests use: only the chosen keys fail, with the full-disk message, and
+// the store keeps working for everything else.
+TEST_F(StoreTest, WritesFailOnCommandAsOnAFullDisk) {
+    Store store = Store::open(file);
+    store.setInt("redScorePref", 1);
+    store.failWritesWhen([](std::string_view key) { return key == "redScorePref"; });
+    try {
+        store.setInt("redScorePref", 2);
+        FAIL() << "the write went through";
+    } catch (const FatalError& e) {
+        EXPECT_STREQ(e.what(), "store: writing an integer failed: database or disk is full");
+    }
+    EXPECT_THROW(store.setString("redScorePref", "2"), StoreError);
+    EXPECT_EQ(store.getInt("redScorePref"), 1) << "a failed write changes nothing";
+    store.setInt("blueScorePref", 3);
+    store.failWritesWhen({});
+    store.setInt("redScorePref", 4);
+    EXPECT_EQ(store.getInt("blueScorePref"), 3);
+    EXPECT_EQ(store.getInt("redScorePref"), 4);
 }
 
 TEST_F(StoreTest, EmptyFileBecomesAStore) {

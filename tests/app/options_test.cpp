@@ -1,0 +1,91 @@
+// The command line of the built game: every option it cannot honour is a one-line error and exit 2,
+// and the options that used to be ignored now do what the README says.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+#include "app/game_process.hpp"
+
+namespace ok {
+namespace {
+
+using test::GameRun;
+using test::runGameProcess;
+
+class OptionsTest : public ::testing::Test {
+  protected:
+    test::ScratchDir data;
+    // A data folder is always given, so an option taken by mistake never touches the real one.
+    GameRun run(std::vector<std::string> options) {
+        options.insert(options.end(), {"--data-dir", data.path().string()});
+        return runGameProcess(options);
+    }
+};
+
+TEST_F(OptionsTest, EachBadOptionIsOneLineAndExitTwo) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string named; // the option the message must name
+    };
+    const Case cases[] = {
+        {{"--headless", "--seed", "-1"}, "--seed"},
+        {{"--headless", "--seed", "18446744073709551616"}, "--seed"}, // 2^64
+        {{"--headless", "--seed", "99999999999999999999999"}, "--seed"},
+        {{"--headless", "--seed", ""}, "--seed"},
+        {{"--headless", "--seed", "0x10"}, "--seed"},
+        {{"--headless", "--seed", " 7"}, "--seed"},
+        {{"--headless", "--frames", "-5"}, "--frames"},
+        {{"--headless", "--frames", "0"}, "--frames"},
+        {{"--headless", "--frames", "1.5"}, "--frames"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--max-game-seconds", "nan"}, "--max-game-seconds"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--max-game-seconds", "inf"}, "--max-game-seconds"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--max-game-seconds", "0"}, "--max-game-seconds"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--max-game-seconds", "-3"}, "--max-game-seconds"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--max-game-seconds", "1e400"}, "--max-game-seconds"},
+        {{"--headless", "--max-game-seconds", "5"}, "--max-game-seconds"},
+        {{"--headless", "--screenshot", "shot.png"}, "--screenshot"},
+        {{"--screenshot", ""}, "--screenshot"},
+        {{"--screenshot", "shot.png", "--at-frame", "-1"}, "--at-frame"},
+        {{"--at-frame", "5"}, "--at-frame"},
+        {{"--headless", "--perf-report"}, "--perf-report"},
+        {{"--headless", "--report"}, "--report"},
+        {{"--mode", "cpu-vs-cpu", "--report"}, "--report"}, // a window run writes no report
+        {{"--headless", "--mode", "penalty"}, "--mode"},
+        {{"--headless", "--mode", "cpu-vs-cpu\nsecond line"}, "--mode"},
+        {{"--headless", "--data-dir", ""}, "--data-dir"},
+        {{"--headless", "--no-such-option"}, "--no-such-option"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& o : c.options)
+            shown += "[" + o + "] ";
+        SCOPED_TRACE(shown);
+        const GameRun r = run(c.options);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("orvand-kettle: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(OptionsTest, SeedsCoverTheWholeUnsignedRange) {
+    for (const char* seed : {"0", "18446744073709551615"}) {
+        const GameRun r = run({"--headless", "--seed", seed, "--frames", "3"});
+        EXPECT_EQ(r.exitCode, 0) << seed << ": " << r.err;
+    }
+}
+
+// --frames with --mode stops the match after that many of its frames and still reports it.
+TEST_F(OptionsTest, FramesLimitAMatchRun) {
+    const GameRun r =
+        run({"--headless", "--mode", "cpu-vs-cpu", "--seed", "3", "--frames", "90", "--report"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto report = nlohmann::json::parse(test::lastLine(r.out));
+    EXPECT_NEAR(report["game_seconds"].get<double>(), 90.0 / 60.0, 1e-3);
+    EXPECT_TRUE(report["winner"].is_null());
+}
+
+} // namespace
+} // namespace ok
