@@ -9,6 +9,7 @@
 #include "platform/log.hpp"
 #include "platform/random.hpp"
 #include "platform/scene.hpp"
+#include "platform/store.hpp"
 #include "players/players.hpp"
 
 namespace ok {
@@ -20,6 +21,8 @@ constexpr int kGameSceneIndex = 1;
 constexpr double kLoadingLimit = 30;   // real seconds of frames before the game scene must be up
 constexpr double kStartUpSettle = 0.5; // the controller's start-up routine runs in its first 0.1 s
 constexpr float kUprightDegrees = 45;
+// After the end flag: the winner panel's slide and the win's gold (0.65 s) are over by then.
+constexpr double kEndSettle = 1.0;
 
 constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", "RedPlayer2"};
 
@@ -113,6 +116,17 @@ Match* openGameScene(Engine& engine) {
     return mainObj ? mainObj->getComponent<Match>() : nullptr;
 }
 
+// A match ends limit-to-less with one winner; anything else is a wrong end.
+void judgeEnd(MatchReport& report, int limit) {
+    const bool blueWon = report.blue == limit && report.red < limit;
+    const bool redWon = report.red == limit && report.blue < limit;
+    if (blueWon || redWon)
+        report.winner = blueWon ? "blue" : "red";
+    else
+        report.error = "the match ended at " + std::to_string(report.blue) + "-" +
+                       std::to_string(report.red) + " with a limit of " + std::to_string(limit);
+}
+
 } // namespace
 
 MatchReport playMatch(Engine& engine, const Options& options) {
@@ -156,20 +170,30 @@ MatchReport playMatch(Engine& engine, const Options& options) {
     for (ScriptedHuman& h : humans)
         h.start(engine.time().unscaledTime());
 
+    // Plays on past the deciding point until the match has really ended (the end panel up after the goal
+    // display, the win's gold stored), so the report sees anything that happens after the whistle.
     // --frames counts the match's own frames, as --max-game-seconds counts its game time.
-    for (long frame = 0; !main->macBittimi && engine.time().time() - matchStart < options.maxGameSeconds &&
+    const int goldBefore = engine.store().getInt("currentGold_");
+    double endedAt = -1;
+    for (long frame = 0; engine.time().time() - matchStart < options.maxGameSeconds &&
                          (options.frames < 0 || frame < options.frames);
          ++frame) {
+        if (main->gameEndFlag && endedAt < 0) {
+            endedAt = engine.time().time();
+            sampler.setEnabled(false); // uprightness is a measure of play
+        }
+        if (endedAt >= 0 && engine.time().time() - endedAt >= kEndSettle) break;
         for (ScriptedHuman& h : humans)
             h.step(engine);
         engine.runFrame(kFrame);
     }
 
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    report.gameSeconds = engine.time().time() - matchStart;
+    report.gameSeconds = (endedAt >= 0 ? endedAt : engine.time().time()) - matchStart;
     report.blue = main->blueTeamScore;
     report.red = main->redTeamScore;
-    if (main->macBittimi) report.winner = report.blue >= main->goalThreshold ? "blue" : "red";
+    report.gold = engine.store().getInt("currentGold_") - goldBefore;
+    if (main->gameEndFlag) judgeEnd(report, main->goalThreshold);
     report.uprightFraction = sampler.fraction();
     report.played = true;
     // The observer points into this call's locals.
@@ -193,6 +217,8 @@ std::string MatchReport::toJson() const {
     j["outs"] = outs;
     j["knockdowns"] = knockdowns;
     j["upright_fraction"] = uprightFraction;
+    j["gold"] = gold;
+    if (!error.empty()) j["error"] = error;
     return j.dump();
 }
 
@@ -209,6 +235,10 @@ int runMatch(Engine& engine, const Options& options) {
     const MatchReport report = playMatch(engine, options);
     if (!report.played) return 1;
     if (options.report) std::printf("%s\n", report.toJson().c_str());
+    if (!report.error.empty()) {
+        log::error("match runner: " + report.error);
+        return 1;
+    }
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The headless match runner: starts a match through the operations a player's buttons reach, plays it
-// to the deciding goal or a game-time limit, and prints one JSON report on stdout.
+// until it has ended (or a game-time limit), and prints one JSON report on stdout.
 #include <string>
 #include <vector>
 
@@ -28,6 +28,8 @@ struct MatchReport {
     int outs = 0;
     int knockdowns = 0;
     double uprightFraction = 0;
+    int gold = 0;        // gold stored during the match (a one-player win pays 50)
+    std::string error;   // a wrong end: a final score that is not limit-to-less
     bool played = false; // the game scene opened and the match was started
     std::string toJson() const;
 };
@@ -37,7 +39,7 @@ struct MatchReport {
 MatchReport playMatch(Engine& engine, const Options& options);
 
 // playMatch, printing the report on stdout when options.report is set. Returns the exit code: 1 when
-// the game scene could not be opened.
+// the game scene could not be opened or the match ended wrongly.
 int runMatch(Engine& engine, const Options& options);
 
 // For windowed runs: starts the match of `mode` through its button operation once the game scene has

@@ -245,11 +245,13 @@ void MainScript::backButtonOutFunction() {
     canClickBack = false;
 }
 
+// The pause button shows only while a match runs: over the menu it would pause nothing.
 void MainScript::backButtonInFunction() {
+    const bool live = inMatch();
     for (Button* b : backButtons) {
         if (!b) continue;
-        fade(b, 1, 0.2f);
-        b->colliderEnabled = true;
+        fade(b, live ? 1 : 0, 0.2f);
+        b->colliderEnabled = live;
     }
     canClickBack = true;
 }
@@ -257,6 +259,7 @@ void MainScript::backButtonInFunction() {
 // ---- Pause and resume ----
 
 void MainScript::stopFunction() {
+    if (!inMatch()) return; // nothing to pause in the menus
     setActive(ingamePanel, true);
     const int online = store().getInt("isMultiplayer_");
     if (online == 0 && canClickBack) {
@@ -381,6 +384,7 @@ void MainScript::resetAllVariablesForQuit() {
 
     for (GameObject* set : controlButtons)
         deactivateLater(set);
+    backButtonInFunction(); // no match now: hides the pause button
     blueAttacking = redttacking = false;
     if (Opponent* opponent = ai()) opponent->resetVariables();
 }

@@ -75,9 +75,13 @@ void MainScript::escapeDispatch() {
     if (row(inBigLeaderBoardFlag, MainScriptOps::openBigLeaderBoardButtonOut, nullptr)) return;
     if (!escape) return;
     if (inMatch()) {
-        // Neither pausing nor resuming during the goal display or after the deciding goal.
-        if (gameEndFlag || goalWidgetEnable) return;
-        stoppedFlag ? contiuneFunction() : stopFunction();
+        // A pause always resumes (one taken during a goal display froze that display with time), but a
+        // new one is not taken during the goal display or after the deciding goal.
+        if (stoppedFlag) {
+            contiuneFunction();
+        } else if (!gameEndFlag && !goalWidgetEnable) {
+            stopFunction();
+        }
         return;
     }
     if (!quitFlag && escCanClickable) {

@@ -62,6 +62,9 @@ Routine MainScript::punchGoal_InFunction(Team scorer) {
 }
 
 Routine MainScript::goal(bool blue, MatchEvent::Kind kind) {
+    // Two points can land inside one goal display (both forwards punching in the same frame): the first
+    // one to reach the limit decides the match, and points after it do not count.
+    if (blueTeamScore >= goalThreshold || redTeamScore >= goalThreshold) co_return;
     int& score = blue ? blueTeamScore : redTeamScore;
 
     setCrowdSpeed(blue, kCelebratingCrowd);
@@ -85,9 +88,9 @@ Routine MainScript::goal(bool blue, MatchEvent::Kind kind) {
 
     co_await wait(kGoalDisplay);
 
-    const bool atLimit = score == goalThreshold;
-    if (!endlessMode && !atLimit) sira_Red = blue; // the conceding side kicks off next
-    if (!endlessMode && atLimit) {
+    // Only this point's own routine ends the match, once, whatever other points the display saw.
+    if (!endlessMode && !deciding) sira_Red = blue; // the conceding side kicks off next
+    if (!endlessMode && deciding) {
         startRoutine(endAdvert());
         gameEndFlag = true;
         switch (store().getInt("isMultiplayer_")) {
@@ -101,12 +104,12 @@ Routine MainScript::goal(bool blue, MatchEvent::Kind kind) {
             break;
         }
     }
-    if (endlessMode && atLimit) {
+    if (endlessMode && deciding) {
         startRoutine(endAdvert());
         gameEndFlag = true;
         blue ? blueWins_InFunction() : redWins_InFunction();
     }
-    if (endlessMode && !atLimit && score % kEndlessAdvertEvery == 0) startRoutine(endAdvert());
+    if (endlessMode && !deciding && score % kEndlessAdvertEvery == 0) startRoutine(endAdvert());
 
     goalWidgetEnable = false;
     log::debug(blue ? "blue goal" : "red goal");

@@ -52,7 +52,7 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":31.256668312475085,"goals":[
+{"mode":"cpu-vs-cpu","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":31.513334995135665,"goals":[
 {"t":7.750000404193997,"team":"blue","kind":"punch"},
 {"t":11.356667261570692,"team":"red","kind":"punch"},
 {"t":18.063334280624986,"team":"red","kind":"punch"},
@@ -61,9 +61,9 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
 {"t":25.011667981743813,"team":"blue","kind":"punch"},
 {"t":26.10000137425959,"team":"blue","kind":"ball"},
 {"t":31.256668312475085,"team":"red","kind":"punch"}
-],"outs":0,"knockdowns":6,"upright_fraction":0.9543125594536248})"},
+],"outs":0,"knockdowns":6,"upright_fraction":0.9543932252317269,"gold":0})"},
         {"one-player", R"(
-{"mode":"one-player","seed":7,"blue":5,"red":4,"winner":"blue","game_seconds":43.90333564393222,"goals":[
+{"mode":"one-player","seed":7,"blue":5,"red":4,"winner":"blue","game_seconds":44.1600023265928,"goals":[
 {"t":3.8833335358649492,"team":"blue","kind":"punch"},
 {"t":10.85666723549366,"team":"blue","kind":"punch"},
 {"t":11.59666727669537,"team":"red","kind":"punch"},
@@ -73,7 +73,7 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
 {"t":36.073335230350494,"team":"red","kind":"punch"},
 {"t":38.76333537325263,"team":"red","kind":"ball"},
 {"t":43.90333564393222,"team":"blue","kind":"punch"}
-],"outs":0,"knockdowns":7,"upright_fraction":0.9150054575840543})"},
+],"outs":0,"knockdowns":7,"upright_fraction":0.9150980409574909,"gold":50})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

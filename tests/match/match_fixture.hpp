@@ -147,7 +147,7 @@ struct MatchScene : ::testing::Test {
     }
     void punchGoal(bool blue) {
         MainScript& m = main();
-        ball().startRoutine(blue ? m.blueGoal_InFunction() : m.redGoal_InFunction());
+        ball().startRoutine(m.punchGoal_InFunction(blue ? Team::Blue : Team::Red));
     }
 };
 

@@ -1,6 +1,9 @@
 // Points, the score limit, the kick-off side, the goal display and the end of a match.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ads/ads.hpp"
 #include "match/fakes.hpp"
 #include "match/match.hpp"
@@ -168,6 +171,50 @@ TEST_F(Scoring, DecidingGoalStepsInOrder) {
     seconds(0.1);
     EXPECT_EQ(store.getInt("currentGold_"), goldBefore + 50);
 }
+
+// Points that land inside one goal display, as when both forwards punch each other in the same frame:
+// the first point that reaches the limit decides the match once, and later ones do not count.
+struct SimultaneousCase {
+    const char* name;
+    int blueBefore, redBefore;
+    std::vector<bool> scorers; // blue or not, all in the same frame
+    int blueAfter, redAfter;
+    const char* winner; // banner, or null while the match goes on
+};
+
+struct SimultaneousPoints : Scoring, ::testing::WithParamInterface<SimultaneousCase> {};
+
+TEST_P(SimultaneousPoints, TheFirstPointAtTheLimitDecidesOnceAndPaysOnce) {
+    const SimultaneousCase& c = GetParam();
+    start(MainScriptOps::onePlayergo);
+    main().blueTeamScore = c.blueBefore;
+    main().redTeamScore = c.redBefore;
+    store.setInt("currentGold_", 100);
+    for (bool blue : c.scorers)
+        punchGoal(blue);
+    seconds(2); // the display, the advert, the banner and the gold
+    EXPECT_EQ(main().blueTeamScore, c.blueAfter);
+    EXPECT_EQ(main().redTeamScore, c.redAfter);
+    EXPECT_EQ(main().gameEndFlag, c.winner != nullptr);
+    EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), c.winner ? 1 : 0) << "the end advert shows once";
+    const bool blueWon = c.winner && std::string(c.winner) == "BlueWins";
+    EXPECT_EQ(store.getInt("currentGold_"), 100 + (blueWon ? 50 : 0)) << "a win pays once";
+    for (const char* banner : {"BlueWins", "RedWins"}) {
+        const bool shown = c.winner && std::string(c.winner) == banner;
+        EXPECT_NEAR(object(banner).transform().localPosition().y, shown ? 178 : 700, 1e-3) << banner;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimultaneousPoints,
+    ::testing::Values(SimultaneousCase{"bothTeamsAtThreeThree", 3, 3, {true, false}, 4, 4, nullptr},
+                      SimultaneousCase{"bothTeamsAtFourFour", 4, 4, {true, false}, 5, 4, "BlueWins"},
+                      SimultaneousCase{"bothTeamsAtFourFourRedFirst", 4, 4, {false, true}, 4, 5, "RedWins"},
+                      SimultaneousCase{"bothTeamsAtFourThree", 4, 3, {true, false}, 5, 3, "BlueWins"},
+                      SimultaneousCase{"loserFirstAtFourThree", 4, 3, {false, true}, 5, 4, "BlueWins"},
+                      SimultaneousCase{"sameTeamTwiceAtThree", 3, 3, {true, true}, 5, 3, "BlueWins"},
+                      SimultaneousCase{"sameTeamThriceAtFour", 3, 4, {false, false, false}, 3, 5, "RedWins"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct GoldCase {
     const char* name;
