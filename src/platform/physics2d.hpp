@@ -20,7 +20,6 @@
 //   and a positive motor speed turns the connected body counter-clockwise relative to this one (so a
 //   hinge to the world with a positive speed turns this body clockwise).
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,12 +29,11 @@
 class b2Body;
 class b2Fixture;
 class b2RevoluteJoint;
-class b2Shape;
-
 namespace ok {
 
 class Physics2D;
 class Collider2D;
+struct CollisionShape2D; // a collider's Box2D shape (physics2d.cpp)
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
@@ -120,11 +118,12 @@ class Collider2D : public Component {
 
   protected:
     // The Box2D shape at this scale, placed at `centre` and turned by `angle` (radians) in the body frame.
-    virtual std::unique_ptr<b2Shape> makeShape(Vec2 scale, Vec2 centre, float angle) const = 0;
+    virtual CollisionShape2D makeShape(Vec2 scale, Vec2 centre, float angle) const = 0;
     void geometryChanged();
 
   private:
     friend class Physics2D;
+    template <class, class> friend class ContactTracker;
     bool trigger_ = false;
     Vec2 offset_;
     std::shared_ptr<PhysicsMaterial2D> material_;
@@ -144,7 +143,7 @@ class BoxCollider2D final : public Collider2D {
     void setSize(Vec2 size);
 
   protected:
-    std::unique_ptr<b2Shape> makeShape(Vec2 scale, Vec2 centre, float angle) const override;
+    CollisionShape2D makeShape(Vec2 scale, Vec2 centre, float angle) const override;
 
   private:
     Vec2 size_{1, 1};
@@ -156,7 +155,7 @@ class CircleCollider2D final : public Collider2D {
     void setRadius(float radius);
 
   protected:
-    std::unique_ptr<b2Shape> makeShape(Vec2 scale, Vec2 centre, float angle) const override;
+    CollisionShape2D makeShape(Vec2 scale, Vec2 centre, float angle) const override;
 
   private:
     float radius_ = 0.5f;
@@ -205,6 +204,7 @@ class HingeJoint2D final : public Component {
 
   private:
     friend class Physics2D;
+    template <class> friend class JointRegistry;
     void apply();
     void rebuild();
 
@@ -261,14 +261,7 @@ class Physics2D {
     friend class Collider2D;
     friend class HingeJoint2D;
     friend class AreaEffector2D;
-    struct World;
-    struct Touch {
-        Collider2D* first = nullptr;
-        Collider2D* second = nullptr;
-        bool trigger = false;
-        std::vector<Vec2> points;
-    };
-    using PairKey = std::pair<std::pair<uint64_t, uint64_t>, std::pair<uint64_t, uint64_t>>;
+    struct World; // the Box2D world, the touching pairs and the joints
 
     void add(RigidBody2D& body);
     void remove(RigidBody2D& body);
@@ -290,17 +283,12 @@ class Physics2D {
     void writeTransforms();
     void applyEffectors();
     void reportContacts();
-    std::map<PairKey, Touch> touchingPairs() const;
-    void forgetPairs(const Collider2D& collider);
 
     Scene& scene_;
     std::unique_ptr<World> world_;
     std::vector<RigidBody2D*> bodies_; // parents before children once sorted
     std::vector<Collider2D*> colliders_;
-    std::vector<HingeJoint2D*> joints_;
-    std::vector<HingeJoint2D*> allJoints_;
     std::vector<AreaEffector2D*> effectors_;
-    std::map<PairKey, Touch> touching_;
     uint64_t nextSerial_ = 1;
     bool structureDirty_ = true;
 };
