@@ -45,7 +45,7 @@ int depthOf(const Transform& t) {
     return depth;
 }
 
-// Unity's drag slows a body by 1 / (1 + dt * drag) a step; Bullet's damping d by (1 - d)^dt.
+// The game's drag slows a body by 1 / (1 + dt * drag) a step; Bullet's damping d by (1 - d)^dt.
 float bulletDamping(float drag) {
     float dt = Time::kFixedStep;
     return 1 - std::pow(1 + dt * std::max(drag, 0.0f), -1 / dt);
@@ -99,7 +99,7 @@ struct PhysicsObject {
         body = std::make_unique<btRigidBody>(info);
         body->setUserPointer(this);
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        body->setSleepingThresholds(0.1f, 0.1f); // Unity's default sleep energy, roughly
+        body->setSleepingThresholds(0.1f, 0.1f); // slower than 0.1 m/s and 0.1 rad/s it may sleep
     }
 
     bool dynamic() const { return rigidbody && !trigger && !rigidbody->isKinematic(); }
@@ -136,7 +136,7 @@ PhysicsObject* objectOfBody(const btCollisionObject* o) {
     return static_cast<PhysicsObject*>(o->getUserPointer());
 }
 
-// Bullet multiplies materials; the game expects Unity's combine modes, per collider.
+// Bullet multiplies materials; the game combines them by each collider's combine modes instead.
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
     auto materialOf = [](const btCollisionObjectWrapper* w, int index) -> const PhysicMaterial& {
@@ -175,15 +175,16 @@ struct FilteringDispatcher : btCollisionDispatcher {
     const Physics& physics;
 };
 
-// Near Unity's default of 6 solver iterations: Bullet's own 10 cost a quarter more per step for no
-// visible gain in a match, and 6 let a dropped box hop once on landing.
+// Bullet's own 10 solver iterations cost a quarter more per step for no visible gain in a match, and
+// 6 let a dropped box hop once on landing.
 constexpr int kSolverIterations = 7;
 
 struct Physics::World {
     explicit World(const Physics& physics) : dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(bt(physics.gravity()));
-        dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2; // Unity's bounce threshold
+        // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
+        dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
     }
     btDefaultCollisionConfiguration config;
@@ -981,7 +982,7 @@ void Physics::writeTransforms() {
     for (PhysicsObject* o : objects_) {
         if (!o->dynamic() || !o->body->isActive()) continue;
         btRigidBody& b = *o->body;
-        // The engine-wide cap on spin, applied after the solver as Unity does.
+        // Spin is capped after the solver, on the velocity the next step starts from.
         btVector3 w = b.getAngularVelocity();
         float cap = o->rigidbody->maxAngularVelocity();
         if (w.length() > cap) b.setAngularVelocity(w * (cap / w.length()));

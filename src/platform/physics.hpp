@@ -16,12 +16,13 @@
 //   gets one enter when it starts, a stay every step while it lasts and one exit when it ends, sent
 //   after the step to both objects (and to the object of the other's RigidBody when the collider sits
 //   on a child), exits first, then in order of object ids. Triggers report exact overlap.
-// - A collider that is disabled, deactivated or destroyed leaves its pairs silently, with no exit
-//   (as in Unity). Switching a body kinematic ends its contacts with static colliders with an exit.
+// - A collider that is disabled, deactivated or destroyed leaves its pairs silently, with no exit.
+//   Switching a body kinematic ends its contacts with static colliders with an exit.
 // - Character joints measure angles of their own body relative to the connected body, from the pose
 //   at the joint's first creation, in degrees, positive by the right-hand rule (as Quat::axisAngle).
 //   Twist is about `axis` in [lowTwist, highTwist]; swing 1 about `swingAxis` and swing 2 about
-//   axis x swingAxis are each held within +-limit (a box, not Unity's cone). Limit changes act at once.
+//   axis x swingAxis are each held within +-limit (a box of two ranges, not one cone round both).
+//   Limit changes act at once.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,7 +45,7 @@ struct FilteringDispatcher;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
-// How two colliders' values combine; when they differ the later one in this list wins (as in Unity).
+// How two colliders' values combine; when their modes differ the later one in this list wins.
 enum class PhysicMaterialCombine { Average, Minimum, Multiply, Maximum };
 
 // Shared by the colliders that use it and read at every contact, so edits act from the next step.
@@ -55,7 +56,7 @@ struct PhysicMaterial {
     PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
 };
 
-// Axes a body may not move along or turn about (world axes), Unity's bit values.
+// Axes a body may not move along or turn about (world axes), one bit each, combined with |.
 enum RigidbodyConstraints : unsigned {
     kFreezeNone = 0,
     kFreezePositionX = 2,

@@ -8,13 +8,14 @@
 //   Transform was moved by code is teleported (velocities kept); after it, dynamic and kinematic
 //   bodies write x, y and their turn about z back (z and other turns of the object are replaced by
 //   the planar pose; the z position is kept).
-// - Angles and angular velocities are in degrees (per second), as in Unity; torques go to Box2D as they
-//   are. A collider belongs to the nearest enabled RigidBody2D on its object or a parent, else it is
-//   static.
+// - Angles and angular velocities are in degrees (per second), like the Transforms' Euler angles;
+//   torques go to Box2D as they are. A collider belongs to the nearest enabled RigidBody2D on its
+//   object or a parent, else it is static.
 // - Contacts and trigger overlaps are reported after the step to both objects (and to the object of
 //   the other's RigidBody2D when the collider sits on a child), exits first, then in object-id order:
 //   onCollisionEnter2D/Exit2D and onTriggerEnter2D/Stay2D/Exit2D. A collider that is switched off or
-//   destroyed leaves its pairs silently. As in Box2D (and Unity's defaults) a pair needs a dynamic body.
+//   destroyed leaves its pairs silently. A pair needs a dynamic body: two static or kinematic bodies
+//   never touch.
 // - HingeJoint2D joins this object's body (Box2D's body A) to `connectedBody` (body B; the world when
 //   unset). Its angle is the connected body's turn relative to this one since the joint was first made,
 //   and a positive motor speed turns the connected body counter-clockwise relative to this one (so a
