@@ -2,7 +2,6 @@
 // What the 3D and 2D physics keep alike, for physics.cpp and physics2d.cpp: which collider pairs touch
 // from one step to the next, the enter/stay/exit events that follow, handing those to the components
 // of both objects, and the joints a world knows of.
-#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <type_traits>
