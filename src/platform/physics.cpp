@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
+#include "platform/contact_tracking.hpp"
 #include "platform/time.hpp"
 
 namespace ok {
@@ -45,7 +45,7 @@ int depthOf(const Transform& t) {
     return depth;
 }
 
-// Unity's drag slows a body by 1 / (1 + dt * drag) a step; Bullet's damping d by (1 - d)^dt.
+// The game's drag slows a body by 1 / (1 + dt * drag) a step; Bullet's damping d by (1 - d)^dt.
 float bulletDamping(float drag) {
     float dt = Time::kFixedStep;
     return 1 - std::pow(1 + dt * std::max(drag, 0.0f), -1 / dt);
@@ -82,6 +82,16 @@ float combine(float a, float b, PhysicMaterialCombine mode) {
 
 } // namespace
 
+struct CollisionShape {
+    std::unique_ptr<btCollisionShape> bullet;
+};
+
+struct JointConstraint : btGeneric6DofSpring2Constraint {
+    using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+};
+
+using Contacts = ContactTracker<Collider, ContactPoint>;
+
 // One Bullet body: a RigidBody's compound of solid colliders, or one static or trigger collider.
 struct PhysicsObject {
     PhysicsObject() {
@@ -89,7 +99,7 @@ struct PhysicsObject {
         body = std::make_unique<btRigidBody>(info);
         body->setUserPointer(this);
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
-        body->setSleepingThresholds(0.1f, 0.1f); // Unity's default sleep energy, roughly
+        body->setSleepingThresholds(0.1f, 0.1f); // slower than 0.1 m/s and 0.1 rad/s it may sleep
     }
 
     bool dynamic() const { return rigidbody && !trigger && !rigidbody->isKinematic(); }
@@ -126,7 +136,7 @@ PhysicsObject* objectOfBody(const btCollisionObject* o) {
     return static_cast<PhysicsObject*>(o->getUserPointer());
 }
 
-// Bullet multiplies materials; the game expects Unity's combine modes, per collider.
+// Bullet multiplies materials; the game combines them by each collider's combine modes instead.
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
                       const btCollisionObjectWrapper* w1, int, int index1) {
     auto materialOf = [](const btCollisionObjectWrapper* w, int index) -> const PhysicMaterial& {
@@ -165,15 +175,16 @@ struct FilteringDispatcher : btCollisionDispatcher {
     const Physics& physics;
 };
 
-// Near Unity's default of 6 solver iterations: Bullet's own 10 cost a quarter more per step for no
-// visible gain in a match, and 6 let a dropped box hop once on landing.
+// Bullet's own 10 solver iterations cost a quarter more per step for no visible gain in a match, and
+// 6 let a dropped box hop once on landing.
 constexpr int kSolverIterations = 7;
 
 struct Physics::World {
     explicit World(const Physics& physics) : dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(bt(physics.gravity()));
-        dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2; // Unity's bounce threshold
+        // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
+        dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
     }
     btDefaultCollisionConfiguration config;
@@ -182,6 +193,8 @@ struct Physics::World {
     MotionFilter filter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    Contacts contacts;
+    JointRegistry<CharacterJoint> joints;
 };
 
 bool FilteringDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -472,13 +485,13 @@ void BoxCollider::setSize(Vec3 size) {
     geometryChanged();
 }
 
-std::unique_ptr<btCollisionShape> BoxCollider::makeShape(Vec3 scale) const {
+CollisionShape BoxCollider::makeShape(Vec3 scale) const {
     Vec3 half = absolute(scaled(size_, scale)) * 0.5f;
     float thinnest = std::max(std::min({half.x, half.y, half.z}), 1e-4f);
     auto box = std::make_unique<btBoxShape>(bt(half));
     box->setMargin(
         std::min(0.04f, thinnest * 0.25f)); // the margin sits inside the box: keep thin boxes whole
-    return box;
+    return {std::move(box)};
 }
 
 void SphereCollider::setRadius(float radius) {
@@ -487,8 +500,8 @@ void SphereCollider::setRadius(float radius) {
     geometryChanged();
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::makeShape(Vec3 scale) const {
-    return std::make_unique<btSphereShape>(std::max(radius_ * largest(scale), 1e-4f));
+CollisionShape SphereCollider::makeShape(Vec3 scale) const {
+    return {std::make_unique<btSphereShape>(std::max(radius_ * largest(scale), 1e-4f))};
 }
 
 void CapsuleCollider::setRadius(float radius) {
@@ -510,7 +523,7 @@ void CapsuleCollider::setDirection(int axis) {
     geometryChanged();
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(Vec3 scale) const {
+CollisionShape CapsuleCollider::makeShape(Vec3 scale) const {
     Vec3 s = absolute(scale);
     float along = direction_ == 0 ? s.x : direction_ == 1 ? s.y : s.z;
     float across = direction_ == 0   ? std::max(s.y, s.z)
@@ -518,9 +531,9 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::makeShape(Vec3 scale) const {
                                      : std::max(s.x, s.y);
     float radius = std::max(radius_ * across, 1e-4f);
     float cylinder = std::max(height_ * along - 2 * radius, 0.0f); // Bullet's height leaves out the caps
-    if (direction_ == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
-    if (direction_ == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
-    return std::make_unique<btCapsuleShape>(radius, cylinder);
+    if (direction_ == 0) return {std::make_unique<btCapsuleShapeX>(radius, cylinder)};
+    if (direction_ == 2) return {std::make_unique<btCapsuleShapeZ>(radius, cylinder)};
+    return {std::make_unique<btCapsuleShape>(radius, cylinder)};
 }
 
 // ---- CharacterJoint ----
@@ -529,11 +542,11 @@ CharacterJoint::CharacterJoint() = default;
 
 CharacterJoint::~CharacterJoint() {
     if (physics_) physics_->remove(*this);
-    if (scene().hasPhysics()) std::erase(scene().physics().allJoints_, this);
+    if (scene().hasPhysics()) scene().physics().world_->joints.destroyed(*this);
 }
 
 void CharacterJoint::awake() {
-    scene().physics().allJoints_.push_back(this);
+    scene().physics().world_->joints.made(*this);
 }
 void CharacterJoint::onEnable() {
     scene().physics().add(*this);
@@ -623,14 +636,13 @@ Physics::Physics(Scene& scene) : scene_(scene), world_(std::make_unique<World>(*
 
 Physics::~Physics() {
     // Components normally leave first; anything still registered is taken out of the world here.
-    for (CharacterJoint* j : std::vector(joints_))
+    for (CharacterJoint* j : std::vector(world_->joints.enabled()))
         remove(*j);
     for (Collider* c : std::vector(colliders_))
         remove(*c);
     for (RigidBody* b : std::vector(bodies_))
         remove(*b);
-    for (CharacterJoint* j : allJoints_)
-        j->connected_ = nullptr;
+    world_->joints.dropConnections();
 }
 
 void Physics::add(RigidBody& body) {
@@ -656,8 +668,7 @@ void Physics::remove(RigidBody& body) {
 }
 
 void Physics::forget(RigidBody& body) {
-    for (CharacterJoint* j : allJoints_)
-        if (j->connected_ == &body) j->setConnectedBody(nullptr);
+    world_->joints.forget(body);
 }
 
 void Physics::add(Collider& collider) {
@@ -676,26 +687,18 @@ void Physics::remove(Collider& collider) {
     if (collider.owner_) collider.owner_->object_->dirty = true;
     collider.owner_ = nullptr;
     std::erase(colliders_, &collider);
-    forgetPairs(collider);
+    world_->contacts.forget(collider);
     collider.physics_ = nullptr;
     restructure();
 }
 
 void Physics::add(CharacterJoint& joint) {
-    joint.physics_ = this;
-    joints_.push_back(&joint);
+    world_->joints.add(joint, *this);
 }
 
 void Physics::remove(CharacterJoint& joint) {
     disconnect(joint);
-    std::erase(joints_, &joint);
-    joint.physics_ = nullptr;
-}
-
-void Physics::forgetPairs(const Collider& collider) {
-    std::erase_if(touching_, [&collider](const auto& kv) {
-        return kv.second.first == &collider || kv.second.second == &collider;
-    });
+    world_->joints.remove(joint);
 }
 
 PhysicsObject* Physics::objectOf(const Collider& collider) const {
@@ -814,7 +817,7 @@ void Physics::rebuild(PhysicsObject& o) {
     std::vector<float> volumes;
     for (Collider* c : o.parts) {
         Vec3 scale = c->transform().lossyScale();
-        auto shape = c->makeShape(scale);
+        std::unique_ptr<btCollisionShape> shape = c->makeShape(scale).bullet;
         Quat partRotation = rotation.inverse() * c->transform().rotation();
         Vec3 partPosition = rotation.inverse() * (c->transform().position() - position);
         Vec3 centre = partPosition + partRotation * scaled(c->center(), scale) - com;
@@ -877,7 +880,7 @@ void Physics::addToWorld(PhysicsObject& o) {
 
 void Physics::removeFromWorld(PhysicsObject& o) {
     if (!o.inWorld) return;
-    for (CharacterJoint* j : joints_) {
+    for (CharacterJoint* j : world_->joints.enabled()) {
         if (!j->constraint_) continue;
         if (&j->constraint_->getRigidBodyA() == o.body.get() ||
             &j->constraint_->getRigidBodyB() == o.body.get())
@@ -890,7 +893,7 @@ void Physics::removeFromWorld(PhysicsObject& o) {
 // ---- joints ----
 
 void Physics::connectJoints() {
-    for (CharacterJoint* j : joints_)
+    for (CharacterJoint* j : world_->joints.enabled())
         if (!j->constraint_) connect(*j);
 }
 
@@ -919,8 +922,7 @@ void Physics::connect(CharacterJoint& j) {
     btTransform frameOther =
         pose(j.connectedAnchor_ - (other ? other->centerOfMass() : Vec3{}), j.connectedBasis_);
     btRigidBody& a = other ? *other->object_->body : btTypedConstraint::getFixedBody();
-    j.constraint_ =
-        std::make_unique<btGeneric6DofSpring2Constraint>(a, *own->object_->body, frameOther, frameOwn);
+    j.constraint_ = std::make_unique<JointConstraint>(a, *own->object_->body, frameOther, frameOwn);
     j.constraint_->setLinearLowerLimit(btVector3(0, 0, 0));
     j.constraint_->setLinearUpperLimit(btVector3(0, 0, 0));
     j.applyLimits();
@@ -980,7 +982,7 @@ void Physics::writeTransforms() {
     for (PhysicsObject* o : objects_) {
         if (!o->dynamic() || !o->body->isActive()) continue;
         btRigidBody& b = *o->body;
-        // The engine-wide cap on spin, applied after the solver as Unity does.
+        // Spin is capped after the solver, on the velocity the next step starts from.
         btVector3 w = b.getAngularVelocity();
         float cap = o->rigidbody->maxAngularVelocity();
         if (w.length() > cap) b.setAngularVelocity(w * (cap / w.length()));
@@ -1004,9 +1006,11 @@ void Physics::step(float dt) {
 
 // ---- contacts and triggers ----
 
-std::map<Physics::PairKey, Physics::Touch> Physics::touchingPairs() const {
-    std::map<PairKey, Touch> now;
-    btDispatcher& d = world_->dispatcher;
+namespace {
+
+// Points as seen from the pair's first collider (normals point from the second towards the first).
+Contacts::Pairs touchingPairs(btDispatcher& d) {
+    Contacts::Pairs now;
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         PhysicsObject* a = objectOfBody(m->getBody0());
@@ -1020,13 +1024,8 @@ std::map<Physics::PairKey, Physics::Touch> Physics::touchingPairs() const {
             Collider* ca = a->partAt(p.m_index0);
             Collider* cb = b->partAt(p.m_index1);
             if (!ca || !cb) continue;
-            auto ka = std::pair(ca->gameObject().id(), ca->serial_);
-            auto kb = std::pair(cb->gameObject().id(), cb->serial_);
-            bool swapped = kb < ka;
-            Touch& touch = now[swapped ? PairKey(kb, ka) : PairKey(ka, kb)];
-            touch.first = swapped ? cb : ca;
-            touch.second = swapped ? ca : cb;
-            touch.trigger = trigger;
+            bool swapped = false;
+            Contacts::Touch& touch = Contacts::record(now, *ca, *cb, trigger, swapped);
             Vec3 normal = toVec3(p.m_normalWorldOnB); // from body 1 towards body 0
             Vec3 point = (toVec3(p.getPositionWorldOnA()) + toVec3(p.getPositionWorldOnB())) * 0.5f;
             touch.points.push_back({point, swapped ? -normal : normal, p.getDistance()});
@@ -1035,85 +1034,34 @@ std::map<Physics::PairKey, Physics::Touch> Physics::touchingPairs() const {
     return now;
 }
 
-namespace {
-
-enum class Phase { Enter, Stay, Exit };
-
-void sendToObjects(Collider& c, const std::function<void(Component&)>& fn) {
-    GameObject& own = c.gameObject();
-    own.forEachLiveComponent(fn);
-    RigidBody* rb = c.attachedRigidbody();
-    if (rb && &rb->gameObject() != &own) rb->gameObject().forEachLiveComponent(fn);
-}
-
-void sendTrigger(Collider& to, Collider& other, Phase phase) {
-    sendToObjects(to, [&](Component& comp) {
-        switch (phase) {
-        case Phase::Enter:
-            comp.onTriggerEnter(other);
-            break;
-        case Phase::Stay:
-            comp.onTriggerStay(other);
-            break;
-        case Phase::Exit:
-            comp.onTriggerExit(other);
-            break;
-        }
-    });
-}
-
-void sendCollision(Collider& to, const Collision& collision, Phase phase) {
-    sendToObjects(to, [&](Component& comp) {
-        switch (phase) {
-        case Phase::Enter:
-            comp.onCollisionEnter(collision);
-            break;
-        case Phase::Stay:
-            comp.onCollisionStay(collision);
-            break;
-        case Phase::Exit:
-            comp.onCollisionExit(collision);
-            break;
-        }
-    });
-}
+const ContactCallbacks<Collider&> kTriggerCalls{&Component::onTriggerEnter, &Component::onTriggerStay,
+                                                &Component::onTriggerExit};
+const ContactCallbacks<const Collision&> kCollisionCalls{
+    &Component::onCollisionEnter, &Component::onCollisionStay, &Component::onCollisionExit};
 
 } // namespace
 
 void Physics::reportContacts() {
-    std::map<PairKey, Touch> now = touchingPairs();
-    std::vector<std::pair<Touch, Phase>> events;
-    for (auto& [key, touch] : touching_)
-        if (!now.contains(key))
-            events.push_back({Touch{touch.first, touch.second, touch.trigger, {}}, Phase::Exit});
-    for (auto& [key, touch] : now)
-        events.push_back({touch, touching_.contains(key) ? Phase::Stay : Phase::Enter});
-    touching_ = std::move(now);
-
+    std::vector<Contacts::Event> events = world_->contacts.advance(touchingPairs(world_->dispatcher));
     auto velocityOf = [this](const Collider& c) {
         PhysicsObject* o = objectOf(c);
         if (o && o->trigger && o->rigidbody) o = o->rigidbody->object_.get();
         return o ? o->velocityBefore : Vec3{};
     };
-    for (auto& [touch, phase] : events) {
+    // Both reports are made before either is sent, so the second side hears of the pair as it was.
+    auto collide = [&](const Contacts::Touch& touch, ContactPhase phase) {
         Collider& a = *touch.first;
         Collider& b = *touch.second;
-        // An earlier callback may have switched one of them off: it then left silently.
-        if (!a.physics_ || !b.physics_) continue;
-        if (touch.trigger) {
-            sendTrigger(a, b, phase);
-            if (a.physics_ && b.physics_) sendTrigger(b, a, phase);
-            continue;
-        }
         Collision toA{&b.gameObject(), &b, b.attachedRigidbody(), velocityOf(b) - velocityOf(a),
                       touch.points};
         Collision toB{&a.gameObject(), &a, a.attachedRigidbody(), velocityOf(a) - velocityOf(b),
                       touch.points};
         for (ContactPoint& p : toB.contacts)
             p.normal = -p.normal;
-        sendCollision(a, toA, phase);
-        if (a.physics_ && b.physics_) sendCollision(b, toB, phase);
-    }
+        sendToObjects(a, kCollisionCalls.of(phase), toA);
+        if (Contacts::bothOn(a, b)) sendToObjects(b, kCollisionCalls.of(phase), toB);
+    };
+    Contacts::deliver(events, kTriggerCalls, collide);
 }
 
 // ---- queries ----

@@ -16,14 +16,14 @@
 //   gets one enter when it starts, a stay every step while it lasts and one exit when it ends, sent
 //   after the step to both objects (and to the object of the other's RigidBody when the collider sits
 //   on a child), exits first, then in order of object ids. Triggers report exact overlap.
-// - A collider that is disabled, deactivated or destroyed leaves its pairs silently, with no exit
-//   (as in Unity). Switching a body kinematic ends its contacts with static colliders with an exit.
+// - A collider that is disabled, deactivated or destroyed leaves its pairs silently, with no exit.
+//   Switching a body kinematic ends its contacts with static colliders with an exit.
 // - Character joints measure angles of their own body relative to the connected body, from the pose
 //   at the joint's first creation, in degrees, positive by the right-hand rule (as Quat::axisAngle).
 //   Twist is about `axis` in [lowTwist, highTwist]; swing 1 about `swingAxis` and swing 2 about
-//   axis x swingAxis are each held within +-limit (a box, not Unity's cone). Limit changes act at once.
+//   axis x swingAxis are each held within +-limit (a box of two ranges, not one cone round both).
+//   Limit changes act at once.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -32,22 +32,20 @@
 
 #include "platform/scene.hpp"
 
-class btCollisionShape;
-class btRigidBody;
-class btGeneric6DofSpring2Constraint;
-
 namespace ok {
 
 class Physics;
 class RigidBody;
 class Collider;
 class CharacterJoint;
-struct PhysicsObject; // one Bullet body with its shapes (physics.cpp)
+struct PhysicsObject;   // one Bullet body with its shapes (physics.cpp)
+struct CollisionShape;  // a collider's Bullet shape (physics.cpp)
+struct JointConstraint; // a character joint's Bullet constraint (physics.cpp)
 struct FilteringDispatcher;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
-// How two colliders' values combine; when they differ the later one in this list wins (as in Unity).
+// How two colliders' values combine; when their modes differ the later one in this list wins.
 enum class PhysicMaterialCombine { Average, Minimum, Multiply, Maximum };
 
 // Shared by the colliders that use it and read at every contact, so edits act from the next step.
@@ -58,7 +56,7 @@ struct PhysicMaterial {
     PhysicMaterialCombine bounceCombine = PhysicMaterialCombine::Average;
 };
 
-// Axes a body may not move along or turn about (world axes), Unity's bit values.
+// Axes a body may not move along or turn about (world axes), one bit each, combined with |.
 enum RigidbodyConstraints : unsigned {
     kFreezeNone = 0,
     kFreezePositionX = 2,
@@ -170,12 +168,13 @@ class Collider : public Component {
 
   protected:
     // The Bullet shape at this world scale, centred on the collider's centre.
-    virtual std::unique_ptr<btCollisionShape> makeShape(Vec3 scale) const = 0;
+    virtual CollisionShape makeShape(Vec3 scale) const = 0;
     void geometryChanged();
 
   private:
     friend class Physics;
     friend struct PhysicsObject;
+    template <class, class> friend class ContactTracker;
     bool trigger_ = false;
     Vec3 center_;
     int group_ = 0;
@@ -192,7 +191,7 @@ class BoxCollider final : public Collider {
     void setSize(Vec3 size);
 
   protected:
-    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale) const override;
+    CollisionShape makeShape(Vec3 scale) const override;
 
   private:
     Vec3 size_ = Vec3::one();
@@ -204,7 +203,7 @@ class SphereCollider final : public Collider {
     void setRadius(float radius);
 
   protected:
-    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale) const override;
+    CollisionShape makeShape(Vec3 scale) const override;
 
   private:
     float radius_ = 0.5f;
@@ -220,7 +219,7 @@ class CapsuleCollider final : public Collider {
     void setDirection(int axis);
 
   protected:
-    std::unique_ptr<btCollisionShape> makeShape(Vec3 scale) const override;
+    CollisionShape makeShape(Vec3 scale) const override;
 
   private:
     float radius_ = 0.5f;
@@ -265,6 +264,7 @@ class CharacterJoint final : public Component {
 
   private:
     friend class Physics;
+    template <class> friend class JointRegistry;
     void applyLimits();
     void rebuild(); // frames or bodies changed: the constraint is made again before the next step
 
@@ -283,7 +283,7 @@ class CharacterJoint final : public Component {
     bool framed_ = false;
     Vec3 connectedAnchor_;
     Quat ownBasis_, connectedBasis_;
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint_;
+    std::unique_ptr<JointConstraint> constraint_;
     Physics* physics_ = nullptr; // set while registered
 };
 
@@ -321,16 +321,7 @@ class Physics {
     friend class CharacterJoint;
     friend struct PhysicsObject;
     friend struct FilteringDispatcher;
-    struct World;
-    // A touching pair; points as seen from `first` (normals point from `second` towards `first`).
-    struct Touch {
-        Collider* first = nullptr;
-        Collider* second = nullptr;
-        bool trigger = false;
-        std::vector<ContactPoint> points;
-    };
-    // Ordered by the objects' ids, then the colliders' registration numbers, lower side first.
-    using PairKey = std::pair<std::pair<uint64_t, uint64_t>, std::pair<uint64_t, uint64_t>>;
+    struct World; // the Bullet world, the touching pairs and the joints
 
     void add(RigidBody& body);
     void remove(RigidBody& body);
@@ -353,8 +344,6 @@ class Physics {
     void connect(CharacterJoint& joint);
     void disconnect(CharacterJoint& joint);
     void reportContacts();
-    std::map<PairKey, Touch> touchingPairs() const;
-    void forgetPairs(const Collider& collider);
     bool shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const;
     bool ignored(const Collider& a, const Collider& b) const;
     PhysicsObject* objectOf(const Collider& collider) const;
@@ -364,11 +353,8 @@ class Physics {
     std::unique_ptr<World> world_;
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> colliders_;
-    std::vector<CharacterJoint*> joints_;
-    std::vector<PhysicsObject*> objects_;    // in the world or waiting for it, parents before children
-    std::vector<CharacterJoint*> allJoints_; // registered or not, to clear names of destroyed bodies
+    std::vector<PhysicsObject*> objects_; // in the world or waiting for it, parents before children
     std::set<std::pair<const Collider*, const Collider*>> ignoredPairs_;
-    std::map<PairKey, Touch> touching_;
     uint64_t nextSerial_ = 1;
     bool structureDirty_ = true;
 };

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <set>
+
+#include "platform/contact_tracking.hpp"
 
 namespace ok {
 
@@ -53,6 +54,12 @@ Collider2D* colliderOf(b2Fixture* f) {
 
 } // namespace
 
+struct CollisionShape2D {
+    std::unique_ptr<b2Shape> box2d;
+};
+
+using Contacts2D = ContactTracker<Collider2D, Vec2>;
+
 struct Physics2D::World {
     World() {
         b2BodyDef def;
@@ -60,6 +67,8 @@ struct Physics2D::World {
     }
     b2World world{b2Vec2(0, -9.81f)};
     b2Body* ground = nullptr; // the other side of hinges without a connected body
+    Contacts2D contacts;
+    JointRegistry<HingeJoint2D> joints;
 };
 
 // ---- RigidBody2D ----
@@ -231,12 +240,12 @@ void BoxCollider2D::setSize(Vec2 size) {
     geometryChanged();
 }
 
-std::unique_ptr<b2Shape> BoxCollider2D::makeShape(Vec2 scale, Vec2 centre, float angle) const {
+CollisionShape2D BoxCollider2D::makeShape(Vec2 scale, Vec2 centre, float angle) const {
     auto box = std::make_unique<b2PolygonShape>();
     float hx = std::max(std::fabs(size_.x * scale.x) / 2, 0.005f);
     float hy = std::max(std::fabs(size_.y * scale.y) / 2, 0.005f);
     box->SetAsBox(hx, hy, b2(centre), angle);
-    return box;
+    return {std::move(box)};
 }
 
 void CircleCollider2D::setRadius(float radius) {
@@ -245,22 +254,22 @@ void CircleCollider2D::setRadius(float radius) {
     geometryChanged();
 }
 
-std::unique_ptr<b2Shape> CircleCollider2D::makeShape(Vec2 scale, Vec2 centre, float) const {
+CollisionShape2D CircleCollider2D::makeShape(Vec2 scale, Vec2 centre, float) const {
     auto circle = std::make_unique<b2CircleShape>();
     circle->m_radius = std::max(radius_ * std::max(std::fabs(scale.x), std::fabs(scale.y)), 0.005f);
     circle->m_p = b2(centre);
-    return circle;
+    return {std::move(circle)};
 }
 
 // ---- HingeJoint2D ----
 
 HingeJoint2D::~HingeJoint2D() {
     if (physics_) physics_->remove(*this);
-    if (scene().hasPhysics2D()) std::erase(scene().physics2d().allJoints_, this);
+    if (scene().hasPhysics2D()) scene().physics2d().world_->joints.destroyed(*this);
 }
 
 void HingeJoint2D::awake() {
-    scene().physics2d().allJoints_.push_back(this);
+    scene().physics2d().world_->joints.made(*this);
 }
 void HingeJoint2D::onEnable() {
     scene().physics2d().add(*this);
@@ -363,14 +372,13 @@ void AreaEffector2D::onDisable() {
 Physics2D::Physics2D(Scene& scene) : scene_(scene), world_(std::make_unique<World>()) {}
 
 Physics2D::~Physics2D() {
-    for (HingeJoint2D* j : std::vector(joints_))
+    for (HingeJoint2D* j : std::vector(world_->joints.enabled()))
         remove(*j);
     for (Collider2D* c : std::vector(colliders_))
         remove(*c);
     for (RigidBody2D* b : std::vector(bodies_))
         remove(*b);
-    for (HingeJoint2D* j : allJoints_)
-        j->connected_ = nullptr;
+    world_->joints.dropConnections();
     for (AreaEffector2D* e : effectors_)
         e->physics_ = nullptr;
 }
@@ -394,8 +402,7 @@ void Physics2D::remove(RigidBody2D& body) {
 }
 
 void Physics2D::forget(RigidBody2D& body) {
-    for (HingeJoint2D* j : allJoints_)
-        if (j->connected_ == &body) j->setConnectedBody(nullptr);
+    world_->joints.forget(body);
 }
 
 void Physics2D::add(Collider2D& collider) {
@@ -409,25 +416,17 @@ void Physics2D::add(Collider2D& collider) {
 void Physics2D::remove(Collider2D& collider) {
     detach(collider);
     std::erase(colliders_, &collider);
-    forgetPairs(collider);
+    world_->contacts.forget(collider);
     collider.physics_ = nullptr;
 }
 
 void Physics2D::add(HingeJoint2D& joint) {
-    joint.physics_ = this;
-    joints_.push_back(&joint);
+    world_->joints.add(joint, *this);
 }
 
 void Physics2D::remove(HingeJoint2D& joint) {
     disconnect(joint);
-    std::erase(joints_, &joint);
-    joint.physics_ = nullptr;
-}
-
-void Physics2D::forgetPairs(const Collider2D& collider) {
-    std::erase_if(touching_, [&collider](const auto& kv) {
-        return kv.second.first == &collider || kv.second.second == &collider;
-    });
+    world_->joints.remove(joint);
 }
 
 void Physics2D::createBody(RigidBody2D& rb) {
@@ -452,7 +451,7 @@ void Physics2D::destroyBody(b2Body*& body) {
     // Box2D frees the body's fixtures and joints with it: let their owners know first.
     for (Collider2D* c : colliders_)
         if (c->fixture_ && c->fixture_->GetBody() == body) c->fixture_ = nullptr, c->dirty_ = true;
-    for (HingeJoint2D* j : joints_)
+    for (HingeJoint2D* j : world_->joints.enabled())
         if (j->joint_ && (j->joint_->GetBodyA() == body || j->joint_->GetBodyB() == body))
             j->joint_ = nullptr;
     world_->world.DestroyBody(body);
@@ -481,7 +480,7 @@ void Physics2D::attach(Collider2D& c) {
         c.writtenPosition_ = t.position();
         c.writtenRotation_ = t.rotation();
     }
-    std::unique_ptr<b2Shape> shape = c.makeShape(scale, centre, angle);
+    std::unique_ptr<b2Shape> shape = c.makeShape(scale, centre, angle).box2d;
     const PhysicsMaterial2D material = c.material_ ? *c.material_ : PhysicsMaterial2D{};
     b2FixtureDef def;
     def.shape = shape.get();
@@ -556,7 +555,7 @@ void Physics2D::prepare() {
         detach(*c);
         attach(*c);
     }
-    for (HingeJoint2D* j : joints_)
+    for (HingeJoint2D* j : world_->joints.enabled())
         if (!j->joint_) connect(*j);
 }
 
@@ -594,7 +593,7 @@ void Physics2D::applyEffectors() {
             e->forceAngle_ * kDeg2Rad + (e->useGlobalAngle_ ? 0 : planarAngle(e->transform().rotation()));
         b2Vec2 force(std::cos(angle) * e->forceMagnitude_, std::sin(angle) * e->forceMagnitude_);
         std::set<RigidBody2D*> pushed; // once per body, however many of its colliders are inside
-        for (auto& [key, touch] : touching_) {
+        for (auto& [key, touch] : world_->contacts.touching()) {
             if (!touch.trigger) continue;
             for (auto [zone, other] :
                  {std::pair(touch.first, touch.second), std::pair(touch.second, touch.first)}) {
@@ -619,20 +618,17 @@ void Physics2D::step(float dt) {
 
 // ---- contacts and triggers ----
 
-std::map<Physics2D::PairKey, Physics2D::Touch> Physics2D::touchingPairs() const {
-    std::map<PairKey, Touch> now;
-    for (b2Contact* c = world_->world.GetContactList(); c; c = c->GetNext()) {
+namespace {
+
+Contacts2D::Pairs touchingPairs(b2World& world) {
+    Contacts2D::Pairs now;
+    for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;
         Collider2D* a = colliderOf(c->GetFixtureA());
         Collider2D* b = colliderOf(c->GetFixtureB());
         if (!a || !b) continue;
-        auto ka = std::pair(a->gameObject().id(), a->serial_);
-        auto kb = std::pair(b->gameObject().id(), b->serial_);
-        bool swapped = kb < ka;
-        Touch& touch = now[swapped ? PairKey(kb, ka) : PairKey(ka, kb)];
-        touch.first = swapped ? b : a;
-        touch.second = swapped ? a : b;
-        touch.trigger = a->trigger_ || b->trigger_;
+        bool swapped = false;
+        Contacts2D::Touch& touch = Contacts2D::record(now, *a, *b, a->isTrigger() || b->isTrigger(), swapped);
         if (touch.trigger) continue;
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
@@ -642,76 +638,37 @@ std::map<Physics2D::PairKey, Physics2D::Touch> Physics2D::touchingPairs() const 
     return now;
 }
 
-namespace {
-
-enum class Phase { Enter, Stay, Exit };
-
-void sendToObjects(Collider2D& c, const std::function<void(Component&)>& fn) {
-    GameObject& own = c.gameObject();
-    own.forEachLiveComponent(fn);
-    RigidBody2D* rb = c.attachedRigidbody();
-    if (rb && &rb->gameObject() != &own) rb->gameObject().forEachLiveComponent(fn);
-}
-
-void sendTrigger(Collider2D& to, Collider2D& other, Phase phase) {
-    sendToObjects(to, [&](Component& comp) {
-        switch (phase) {
-        case Phase::Enter:
-            comp.onTriggerEnter2D(other);
-            break;
-        case Phase::Stay:
-            comp.onTriggerStay2D(other);
-            break;
-        case Phase::Exit:
-            comp.onTriggerExit2D(other);
-            break;
-        }
-    });
-}
-
-void sendCollision(Collider2D& to, const Collision2D& collision, Phase phase) {
-    sendToObjects(to, [&](Component& comp) {
-        if (phase == Phase::Enter) comp.onCollisionEnter2D(collision);
-        if (phase == Phase::Exit) comp.onCollisionExit2D(collision);
-    });
-}
+const ContactCallbacks<Collider2D&> kTriggerCalls{&Component::onTriggerEnter2D, &Component::onTriggerStay2D,
+                                                  &Component::onTriggerExit2D};
+// No per-step 2D collision call.
+const ContactCallbacks<const Collision2D&> kCollisionCalls{&Component::onCollisionEnter2D, nullptr,
+                                                           &Component::onCollisionExit2D};
 
 Vec2 velocityOf(const Collider2D& c) {
     RigidBody2D* rb = c.attachedRigidbody();
     return rb ? rb->velocity() : Vec2{};
 }
 
+// What `to` hears of touching `other`, made when sent, so the second side sees the velocities as
+// the first side's callbacks left them.
+Collision2D collisionOf(Collider2D& other, const Collider2D& to, const Contacts2D::Touch& touch) {
+    return {&other.gameObject(), &other, other.attachedRigidbody(), velocityOf(other) - velocityOf(to),
+            touch.points};
+}
+
 } // namespace
 
 void Physics2D::reportContacts() {
-    std::map<PairKey, Touch> now = touchingPairs();
-    std::vector<std::pair<Touch, Phase>> events;
-    for (auto& [key, touch] : touching_)
-        if (!now.contains(key))
-            events.push_back({Touch{touch.first, touch.second, touch.trigger, {}}, Phase::Exit});
-    for (auto& [key, touch] : now)
-        events.push_back({touch, touching_.contains(key) ? Phase::Stay : Phase::Enter});
-    touching_ = std::move(now);
-
-    for (auto& [touch, phase] : events) {
+    std::vector<Contacts2D::Event> events = world_->contacts.advance(touchingPairs(world_->world));
+    auto collide = [](const Contacts2D::Touch& touch, ContactPhase phase) {
+        auto call = kCollisionCalls.of(phase);
+        if (!call) return;
         Collider2D& a = *touch.first;
         Collider2D& b = *touch.second;
-        // An earlier callback may have switched one of them off: it then left silently.
-        if (!a.physics_ || !b.physics_) continue;
-        if (touch.trigger) {
-            sendTrigger(a, b, phase);
-            if (a.physics_ && b.physics_) sendTrigger(b, a, phase);
-            continue;
-        }
-        if (phase == Phase::Stay) continue; // no per-step 2D collision call
-        sendCollision(
-            a, {&b.gameObject(), &b, b.attachedRigidbody(), velocityOf(b) - velocityOf(a), touch.points},
-            phase);
-        if (a.physics_ && b.physics_)
-            sendCollision(
-                b, {&a.gameObject(), &a, a.attachedRigidbody(), velocityOf(a) - velocityOf(b), touch.points},
-                phase);
-    }
+        sendToObjects(a, call, collisionOf(b, a, touch));
+        if (Contacts2D::bothOn(a, b)) sendToObjects(b, call, collisionOf(a, b, touch));
+    };
+    Contacts2D::deliver(events, kTriggerCalls, collide);
 }
 
 } // namespace ok

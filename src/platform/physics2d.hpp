@@ -8,19 +8,19 @@
 //   Transform was moved by code is teleported (velocities kept); after it, dynamic and kinematic
 //   bodies write x, y and their turn about z back (z and other turns of the object are replaced by
 //   the planar pose; the z position is kept).
-// - Angles and angular velocities are in degrees (per second), as in Unity; torques go to Box2D as they
-//   are. A collider belongs to the nearest enabled RigidBody2D on its object or a parent, else it is
-//   static.
+// - Angles and angular velocities are in degrees (per second), like the Transforms' Euler angles;
+//   torques go to Box2D as they are. A collider belongs to the nearest enabled RigidBody2D on its
+//   object or a parent, else it is static.
 // - Contacts and trigger overlaps are reported after the step to both objects (and to the object of
 //   the other's RigidBody2D when the collider sits on a child), exits first, then in object-id order:
 //   onCollisionEnter2D/Exit2D and onTriggerEnter2D/Stay2D/Exit2D. A collider that is switched off or
-//   destroyed leaves its pairs silently. As in Box2D (and Unity's defaults) a pair needs a dynamic body.
+//   destroyed leaves its pairs silently. A pair needs a dynamic body: two static or kinematic bodies
+//   never touch.
 // - HingeJoint2D joins this object's body (Box2D's body A) to `connectedBody` (body B; the world when
 //   unset). Its angle is the connected body's turn relative to this one since the joint was first made,
 //   and a positive motor speed turns the connected body counter-clockwise relative to this one (so a
 //   hinge to the world with a positive speed turns this body clockwise).
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,12 +30,11 @@
 class b2Body;
 class b2Fixture;
 class b2RevoluteJoint;
-class b2Shape;
-
 namespace ok {
 
 class Physics2D;
 class Collider2D;
+struct CollisionShape2D; // a collider's Box2D shape (physics2d.cpp)
 
 enum class RigidbodyType2D { Dynamic, Kinematic, Static };
 enum class ForceMode2D { Force, Impulse };
@@ -120,11 +119,12 @@ class Collider2D : public Component {
 
   protected:
     // The Box2D shape at this scale, placed at `centre` and turned by `angle` (radians) in the body frame.
-    virtual std::unique_ptr<b2Shape> makeShape(Vec2 scale, Vec2 centre, float angle) const = 0;
+    virtual CollisionShape2D makeShape(Vec2 scale, Vec2 centre, float angle) const = 0;
     void geometryChanged();
 
   private:
     friend class Physics2D;
+    template <class, class> friend class ContactTracker;
     bool trigger_ = false;
     Vec2 offset_;
     std::shared_ptr<PhysicsMaterial2D> material_;
@@ -144,7 +144,7 @@ class BoxCollider2D final : public Collider2D {
     void setSize(Vec2 size);
 
   protected:
-    std::unique_ptr<b2Shape> makeShape(Vec2 scale, Vec2 centre, float angle) const override;
+    CollisionShape2D makeShape(Vec2 scale, Vec2 centre, float angle) const override;
 
   private:
     Vec2 size_{1, 1};
@@ -156,7 +156,7 @@ class CircleCollider2D final : public Collider2D {
     void setRadius(float radius);
 
   protected:
-    std::unique_ptr<b2Shape> makeShape(Vec2 scale, Vec2 centre, float angle) const override;
+    CollisionShape2D makeShape(Vec2 scale, Vec2 centre, float angle) const override;
 
   private:
     float radius_ = 0.5f;
@@ -205,6 +205,7 @@ class HingeJoint2D final : public Component {
 
   private:
     friend class Physics2D;
+    template <class> friend class JointRegistry;
     void apply();
     void rebuild();
 
@@ -261,14 +262,7 @@ class Physics2D {
     friend class Collider2D;
     friend class HingeJoint2D;
     friend class AreaEffector2D;
-    struct World;
-    struct Touch {
-        Collider2D* first = nullptr;
-        Collider2D* second = nullptr;
-        bool trigger = false;
-        std::vector<Vec2> points;
-    };
-    using PairKey = std::pair<std::pair<uint64_t, uint64_t>, std::pair<uint64_t, uint64_t>>;
+    struct World; // the Box2D world, the touching pairs and the joints
 
     void add(RigidBody2D& body);
     void remove(RigidBody2D& body);
@@ -290,17 +284,12 @@ class Physics2D {
     void writeTransforms();
     void applyEffectors();
     void reportContacts();
-    std::map<PairKey, Touch> touchingPairs() const;
-    void forgetPairs(const Collider2D& collider);
 
     Scene& scene_;
     std::unique_ptr<World> world_;
     std::vector<RigidBody2D*> bodies_; // parents before children once sorted
     std::vector<Collider2D*> colliders_;
-    std::vector<HingeJoint2D*> joints_;
-    std::vector<HingeJoint2D*> allJoints_;
     std::vector<AreaEffector2D*> effectors_;
-    std::map<PairKey, Touch> touching_;
     uint64_t nextSerial_ = 1;
     bool structureDirty_ = true;
 };

@@ -29,7 +29,7 @@ std::filesystem::path defaultDataDir();
 // Throws StoreError when the path exists but is not a folder, or cannot be created.
 std::filesystem::path resolveDataDir(const std::optional<std::filesystem::path>& overrideDir);
 
-// One value per key, as in the engines the game was written for: writing a text over an integer
+// One value per key, whatever its type: writing a text over an integer
 // replaces it, and reading a key as the other type gives 0 or empty text.
 class Store {
   public:

@@ -68,7 +68,7 @@ struct ForceCase {
 
 class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceCase> {};
 
-TEST_P(ForceModeTest, OneStepChangesVelocityAsUnityDoes) {
+TEST_P(ForceModeTest, OneStepChangesVelocityByTheModesFactor) {
     auto [mode, factor] = GetParam();
     GameObject& o = ball("Ball", {0, 10, 0});
     auto& rb = *o.getComponent<RigidBody>();

@@ -1,0 +1,161 @@
+#pragma once
+// What the 3D and 2D physics keep alike, for physics.cpp and physics2d.cpp: which collider pairs touch
+// from one step to the next, the enter/stay/exit events that follow, handing those to the components
+// of both objects, and the joints a world knows of.
+#include <cstdint>
+#include <map>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/scene.hpp"
+
+namespace ok {
+
+enum class ContactPhase { Enter, Stay, Exit };
+
+// The Component callback of each phase for one kind of report; a missing one is not called.
+template <class Arg> struct ContactCallbacks {
+    using Call = void (Component::*)(Arg);
+    Call enter = nullptr;
+    Call stay = nullptr;
+    Call exit = nullptr;
+
+    Call of(ContactPhase phase) const {
+        switch (phase) {
+        case ContactPhase::Enter:
+            return enter;
+        case ContactPhase::Stay:
+            return stay;
+        case ContactPhase::Exit:
+            return exit;
+        }
+        return nullptr;
+    }
+};
+
+// Calls `call` on every live component of the collider's object, then on those of its body's object
+// when the collider sits on a child of it (the body is looked up after the first calls, which may
+// have changed it).
+template <class ColliderT, class Arg>
+void sendToObjects(ColliderT& to, void (Component::*call)(Arg), std::type_identity_t<Arg> arg) {
+    auto fn = [&](Component& component) { (component.*call)(arg); };
+    GameObject& own = to.gameObject();
+    own.forEachLiveComponent(fn);
+    auto* body = to.attachedRigidbody();
+    if (body && &body->gameObject() != &own) body->gameObject().forEachLiveComponent(fn);
+}
+
+// The touching pairs of one world. `Point` is what a collision report lists of each contact.
+template <class ColliderT, class Point> class ContactTracker {
+  public:
+    // A touching pair, the lower side of its key first.
+    struct Touch {
+        ColliderT* first = nullptr;
+        ColliderT* second = nullptr;
+        bool trigger = false;
+        std::vector<Point> points;
+    };
+    // A collider's side of a key: its object's id, then its registration number. Keys order the
+    // events, so that they come in the same order on every run.
+    using Side = std::pair<uint64_t, uint64_t>;
+    using Pairs = std::map<std::pair<Side, Side>, Touch>;
+    struct Event {
+        Touch touch;
+        ContactPhase phase;
+    };
+
+    // The entry of the pair (a, b) in `pairs`, made on first sight; `swapped` tells that b is first.
+    static Touch& record(Pairs& pairs, ColliderT& a, ColliderT& b, bool trigger, bool& swapped) {
+        Side ka{a.gameObject().id(), a.serial_};
+        Side kb{b.gameObject().id(), b.serial_};
+        swapped = kb < ka;
+        Touch& touch = pairs[swapped ? std::pair(kb, ka) : std::pair(ka, kb)];
+        touch.first = swapped ? &b : &a;
+        touch.second = swapped ? &a : &b;
+        touch.trigger = trigger;
+        return touch;
+    }
+
+    const Pairs& touching() const { return touching_; }
+
+    // A collider switched off or destroyed leaves its pairs silently: no exit is reported.
+    void forget(const ColliderT& collider) {
+        std::erase_if(touching_, [&collider](const auto& kv) {
+            return kv.second.first == &collider || kv.second.second == &collider;
+        });
+    }
+
+    // Moves on to this step's pairs. The events: exits first (they carry no points), then enters and
+    // stays, each in key order.
+    std::vector<Event> advance(Pairs now) {
+        std::vector<Event> events;
+        for (auto& [key, touch] : touching_)
+            if (!now.contains(key))
+                events.push_back({Touch{touch.first, touch.second, touch.trigger, {}}, ContactPhase::Exit});
+        for (auto& [key, touch] : now)
+            events.push_back({touch, touching_.contains(key) ? ContactPhase::Stay : ContactPhase::Enter});
+        touching_ = std::move(now);
+        return events;
+    }
+
+    // Both colliders are still registered: a callback may have switched one off, which then left
+    // its pairs silently.
+    static bool bothOn(const ColliderT& a, const ColliderT& b) { return a.physics_ && b.physics_; }
+
+    // Tells each event to the first side, then to the second while both are on. Triggers are told of
+    // the other collider; `collide(touch, phase)` makes and sends a collision's reports.
+    template <class Collide>
+    static void deliver(const std::vector<Event>& events, const ContactCallbacks<ColliderT&>& triggers,
+                        Collide collide) {
+        for (const auto& [touch, phase] : events) {
+            ColliderT& a = *touch.first;
+            ColliderT& b = *touch.second;
+            if (!bothOn(a, b)) continue;
+            if (!touch.trigger) {
+                collide(touch, phase);
+                continue;
+            }
+            sendToObjects(a, triggers.of(phase), b);
+            if (bothOn(a, b)) sendToObjects(b, triggers.of(phase), a);
+        }
+    }
+
+  private:
+    Pairs touching_;
+};
+
+// The joints of one world: every joint made in the scene, so that a destroyed body can be taken out of
+// the joints that name it, and the enabled ones, which the world joins.
+template <class Joint> class JointRegistry {
+  public:
+    void made(Joint& joint) { all_.push_back(&joint); }
+    void destroyed(Joint& joint) { std::erase(all_, &joint); }
+
+    template <class World> void add(Joint& joint, World& world) {
+        joint.physics_ = &world;
+        enabled_.push_back(&joint);
+    }
+    void remove(Joint& joint) {
+        std::erase(enabled_, &joint);
+        joint.physics_ = nullptr;
+    }
+    const std::vector<Joint*>& enabled() const { return enabled_; }
+
+    // A destroyed body: the joints that named it are joined to the world instead.
+    template <class Body> void forget(const Body& body) {
+        for (Joint* joint : all_)
+            if (joint->connected_ == &body) joint->setConnectedBody(nullptr);
+    }
+    // The world itself goes: no joint keeps a body of it.
+    void dropConnections() {
+        for (Joint* joint : all_)
+            joint->connected_ = nullptr;
+    }
+
+  private:
+    std::vector<Joint*> all_;
+    std::vector<Joint*> enabled_;
+};
+
+} // namespace ok
