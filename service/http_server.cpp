@@ -16,6 +16,8 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <optional>
@@ -32,7 +34,12 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 int default_worker_threads() {
-    return static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    // The cores this process may run on (a CPU mask set by taskset or a container counts).
+    cpu_set_t cpus;
+    int cores = sched_getaffinity(0, sizeof cpus, &cpus) == 0
+                    ? CPU_COUNT(&cpus)
+                    : static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(2, cores);
 }
 
 namespace {

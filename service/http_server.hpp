@@ -12,7 +12,8 @@
 
 namespace ok::service {
 
-// Worker threads by default: one per core (at least two, so one slow request never holds up all).
+// Worker threads by default: one per core this process may use (at least two, so one slow request
+// never holds up all).
 int default_worker_threads();
 
 struct HttpOptions {
