@@ -1,21 +1,40 @@
 #pragma once
+// The service's HTTP/1.1 front: one event-driven I/O thread keeps every connection (idle, slow or
+// busy) without a thread of its own, and a small pool of worker threads runs the requests, whose
+// storage calls block.
 
 #include "service/router.hpp"
 
-#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
-namespace httplib {
-class Server;
-}
-
 namespace ok::service {
+
+// Worker threads by default: one per core this process may use (at least two, so one slow request
+// never holds up all).
+int default_worker_threads();
 
 struct HttpOptions {
     std::string host = "127.0.0.1";
     int port = 8686; // 0: any free port
-    int threads = 64;
+    int threads = default_worker_threads();
+    // Connections one client address may hold open; more are answered 503 and closed.
+    int connections_per_address = 256;
+
+    // Request line and header fields together, in bytes, and the header field count.
+    std::size_t max_header_bytes = 8 * 1024;
+    int max_header_fields = 64;
+    std::size_t max_body_bytes = 16 * 1024;
+
+    // Deadlines counted from the first byte of a request's header, from the end of its header, and
+    // from the start of a reply: slow senders cannot stretch them a byte at a time.
+    std::chrono::milliseconds header_time{10'000};
+    std::chrono::milliseconds body_time{10'000};
+    std::chrono::milliseconds write_time{10'000};
+    // How long a kept-alive connection may wait for its next request.
+    std::chrono::milliseconds idle_time{15'000};
 };
 
 class HttpServer {
@@ -27,16 +46,14 @@ class HttpServer {
     int bind();
     // Serves until stop(); returns once the requests in flight have been answered.
     void serve();
-    // Stops accepting connections. Safe from any thread.
+    // Stops accepting connections and closes idle ones; requests already begun are finished and
+    // answered. Safe from any thread.
     void stop();
 
+    class Impl;
+
   private:
-    Router router_;
-    HttpOptions options_;
-    std::unique_ptr<httplib::Server> server_;
-    int listen_fd_ = -1;
-    std::atomic<bool> serving_{false};
-    std::atomic<bool> stop_requested_{false};
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace ok::service

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <iostream>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -25,6 +26,15 @@ void prepare_sqlite_folder(const std::string& url) {
     if (!folder.empty()) std::filesystem::create_directories(folder);
 }
 
+// Each open connection holds a descriptor; the usual soft limit of 1024 would cap the clients far
+// below what the server can keep.
+void raise_open_file_limit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
@@ -34,6 +44,7 @@ sigset_t stop_signals() {
 }
 
 int run(const Options& options) {
+    raise_open_file_limit();
     prepare_sqlite_folder(options.database);
     std::unique_ptr<Database> db = Database::open(options.database);
     SystemClock clock;
@@ -42,9 +53,15 @@ int run(const Options& options) {
     Service service(*db, clock, config);
     service.start();
 
-    HttpServer http(service, {options.host, options.port, options.threads});
+    HttpOptions http_options;
+    http_options.host = options.host;
+    http_options.port = options.port;
+    if (options.threads > 0) http_options.threads = options.threads;
+    http_options.connections_per_address = options.connections_per_address;
+    HttpServer http(service, http_options);
     int port = http.bind();
-    log::info("listening on " + options.host + ":" + std::to_string(port) + " with " + db->describe());
+    log::info("listening on " + options.host + ":" + std::to_string(port) + " with " + db->describe() + ", " +
+              std::to_string(http_options.threads) + " request threads");
     MaintenanceThread maintenance(service);
 
     // SIGTERM or SIGINT stops accepting connections; serve() returns once the requests in flight

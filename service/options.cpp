@@ -48,9 +48,13 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
     app.add_option("--log-level", level, "error, warn, info or debug")
         ->capture_default_str()
         ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
-    app.add_option("--threads", o.threads, "request worker threads")
-        ->capture_default_str()
+    app.add_option("--threads", o.threads,
+                   "threads that run requests (connections take none); default: one per core")
         ->check(CLI::Range(1, 1024));
+    app.add_option("--connections-per-address", o.connections_per_address,
+                   "connections one client address may hold open")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100000));
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -16,7 +16,8 @@ struct Options {
     std::string database; // "sqlite:PATH" or "postgresql://..."
     int seed_bots = 300;
     LogLevel log_level = LogLevel::info;
-    int threads = 64;
+    int threads = 0;                   // request worker threads; 0: one per core
+    int connections_per_address = 256; // open connections one client address may hold
 };
 
 // Options, or the exit code when the command line ends the program (help, or an error already

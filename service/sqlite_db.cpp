@@ -2,13 +2,28 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
 namespace ok::service {
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The longest a write waits for the database's lock, counted from its request: past it the request
+// is answered 503 at once rather than holding its worker while the lock stays taken elsewhere.
+constexpr std::chrono::milliseconds write_wait{300};
+// After a write timed out on the lock, new writes are refused at once for this long, so a held
+// lock costs each write nothing and leaves the workers to the reads.
+constexpr std::chrono::milliseconds refuse_after_stall{300};
+
+DbError lock_held() {
+    return DbError("SQLite: the database stays locked by another writer; the write gave up");
+}
 
 // SQL is written with PostgreSQL's "$N" placeholders; SQLite spells numbered parameters "?N".
 std::string sqlite_placeholders(std::string_view sql) {
@@ -33,7 +48,7 @@ class SqliteConnection final : public Connection {
             throw DbError("cannot open SQLite database " + path + ": " + message);
         }
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_handler(db_, &SqliteConnection::wait_when_busy, nullptr);
+        sqlite3_busy_handler(db_, &SqliteConnection::wait_when_busy, this);
         // WAL lets readers run beside the writer. NORMAL syncs only at checkpoints: a commit survives
         // a crash of the process (not a power cut) without an fsync of its own. Checkpoints run on
         // the database's own thread, never inside a commit. Small pages, because a write touches a
@@ -82,13 +97,21 @@ class SqliteConnection final : public Connection {
     }
     bool healthy() const override { return true; }
 
+    // Waits for other connections' locks end by this time point rather than after write_wait.
+    void wait_for_locks_until(SteadyClock::time_point deadline) { lock_deadline_ = deadline; }
+
   private:
     // Waits in short steps for another connection's lock: the library's own timeout sleeps up to
-    // 25 ms at a time, far longer than the locks here are held. Gives up after five seconds.
-    static int wait_when_busy(void*, int attempts) {
-        constexpr int step_us = 250;
-        if (attempts * step_us > 5'000'000) return 0;
-        std::this_thread::sleep_for(std::chrono::microseconds(step_us));
+    // 25 ms at a time, far longer than the locks here are held. Bounded in time, not in steps
+    // (a step's sleep may take much longer than asked).
+    static int wait_when_busy(void* self, int attempts) {
+        auto& c = *static_cast<SqliteConnection*>(self);
+        SteadyClock::time_point now = SteadyClock::now();
+        if (attempts == 0) c.wait_started_ = now;
+        SteadyClock::time_point deadline =
+            c.lock_deadline_ ? *c.lock_deadline_ : c.wait_started_ + write_wait;
+        if (now >= deadline) return 0;
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
         return 1;
     }
 
@@ -142,12 +165,16 @@ class SqliteConnection final : public Connection {
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    SteadyClock::time_point wait_started_;
+    std::optional<SteadyClock::time_point> lock_deadline_;
 };
 
 // SQLite takes one writer at a time. Rather than let request threads queue for the lock (and stall
 // each other whenever the holder is descheduled), one writer thread runs every write: it takes the
 // jobs waiting, runs each in its own savepoint, commits them together and only then answers them.
-// Checkpoints run on a second thread so their fsyncs never sit inside a commit.
+// Checkpoints run on a second thread so their fsyncs never sit inside a commit. A write waits for
+// the lock (queued or in its batch) at most write_wait, so a lock held by another process delays
+// writes briefly and never blocks the reads.
 class SqliteDatabase final : public Database {
   public:
     explicit SqliteDatabase(std::string path)
@@ -176,17 +203,28 @@ class SqliteDatabase final : public Database {
 
     void run_write(const Job& job) override {
         if (std::this_thread::get_id() == writer_.get_id()) throw DbError("write transactions do not nest");
-        PendingWrite pending{&job, nullptr};
+        SteadyClock::time_point now = SteadyClock::now();
         std::unique_lock lock(mutex_);
+        if (now < refuse_writes_until_) throw lock_held();
+        PendingWrite pending{&job, now + write_wait, nullptr};
         queue_.push_back(&pending);
         wake_.notify_all();
-        answered_.wait(lock, [&] { return pending.done; });
+        if (!answered_.wait_until(lock, pending.deadline, [&] { return pending.done; })) {
+            auto queued = std::find(queue_.begin(), queue_.end(), &pending);
+            if (queued != queue_.end()) {
+                queue_.erase(queued);
+                throw lock_held();
+            }
+            // Its batch is running, and gives up by the deadline of its oldest write.
+            answered_.wait(lock, [&] { return pending.done; });
+        }
         if (pending.error) std::rethrow_exception(pending.error);
     }
 
   private:
     struct PendingWrite {
         const Job* job;
+        SteadyClock::time_point deadline;
         std::exception_ptr error;
         bool done = false;
     };
@@ -212,6 +250,8 @@ class SqliteDatabase final : public Database {
 
     void commit_together(const std::vector<PendingWrite*>& batch) {
         SqliteConnection& c = *writer_connection_;
+        SteadyClock::time_point deadline = batch.front()->deadline; // the oldest write's
+        c.wait_for_locks_until(deadline);
         for (int attempt = 1;; ++attempt) {
             try {
                 std::lock_guard turn(write_turn_);
@@ -227,14 +267,22 @@ class SqliteDatabase final : public Database {
                 return;
             } catch (const DbError& e) {
                 rollback_quietly(c);
-                if (!e.retryable() || attempt == max_attempts) {
+                bool out_of_time = SteadyClock::now() >= deadline;
+                if (!e.retryable() || attempt == max_attempts || out_of_time) {
+                    if (e.retryable()) refuse_writes_for_a_while();
                     for (PendingWrite* w : batch)
-                        w->error = std::current_exception();
+                        w->error =
+                            out_of_time ? std::make_exception_ptr(lock_held()) : std::current_exception();
                     return;
                 }
             }
             back_off(attempt);
         }
+    }
+
+    void refuse_writes_for_a_while() {
+        std::lock_guard lock(mutex_);
+        refuse_writes_until_ = SteadyClock::now() + refuse_after_stall;
     }
 
     // A failing job is undone alone; the others of its batch still commit. A job alone in its
@@ -298,6 +346,7 @@ class SqliteDatabase final : public Database {
     std::condition_variable wake_;
     std::condition_variable answered_;
     std::vector<PendingWrite*> queue_;
+    SteadyClock::time_point refuse_writes_until_;
     bool stopping_ = false;
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_wake_;

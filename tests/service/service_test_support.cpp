@@ -167,10 +167,18 @@ std::string game_target(const std::string& endpoint,
     return t;
 }
 
-LiveService::LiveService(Database& db, ServiceConfig config)
+HttpOptions test_http_options() {
+    HttpOptions o;
+    o.host = "127.0.0.1";
+    o.port = 0;
+    o.threads = 8;
+    return o;
+}
+
+LiveService::LiveService(Database& db, ServiceConfig config, HttpOptions http)
     : service_(std::make_unique<Service>(db, clock, config)) {
     service_->start();
-    http_ = std::make_unique<HttpServer>(*service_, HttpOptions{"127.0.0.1", 0, 8});
+    http_ = std::make_unique<HttpServer>(*service_, std::move(http));
     port_ = http_->bind();
     serving_ = std::thread([this] { http_->serve(); });
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);

@@ -79,6 +79,8 @@ class TestDatabase {
 };
 
 ServiceConfig quiet_config();
+// The server's defaults with eight request threads on an ephemeral loopback port.
+HttpOptions test_http_options();
 
 struct HttpReply {
     int status = 0;
@@ -101,7 +103,8 @@ std::string game_target(const std::string& endpoint,
 // manual clock. The maintenance thread is not run; tests call maintain() when they want it.
 class LiveService {
   public:
-    explicit LiveService(Database& db, ServiceConfig config = quiet_config());
+    explicit LiveService(Database& db, ServiceConfig config = quiet_config(),
+                         HttpOptions http = test_http_options());
     ~LiveService();
 
     ManualClock clock{1'767'225'600}; // 2026-01-01 00:00 UTC
