@@ -8,7 +8,6 @@
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
-#include "players/Player_AI.hpp"
 #include "players/players.hpp"
 #include "presentation/presentation.hpp"
 

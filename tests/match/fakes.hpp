@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for screens of later parts of the game: components that register the operations the
+// Stand-ins for screens whose components are not in the scene: components that register the operations the
 // match controller reaches by name and count the calls.
 #include <map>
 #include <string>
