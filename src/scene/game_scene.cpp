@@ -1,4 +1,3 @@
-#include "match/MainScript.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 #include "scene/effects_scene.hpp"
@@ -17,7 +16,7 @@ constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", 
 // The whole game scene. Each area builds its own objects with its own scene values; this function only
 // fixes the order (what must exist before what) and connects the areas once everything is there.
 void buildGameScene(Scene& scene) {
-    MainScript& match = buildHud(scene); // "MainObj", "PluginDeposu", "ControlButtonsPanel" and the widgets
+    Match& match = buildHud(scene); // "MainObj", "PluginDeposu", "ControlButtonsPanel" and the widgets
     buildStadium(scene);
     buildPitch(scene);
     for (const char* name : kPlayers) {
@@ -26,7 +25,7 @@ void buildGameScene(Scene& scene) {
         buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
-    connectPitch(scene);
+    connectPitch(scene, &match);
     connectHud(scene);
 }
 

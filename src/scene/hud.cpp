@@ -357,7 +357,7 @@ void buildMenuPanels(Scene& scene, GameObject& root, MainScript& main) {
 
 } // namespace
 
-MainScript& buildHud(Scene& scene) {
+Match& buildHud(Scene& scene) {
     GameObject& mainObj = findOrCreate(scene, "MainObj");
     MainScript& main = mainObj.addComponent<MainScript>();
     main._timeScale = kTimeScale;

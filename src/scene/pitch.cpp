@@ -9,7 +9,6 @@
 #include "ball/ballStart.hpp"
 #include "ball/bugScript.hpp"
 #include "ball/goalScript.hpp"
-#include "match/MainScript.hpp"
 #include "platform/physics.hpp"
 #include "platform/renderer.hpp"
 
@@ -379,7 +378,7 @@ void buildPitch(Scene& scene) {
             scene.physics().ignoreCollision(*screen->gameObject().getComponent<Collider>(), *ball);
 }
 
-void connectPitch(Scene& scene) {
+void connectPitch(Scene& scene, Match* match) {
     if (GameObject* ball = scene.findAny("SoccerBall")) {
         if (auto* rules = ball->getComponent<ballStart>()) {
             rules->blue1 = scene.findAny("BluePlayer1");
@@ -388,10 +387,8 @@ void connectPitch(Scene& scene) {
             rules->red2 = scene.findAny("RedPlayer2");
         }
     }
-    GameObject* mainObj = scene.findAny("MainObj");
-    GameObject* guard = scene.findAny("bugControl");
-    if (mainObj && guard)
-        if (auto* g = guard->getComponent<bugScript>()) g->m = mainObj->getComponent<MainScript>();
+    if (GameObject* guard = scene.findAny("bugControl"))
+        if (auto* g = guard->getComponent<bugScript>()) g->m = match;
 }
 
 } // namespace ok

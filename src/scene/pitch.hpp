@@ -6,11 +6,13 @@
 
 namespace ok {
 
+class Match;
+
 // Builds the pitch objects. Call inside the scene's build batch.
 void buildPitch(Scene& scene);
 
 // Points the ball rules at the four players and the stuck-player guard at the match controller.
-// Call once the players ("BluePlayer1" ... "RedPlayer2") and "MainObj" exist.
-void connectPitch(Scene& scene);
+// Call once the players ("BluePlayer1" ... "RedPlayer2") exist.
+void connectPitch(Scene& scene, Match* match);
 
 } // namespace ok

@@ -24,7 +24,7 @@ struct PitchWorld : MatchWorld {
     RigidBody* body = nullptr;
 
     PitchWorld() {
-        build([](Scene& s) {
+        build([this](Scene& s) {
             buildPitch(s);
             // Players far out of the way, so only the pitch meets the ball.
             for (auto [name, z] : {std::pair{"BluePlayer1", -40.0f},
@@ -32,7 +32,7 @@ struct PitchWorld : MatchWorld {
                                    {"RedPlayer1", 40.0f},
                                    {"RedPlayer2", 41.0f}})
                 s.create(name).transform().setPosition({0, 0.36f, z});
-            connectPitch(s);
+            connectPitch(s, main);
         });
         ball = scene().find("SoccerBall");
         rules = ball->getComponent<ballStart>();
