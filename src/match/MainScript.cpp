@@ -154,8 +154,9 @@ void MainScript::update() {
 }
 
 // Catches the blue forward having got past the red one: every restart puts them back in order.
+// Computer matches are checked too: left alone, crossed forwards camp at the wrong goals for minutes.
 void MainScript::crossingCheck() {
-    if (!(_1player || _2players) || !blue2 || !red2) return;
+    if (!(_1player || _2players || _cpuvscpumode) || !blue2 || !red2) return;
     if (blue2->transform().position().z > red2->transform().position().z + kCrossingMargin) nextRoundforRed();
 }
 

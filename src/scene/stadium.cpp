@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/renderer.hpp"
+#include "presentation/CameraFollow.hpp"
 #include "presentation/DropShadow.hpp"
 #include "presentation/FPSDisplay.hpp"
 #include "presentation/carPatrol.hpp"
@@ -22,14 +24,17 @@ namespace {
 
 struct CameraSpot {
     const char* name;
-    Vec3 position;
+    Vec3 position; // at the middle of the pitch; the camera pans along z after the ball
     Vec3 euler;
     float fieldOfView;
+    float panLimit; // the farthest pan either way: the whole goal at that end then just fits in
 };
-// The side view the game opens with, a high wide one and a low close one.
-constexpr CameraSpot kSideCam{"SideCam", {13.2f, 5.0f, 0}, {9, -90, 0}, 45};
-constexpr CameraSpot kHighCam{"HighCam", {22, 10.5f, 0}, {24, -90, 0}, 46};
-constexpr CameraSpot kLowCam{"LowCam", {11.5f, 2.5f, 0}, {6, -90, 0}, 58};
+// The side view the game opens with, one from higher up and a low one. Each is close enough that a
+// standing player is over a sixth of a 16:9 frame's height; the frame then spans about 11.5 of the
+// pitch's 17.5 between the goals' backs, so the cameras follow the ball within their pan limits.
+constexpr CameraSpot kSideCam{"SideCam", {10, 3.6f, 0}, {7, -90, 0}, 34, 3.4f};
+constexpr CameraSpot kHighCam{"HighCam", {12, 7.2f, 0}, {21, -90, 0}, 25, 3.85f};
+constexpr CameraSpot kLowCam{"LowCam", {8, 1.7f, 0}, {-1, -90, 0}, 43, 3.2f};
 constexpr Color kSky = Color::rgb(0x5ec2ff);
 constexpr float kFogStart = 45;
 constexpr float kFogEnd = 230;
@@ -55,7 +60,8 @@ constexpr float kFarTrackWidth = 1.7f;
 // 8.74), so no gap shows at its edges.
 constexpr float kPitchInnerX = 2.1f;
 constexpr float kPitchEndZ = 8.6f;
-// No camera sees the ground nearer than x 8 (even shaken), nor farther than the fog beyond the skyline.
+// The cameras stand inside x 13 (even shaken) and see no ground behind them, nor farther than the fog
+// beyond the skyline.
 constexpr float kGrassNearX = 16;
 constexpr float kGrassFarX = -100;
 constexpr float kGrassLength = 240;
@@ -207,6 +213,11 @@ void buildCameras(Scene& scene, Stadium& out) {
     out.cam1 = &buildCamera(scene, rig, kSideCam, true);
     out.cam2 = &buildCamera(scene, rig, kHighCam, false);
     out.cam3 = &buildCamera(scene, rig, kLowCam, false);
+    // Before the shake's component, so the sound anchor lands where the camera is this frame.
+    auto& follow = rig.addComponent<CameraFollow>();
+    for (auto [camera, spot] :
+         {std::pair{out.cam1, &kSideCam}, std::pair{out.cam2, &kHighCam}, std::pair{out.cam3, &kLowCam}})
+        follow.views.push_back({camera, spot->position, spot->panLimit});
     GameObject& anchor = scene.create("soundSources");
     anchor.transform().setPosition(kSideCam.position);
     out.soundSource = &anchor;

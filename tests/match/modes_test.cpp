@@ -119,7 +119,7 @@ struct CrossingCase {
 
 struct Crossing : MatchScene, ::testing::WithParamInterface<CrossingCase> {};
 
-TEST_P(Crossing, BlueForwardPastTheRedOneRestartsOnlyInHumanMatches) {
+TEST_P(Crossing, BlueForwardPastTheRedOneRestartsInEveryMatchButPenalty) {
     const CrossingCase& c = GetParam();
     call(c.operation);
     frames(1);
@@ -133,9 +133,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrossingCase{"onePlayerPast", MainScriptOps::onePlayergo, 4.6f, true},
                       CrossingCase{"twoPlayersPast", MainScriptOps::twoPlayersgo, 4.6f, true},
                       CrossingCase{"withinMargin", MainScriptOps::twoPlayersgo, 4.4f, false},
-                      CrossingCase{"computerMatch", MainScriptOps::cpuvscpuPlayersgo, 6, false},
+                      CrossingCase{"computerMatchPast", MainScriptOps::cpuvscpuPlayersgo, 6, true},
+                      CrossingCase{"computerMatchWithinMargin", MainScriptOps::cpuvscpuPlayersgo, 4.4f,
+                                   false},
                       CrossingCase{"penalty", MainScriptOps::penaltyMode, 6, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Forwards that swapped ends in a computer match are put back, and both computer sides kick off again
+// instead of pressing on towards the wrong goals.
+TEST_F(MatchScene, CrossedForwardsOfAComputerMatchGoBackAndBothSidesKickOffAgain) {
+    call(MainScriptOps::cpuvscpuPlayersgo);
+    seconds(6); // both kick-offs are over
+    ASSERT_FALSE(ai().startWaitFlag);
+    ASSERT_FALSE(ai().startWaitFlag_);
+    object("BluePlayer2").transform().setPosition({0, 0.36f, 5});
+    object("RedPlayer2").transform().setPosition({0, 0.36f, -5});
+    frames(1);
+    EXPECT_NEAR(object("BluePlayer2").transform().position().z, -3, 1e-4);
+    EXPECT_NEAR(object("RedPlayer2").transform().position().z, 3, 1e-4);
+    EXPECT_TRUE(ai().startWaitFlag);
+    EXPECT_TRUE(ai().startWaitFlag_);
+    EXPECT_EQ(main().blueTeamScore + main().redTeamScore, 0);
+}
 
 TEST_F(MatchScene, OpeningTheSceneResetsTheModeKeysAndWritesFirstStartDefaults) {
     store.setInt("isMultiplayer_", 1);

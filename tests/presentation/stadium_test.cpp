@@ -356,6 +356,100 @@ TEST_F(CameraTest, SoundAnchorStaysOnTheDrawingCamera) {
     EXPECT_EQ(scene().find("Main Camera"), stadium.mainCamera) << "found by name whichever camera is chosen";
 }
 
+// ---- framing: the cameras follow the ball ----
+
+// Where a point lands on a 16:9 frame through a camera: -1 to 1 across and up.
+struct OnFrame {
+    float x, y;
+};
+OnFrame project(const GameObject& cameraObject, Vec3 point) {
+    const Transform& t = cameraObject.transform();
+    const Quat r = t.rotation();
+    const Vec3 rel = point - t.position();
+    const float depth = rel.dot(r * Vec3::forward());
+    const float halfHeight = std::tan(cameraObject.getComponent<Camera>()->fieldOfView * kDeg2Rad / 2);
+    return {rel.dot(r * Vec3::right()) / depth / (halfHeight * 16 / 9),
+            rel.dot(r * Vec3::up()) / depth / halfHeight};
+}
+
+// The pitch as the players and the goals stand on it (scene values of the pitch builder).
+constexpr float kStandingHeight = 1.16f; // a forward's head top, standing
+constexpr float kCrossbarHeight = 3.2f;
+constexpr float kBlueMouthZ = -7.49f, kBlueBackZ = -8.76f, kRedMouthZ = 7.38f, kRedBackZ = 8.65f;
+
+struct FollowTest : SceneTest {
+    Stadium stadium;
+    GameObject* ball = nullptr;
+
+    void SetUp() override {
+        build([this](Scene& s) {
+            stadium = buildStadium(s);
+            ball = &s.create("SoccerBall");
+            ball->transform().setPosition({0, 2.5f, 0});
+        });
+        frames(1, 1 / 60.0f);
+    }
+    std::vector<GameObject*> cameras() const { return {stadium.cam1, stadium.cam2, stadium.cam3}; }
+    // A sixth of the frame's height is a third of its -1 to 1 span.
+    float standingHeight(const GameObject* cam, float z) {
+        return project(*cam, {0, kStandingHeight, z}).y - project(*cam, {0, 0, z}).y;
+    }
+    void inView(const GameObject* cam, float z, float y) {
+        OnFrame p = project(*cam, {0, y, z});
+        EXPECT_LE(std::abs(p.x), 1) << "z " << z << " y " << y;
+        EXPECT_LE(std::abs(p.y), 1) << "z " << z << " y " << y;
+    }
+};
+
+TEST_F(FollowTest, EveryCameraShowsPlayersOverASixthOfTheFrameAndTheGoalPlayIsNear) {
+    for (GameObject* cam : cameras()) {
+        SCOPED_TRACE(cam->name());
+        seconds(6, 1 / 60.0f); // kick-off: the ball on the centre line
+        for (float z : {-3.0f, 3.0f}) {
+            EXPECT_GE(standingHeight(cam, z), 2.0f / 6) << "a forward on its spot at z " << z;
+            inView(cam, z, 0);
+            inView(cam, z, kStandingHeight);
+        }
+        EXPECT_GT(project(*cam, {0, 0, 0}).y, -0.9f) << "feet clear of the frame's bottom edge";
+
+        struct End {
+            float ballZ, mouthZ, backZ;
+        };
+        for (End end : {End{-12, kBlueMouthZ, kBlueBackZ}, End{12, kRedMouthZ, kRedBackZ}}) {
+            ball->transform().setPosition({0, 1, end.ballZ});
+            seconds(8, 1 / 60.0f);
+            for (float z : {end.mouthZ, end.backZ})
+                for (float y : {0.0f, kCrossbarHeight})
+                    inView(cam, z, y);
+            EXPECT_GE(standingHeight(cam, end.mouthZ + (end.ballZ < 0 ? 3 : -3)), 2.0f / 6);
+            // Panned no farther than the goal needs: the frame's edge stays within a metre behind the goal.
+            EXPECT_GT(std::abs(project(*cam, {0, 0, end.backZ + (end.ballZ < 0 ? -1.0f : 1.0f)}).x), 1);
+        }
+        ball->transform().setPosition({0, 2.5f, 0});
+    }
+}
+
+TEST_F(FollowTest, CamerasPanGentlyInGameTimeAndTheSoundAnchorComesAlong) {
+    auto panOf = [](const GameObject* cam) { return cam->transform().localPosition().z; };
+    ball->transform().setPosition({0, 1, 8});
+    frames(6, 1 / 60.0f); // 0.1 s
+    for (GameObject* cam : cameras()) {
+        EXPECT_GT(panOf(cam), 0) << cam->name();
+        EXPECT_LT(panOf(cam), 0.5f) << cam->name() << ": no jump after the ball";
+    }
+    float held = panOf(stadium.cam1);
+    engine->time().setTimeScale(0);
+    seconds(1, 1 / 60.0f);
+    EXPECT_EQ(panOf(stadium.cam1), held) << "a paused game holds the camera";
+    engine->time().setTimeScale(1);
+    seconds(1, 1 / 60.0f);
+    EXPECT_GT(panOf(stadium.cam1), held);
+    seconds(8, 1 / 60.0f);
+    for (GameObject* cam : cameras())
+        EXPECT_LT(panOf(cam), 8) << cam->name() << ": kept to its limit";
+    EXPECT_EQ(stadium.soundSource->transform().position(), stadium.cam1->transform().position());
+}
+
 // ---- the built stadium ----
 
 TEST_F(CameraTest, StadiumHasWhatTheGameLooksUp) {
