@@ -46,8 +46,9 @@ HttpServer::HttpServer(Service& service, HttpOptions options)
     });
 
     auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        Reply r =
-            router_.dispatch(req.method, req.target, req.remote_addr, [&req] { return form_fields(req); });
+        Reply r = router_.dispatch(
+            req.method, req.target, req.remote_addr, [&req] { return form_fields(req); },
+            req.get_header_value("X-Forwarded-For"));
         res.status = r.http_status;
         if (r.retry_after > 0) res.set_header("Retry-After", std::to_string(r.retry_after));
         res.set_header("Cache-Control", "no-store");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace ok::service {
 
@@ -17,6 +18,8 @@ struct Options {
     int seed_bots = 300;
     LogLevel log_level = LogLevel::info;
     int threads = 64;
+    // Proxies whose X-Forwarded-For header names the client, as canonical addresses.
+    std::vector<std::string> trusted_proxies;
 };
 
 // Options, or the exit code when the command line ends the program (help, or an error already
