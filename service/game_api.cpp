@@ -150,21 +150,21 @@ Reply GameApi::handle(std::string_view endpoint, const Params& params, const std
     }
 }
 
-Reply GameApi::open_game(const Params& p, Attempt& a) {
+Reply GameApi::open_game(const Params& p, Attempt& attempt) {
     const std::string& raw_key = p.text("phone_id", 32);
     const std::string& hash = p.hex32("hash");
     std::optional<AccountKey> key = parse_account_key(raw_key);
     if (!key)
         throw BadRequest(400, "bad_parameter",
                          "parameter 'phone_id' must be a device number or an account key");
-    a.admit({key->user_id, key->phone, hash});
+    attempt.admit({key->user_id, key->phone, hash});
     check_token(raw_key, hash);
     std::int64_t now = clock_.now();
     if (!key->user_id) {
         bool known = db_.read([&](Tx& tx) { return device_known(tx, key->phone); });
         if (known) return success();
-        if (!new_devices_per_address_.spend(a.client()))
-            throw over_budget(new_devices_per_address_, a.client(), "new devices from this address");
+        if (!new_devices_per_address_.spend(attempt.client()))
+            throw over_budget(new_devices_per_address_, attempt.client(), "new devices from this address");
         db_.write([&](Tx& tx) { record_device(tx, key->phone, now); });
         return success();
     }
@@ -173,12 +173,12 @@ Reply GameApi::open_game(const Params& p, Attempt& a) {
     return success();
 }
 
-Reply GameApi::save_name(const Params& p, Attempt& a) {
+Reply GameApi::save_name(const Params& p, Attempt& attempt) {
     const std::string& name = p.text("username", max_nickname_chars * 4);
     if (auto problem = nickname_problem(name))
         throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
     const std::string& hash = p.hex32("hash");
-    a.admit({std::nullopt, {}, hash});
+    attempt.admit({std::nullopt, {}, hash});
     auto [phone, holder] = db_.read([&](Tx& tx) {
         std::optional<std::string> device = device_of_token(tx, hash);
         if (!device) throw identity_refused("unknown_device", "this device has not announced itself");
@@ -188,7 +188,8 @@ Reply GameApi::save_name(const Params& p, Attempt& a) {
     // was just given gets the same account.
     if (holder && holder->phone == phone && !holder->confirmed) return success({{"user_id", holder->id}});
     if (holder) throw Refused{"name_taken", "this nickname is taken"};
-    spend_or_wait(new_accounts_per_device_, phone, new_accounts_per_address_, a.client(), "new accounts");
+    spend_or_wait(new_accounts_per_device_, phone, new_accounts_per_address_, attempt.client(),
+                  "new accounts");
     std::int64_t id = db_.write([&](Tx& tx) {
         if (name_taken(tx, name))
             throw Refused{"name_taken", "this nickname or one that looks the same is taken"};
@@ -200,11 +201,11 @@ Reply GameApi::save_name(const Params& p, Attempt& a) {
     return success({{"user_id", id}});
 }
 
-Reply GameApi::get_board(const Params& p, Attempt& a) {
+Reply GameApi::get_board(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::int64_t page = p.signed_digits("page", 9);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, {}, hash});
+    attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         authenticate(tx, id, nullptr, hash);
         Json users = Json::array();
@@ -218,11 +219,11 @@ Reply GameApi::get_board(const Params& p, Attempt& a) {
     });
 }
 
-Reply GameApi::get_my_info(const Params& p, Attempt& a) {
+Reply GameApi::get_my_info(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, phone, hash});
+    attempt.admit({id, phone, hash});
     std::int64_t cutoff = clock_.now() - rules_.leaver_seconds;
     auto info = [&] {
         return db_.read([&](Tx& tx) {
@@ -245,21 +246,21 @@ Reply GameApi::get_my_info(const Params& p, Attempt& a) {
     return success(members);
 }
 
-Reply GameApi::get_season_info(const Params& p, Attempt& a) {
+Reply GameApi::get_season_info(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, phone, hash});
+    attempt.admit({id, phone, hash});
     db_.read([&](Tx& tx) { authenticate(tx, id, &phone, hash); });
     Seasons::Info season = seasons_.current();
     return success({{"season", season.number}, {"days_left", season.days_left}});
 }
 
-Reply GameApi::penalty(const Params& p, Attempt& a) {
+Reply GameApi::penalty(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, phone, hash});
+    attempt.admit({id, phone, hash});
     db_.write([&](Tx& tx) {
         authenticate(tx, id, &phone, hash);
         apply_penalty(tx, lock_accounts(tx, {id}).at(0));
@@ -267,13 +268,13 @@ Reply GameApi::penalty(const Params& p, Attempt& a) {
     return success();
 }
 
-Reply GameApi::get_online_count(const Params& p, Attempt& a) {
+Reply GameApi::get_online_count(const Params& p, Attempt& attempt) {
     std::int64_t room = p.digits("room_id", 1);
     if (room < 1 || room > room_count)
         throw BadRequest(400, "bad_parameter", "parameter 'room_id' must be 1, 2 or 3");
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
-    a.admit({std::nullopt, phone, hash});
+    attempt.admit({std::nullopt, phone, hash});
     // The game sends the token of its account key once registered, of the bare device number before.
     db_.read([&](Tx& tx) {
         if (same_secret(request_token(phone), hash) && device_known(tx, phone)) return;
@@ -281,15 +282,15 @@ Reply GameApi::get_online_count(const Params& p, Attempt& a) {
             if (same_secret(request_token(a.key()), hash)) return;
         throw identity_refused("bad_token", "the token does not match this device");
     });
-    note_presence(static_cast<int>(room), phone, a.client(), clock_.now());
+    note_presence(static_cast<int>(room), phone, attempt.client(), clock_.now());
     return success({{"online_count", online_count(static_cast<int>(room))}});
 }
 
-Reply GameApi::get_users_near(const Params& p, Attempt& a) {
+Reply GameApi::get_users_near(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::int64_t limit = p.digits("score_limit", 9);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, {}, hash});
+    attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         Account me = authenticate(tx, id, nullptr, hash);
         Rows above = tx.query("SELECT id, name, score FROM accounts WHERE score >= $1 AND id <> $2 "
@@ -315,9 +316,9 @@ Reply GameApi::get_users_near(const Params& p, Attempt& a) {
     });
 }
 
-Reply GameApi::get_users_any(const Params& p, Attempt& a) {
+Reply GameApi::get_users_any(const Params& p, Attempt& attempt) {
     const std::string& hash = p.hex32("hash");
-    a.admit({std::nullopt, {}, hash});
+    attempt.admit({std::nullopt, {}, hash});
     return db_.read([&](Tx& tx) {
         std::optional<Account> me = find_account_by_token(tx, hash);
         if (!me && !device_of_token(tx, hash))
@@ -340,12 +341,12 @@ Reply GameApi::get_users_any(const Params& p, Attempt& a) {
     });
 }
 
-Reply GameApi::start_game(const Params& p, Attempt& a) {
+Reply GameApi::start_game(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::int64_t other = p.digits("other_user", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, phone, hash});
+    attempt.admit({id, phone, hash});
     std::int64_t now = clock_.now();
     bool spent = false; // a rerun of the transaction does not spend again
     std::int64_t match_id = db_.write([&](Tx& tx) {
@@ -357,7 +358,7 @@ Reply GameApi::start_game(const Params& p, Attempt& a) {
             return open->id;
         if (!spent) {
             spend_or_wait(match_starts_per_account_, std::to_string(id), match_starts_per_address_,
-                          a.client(), "match starts");
+                          attempt.client(), "match starts");
             spent = true;
         }
         // One open match an account: starting another leaves the open one.
@@ -367,12 +368,12 @@ Reply GameApi::start_game(const Params& p, Attempt& a) {
     return success({{"match_id", match_id}});
 }
 
-Reply GameApi::game_data(const Params& p, Attempt& a) {
+Reply GameApi::game_data(const Params& p, Attempt& attempt) {
     auto [id, other] = p.digit_pair("user_ids", id_digits);
     auto [own_goals, other_goals] = p.digit_pair("baskets", 3);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
-    a.admit({id, phone, hash});
+    attempt.admit({id, phone, hash});
     std::int64_t now = clock_.now();
     struct Outcome {
         std::optional<Refused> refused;

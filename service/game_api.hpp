@@ -71,17 +71,17 @@ class GameApi {
   private:
     class Attempt;
 
-    Reply open_game(const Params& p, Attempt& a);
-    Reply save_name(const Params& p, Attempt& a);
-    Reply get_board(const Params& p, Attempt& a);
-    Reply get_my_info(const Params& p, Attempt& a);
-    Reply get_season_info(const Params& p, Attempt& a);
-    Reply penalty(const Params& p, Attempt& a);
-    Reply get_online_count(const Params& p, Attempt& a);
-    Reply get_users_near(const Params& p, Attempt& a);
-    Reply get_users_any(const Params& p, Attempt& a);
-    Reply start_game(const Params& p, Attempt& a);
-    Reply game_data(const Params& p, Attempt& a);
+    Reply open_game(const Params& p, Attempt& attempt);
+    Reply save_name(const Params& p, Attempt& attempt);
+    Reply get_board(const Params& p, Attempt& attempt);
+    Reply get_my_info(const Params& p, Attempt& attempt);
+    Reply get_season_info(const Params& p, Attempt& attempt);
+    Reply penalty(const Params& p, Attempt& attempt);
+    Reply get_online_count(const Params& p, Attempt& attempt);
+    Reply get_users_near(const Params& p, Attempt& attempt);
+    Reply get_users_any(const Params& p, Attempt& attempt);
+    Reply start_game(const Params& p, Attempt& attempt);
+    Reply game_data(const Params& p, Attempt& attempt);
 
     std::int64_t online_count(int room);
     std::int64_t compute_online_count(int room, std::int64_t now);

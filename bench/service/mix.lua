@@ -9,6 +9,9 @@ local prefix = "/games/Orvand_Kettle/import/"
 local accounts = {}
 local starters = {}     -- accounts that start matches
 local reporters = {}    -- this thread's accounts with a match waiting for its result
+-- The warm-up run reports from the front of the list, the measured run from the back, so neither
+-- reports a match the other already settled.
+local warm_up = os.getenv("WARM_UP") == "1"
 local threads = {}
 local wrk_threads = 4
 -- Globals, so that done() can read them from each thread.
@@ -84,7 +87,7 @@ function request()
   local name = pick()
   local path, a
   if name == "gameData" and #reporters > 0 then
-    a = table.remove(reporters)
+    if warm_up then a = table.remove(reporters, 1) else a = table.remove(reporters) end
     local own, other = 5, math.random(0, 4)
     if math.random(2) == 1 then own, other = other, own end
     path = prefix .. "gameData&user_ids=" .. a.id .. "," .. a.opponent .. "&baskets=" .. own .. "," ..

@@ -498,8 +498,9 @@ TEST_F(Api, MalformedRequestsGetAClearJsonErrorAndA4xx) {
         EXPECT_EQ(r.body.value("code", ""), c.code);
         EXPECT_TRUE(r.body["error"].is_string());
         // Every error names its parameter, broken encodings too.
-        if (c.target.find("username=") != std::string::npos)
+        if (c.target.find("username=") != std::string::npos) {
             EXPECT_NE(r.body.value("error", "").find("'username'"), std::string::npos) << r.body.dump();
+        }
     }
     EXPECT_EQ(live().post(g + "getBoard&user_id=1&page=1&hash=" + t, "", "text/plain").status, 405);
     // Malformed input never counts as a guessed token.

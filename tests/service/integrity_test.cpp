@@ -63,7 +63,9 @@ TEST_F(Integrity, GuessesAtOneAccountFromManyAddressesAreSlowedThenRefused) {
     // A guess a second: after three free ones, each must wait twice as long as the last.
     for (int i = 0; i < 50; ++i) {
         HttpReply r = guess();
-        if (r.status == 429) EXPECT_GT(r.retry_after, 0);
+        if (r.status == 429) {
+            EXPECT_GT(r.retry_after, 0);
+        }
         live().clock.advance(1);
     }
     EXPECT_LE(checked, 8);
@@ -169,7 +171,9 @@ TEST_F(Integrity, OneDeviceCannotFloodAccountsNorOneAddressTheOnlineCount) {
     for (int i = 0; i < 200; ++i) {
         HttpReply r = live().game("saveName", {{"username", "Flood" + std::to_string(i)}, {"hash", token}});
         if (status_of(r) == 1) ++created;
-        if (r.status == 429) EXPECT_EQ(r.body["code"], "over_budget");
+        if (r.status == 429) {
+            EXPECT_EQ(r.body["code"], "over_budget");
+        }
     }
     EXPECT_EQ(created, 3);
 
