@@ -1,13 +1,14 @@
 -- A realistic request mix of the game against seeded accounts: logins, statistics, leaderboards,
 -- opponent searches, match starts and their results. ACCOUNTS names the file of "id phone token
 -- opponent" lines written by service_bench_seed. Results are reported for the matches the seeder
--- opened long enough ago to count (each reporter once, split between wrk's four threads); the
--- matches started here are left open. Requests come through a proxy the service trusts, four
+-- opened long enough ago to count (each reporter once, split between wrk's four threads); matches
+-- are started by other accounts, each once (its last match settled, as a player starts the next). Requests come through a proxy the service trusts, four
 -- accounts to a client address, as players behind their home connections.
 
 local prefix = "/games/Orvand_Kettle/import/"
 local accounts = {}
-local starters = {}     -- accounts that start matches
+local starters = {}     -- this thread's accounts that start a match, once each
+local all_starters = {} -- everyone's, once this thread's have all started
 local reporters = {}    -- this thread's accounts with a match waiting for its result
 -- The warm-up run reports from the front of the list, the measured run from the back, so neither
 -- reports a match the other already settled.
@@ -19,7 +20,7 @@ sent = {}               -- requests per endpoint
 replies = { 0, 0, 0 }   -- status 1, status 0, HTTP status other than 200
 
 local function load_accounts()
-  local n, paired = 0, 0
+  local n, paired, unpaired = 0, 0, 0
   for line in io.lines(os.getenv("ACCOUNTS")) do
     local id, phone, token, opponent = line:match("(%d+) (%d+) (%x+) (%d+)")
     local client = math.floor(n / 4)
@@ -28,7 +29,9 @@ local function load_accounts()
                                         math.floor(client / 256) % 256, client % 256) }
     accounts[#accounts + 1] = a
     if opponent == "0" then
-      starters[#starters + 1] = a
+      all_starters[#all_starters + 1] = a
+      if unpaired % wrk_threads == id_of_thread - 1 then starters[#starters + 1] = a end
+      unpaired = unpaired + 1
     else
       if paired % wrk_threads == id_of_thread - 1 then reporters[#reporters + 1] = a end
       paired = paired + 1
@@ -41,8 +44,13 @@ local function any_account()
   return accounts[math.random(#accounts)]
 end
 
-local function any_starter()
-  return starters[math.random(#starters)]
+local function next_from(list)
+  if warm_up then return table.remove(list, 1) end
+  return table.remove(list)
+end
+
+local function next_starter()
+  return next_from(starters) or all_starters[math.random(#all_starters)]
 end
 
 -- Weights of the mix, out of 100.
@@ -87,14 +95,14 @@ function request()
   local name = pick()
   local path, a
   if name == "gameData" and #reporters > 0 then
-    if warm_up then a = table.remove(reporters, 1) else a = table.remove(reporters) end
+    a = next_from(reporters)
     local own, other = 5, math.random(0, 4)
     if math.random(2) == 1 then own, other = other, own end
     path = prefix .. "gameData&user_ids=" .. a.id .. "," .. a.opponent .. "&baskets=" .. own .. "," ..
            other .. "&phone_id=" .. a.phone .. "&hash=" .. a.token
   elseif name == "startGame" or name == "gameData" then
     name = "startGame"
-    a = any_starter()
+    a = next_starter()
     local b = any_account()
     if a.id == b.id then b = accounts[(math.random(#accounts - 1) % #accounts) + 1] end
     path = prefix .. "startGame&user_id=" .. a.id .. "&other_user=" .. b.id .. "&phone_id=" .. a.phone ..

@@ -49,18 +49,17 @@ std::vector<Sampled> read_sample(const std::string& path) {
     return out;
 }
 
-// Gives every reporter of the sample one open match, replacing whatever it had.
+// Gives every reporter of the sample one open match and every other account none.
 void open_matches(Database& db, const std::string& sample) {
     std::int64_t now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     std::vector<Sampled> accounts = read_sample(sample);
     db.write([&](Tx& tx) {
-        for (const Sampled& a : accounts) {
-            if (a.opponent == 0) continue;
-            tx.query("DELETE FROM matches WHERE user_id = $1 AND state = 0", a.id);
-            record_match_start(tx, a.id, a.opponent, now - match_started_seconds_ago);
-        }
+        // A player starts a match once the last one is over: no starter has one open.
+        tx.query("DELETE FROM matches WHERE state = 0");
+        for (const Sampled& a : accounts)
+            if (a.opponent != 0) record_match_start(tx, a.id, a.opponent, now - match_started_seconds_ago);
     });
 }
 
