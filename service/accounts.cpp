@@ -58,8 +58,15 @@ std::optional<Account> find_account_by_token(Tx& tx, const std::string& token) {
 }
 
 std::optional<Account> find_account_by_name(Tx& tx, const std::string& name) {
-    static const std::string sql = select_accounts("name_key = $1");
+    // Older names have their first rule's key in name_key and the current one in name_fold; newer
+    // names have the current one in both.
+    static const std::string sql = select_accounts("name_fold = $1 OR name_key = $1 LIMIT 1");
     return first_account(tx.query(sql, name_key(name)));
+}
+
+bool name_taken(Tx& tx, const std::string& name) {
+    return find_account_by_name(tx, name) ||
+           !tx.query("SELECT 1 FROM accounts WHERE name_skeleton = $1 LIMIT 1", name_skeleton(name)).empty();
 }
 
 std::vector<Account> accounts_of_phone(Tx& tx, const std::string& phone) {
@@ -72,11 +79,13 @@ std::vector<Account> accounts_of_phone(Tx& tx, const std::string& phone) {
 
 std::int64_t create_account(Tx& tx, const NewAccount& a, std::int64_t now) {
     std::int64_t pos = ranking::enter(tx, a.score);
-    Rows r =
-        tx.query("INSERT INTO accounts (name, name_key, phone_id, is_bot, bot_room, score, score_pos, wins, "
-                 "losses, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10) RETURNING id",
-                 a.name, name_key(a.name), a.bot ? Value{} : Value{a.phone}, a.bot ? 1 : 0, a.bot_room,
-                 a.score, pos, a.wins, a.losses, now);
+    std::string key = name_key(a.name);
+    Rows r = tx.query(
+        "INSERT INTO accounts (name, name_key, name_fold, name_skeleton, phone_id, is_bot, bot_room, score, "
+        "score_pos, wins, losses, created_at) VALUES ($1, $2, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
+        "RETURNING id",
+        a.name, key, name_skeleton(a.name), a.bot ? Value{} : Value{a.phone}, a.bot ? 1 : 0, a.bot_room,
+        a.score, pos, a.wins, a.losses, now);
     std::int64_t id = r.at(0).integer(0);
     if (!a.bot) {
         Account created;

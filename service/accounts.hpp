@@ -44,9 +44,12 @@ std::optional<Account> find_account(Tx& tx, std::int64_t id);
 // Reads and row-locks accounts (ascending id, the service's lock order) for a change.
 std::vector<Account> lock_accounts(Tx& tx, std::vector<std::int64_t> ids);
 std::optional<Account> find_account_by_token(Tx& tx, const std::string& token);
+// The account whose name is this one regardless of letter case and compatibility forms.
 std::optional<Account> find_account_by_name(Tx& tx, const std::string& name);
+// Whether an account has this name, or one that looks the same.
+bool name_taken(Tx& tx, const std::string& name);
 std::vector<Account> accounts_of_phone(Tx& tx, const std::string& phone);
-// Creates the account (its name must be free) and returns its id.
+// Creates the account (its name must not be taken) and returns its id.
 std::int64_t create_account(Tx& tx, const NewAccount& account, std::int64_t now);
 void confirm_account(Tx& tx, std::int64_t id);
 

@@ -57,7 +57,7 @@ int Bots::seed(int target) {
         int created = 0;
         for (std::int64_t i = existing; i < target; ++i) {
             std::string name = make_name();
-            for (int attempt = 0; find_account_by_name(tx, name); ++attempt)
+            for (int attempt = 0; name_taken(tx, name); ++attempt)
                 name = attempt < name_attempts ? make_name()
                                                : make_name().substr(0, 10) + std::to_string(rng_() % 100000);
             NewAccount bot;

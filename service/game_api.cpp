@@ -14,7 +14,7 @@ namespace {
 
 constexpr int id_digits = 18;
 
-// A refusal the game sees as status 0. Identity refusals also count towards the address's limit.
+// A refusal the game sees as status 0. Identity refusals also count towards the limits on guessing.
 struct Refused {
     std::string code;
     std::string message;
@@ -25,9 +25,23 @@ Refused identity_refused(std::string code, std::string message) {
     return {std::move(code), std::move(message), true};
 }
 
-std::mt19937_64& rng() {
-    thread_local std::mt19937_64 generator{std::random_device{}()};
-    return generator;
+// A request turned away before its work is done: a 429 with Retry-After.
+struct TurnedAway {
+    std::string code;
+    std::string message;
+    std::int64_t retry_after = 1;
+};
+
+TurnedAway over_budget(Budget& budget, const std::string& key, const std::string& what) {
+    return {"over_budget", "too many " + what + " for now; wait", budget.retry_after(key)};
+}
+
+void spend_or_wait(Budget& device_budget, const std::string& device, Budget& address_budget,
+                   const std::string& address, const std::string& what) {
+    if (spend_both(device_budget, device, address_budget, address)) return;
+    TurnedAway by_device = over_budget(device_budget, device, what);
+    TurnedAway by_address = over_budget(address_budget, address, what);
+    throw by_device.retry_after >= by_address.retry_after ? by_device : by_address;
 }
 
 std::string phone_param(const Params& p) {
@@ -61,6 +75,31 @@ Json candidate_entries(const Rows& rows) {
 
 } // namespace
 
+// One request's identity check: turned away unchecked while its account, device or address must
+// wait, and its outcome counted once the request is answered.
+class GameApi::Attempt {
+  public:
+    Attempt(FailureLimiter& limiter, const std::string& client) : limiter_(limiter), client_(client) {}
+
+    void admit(Claim claim) {
+        if (std::int64_t wait = limiter_.wait_before_check(client_, claim); wait > 0)
+            throw TurnedAway{"too_many_failures", "too many refused identity checks; wait", wait};
+        claim_ = std::move(claim);
+    }
+    const std::string& client() const { return client_; }
+    void passed() {
+        if (claim_) limiter_.record_success(client_, *claim_);
+    }
+    void failed() {
+        if (claim_) limiter_.record_failure(client_, *claim_);
+    }
+
+  private:
+    FailureLimiter& limiter_;
+    const std::string& client_;
+    std::optional<Claim> claim_;
+};
+
 const std::array<GameApi::Endpoint, 11> GameApi::endpoints = {{
     {"openGame", &GameApi::open_game},
     {"saveName", &GameApi::save_name},
@@ -75,8 +114,16 @@ const std::array<GameApi::Endpoint, 11> GameApi::endpoints = {{
     {"gameData", &GameApi::game_data},
 }};
 
-GameApi::GameApi(Database& db, const Clock& clock, Seasons& seasons, FailureLimiter& limiter, GameRules rules)
-    : db_(db), clock_(clock), seasons_(seasons), limiter_(limiter), rules_(rules) {}
+GameApi::GameApi(Database& db, const Clock& clock, Random& random, Seasons& seasons, FailureLimiter& limiter,
+                 GameRules rules)
+    : db_(db), clock_(clock), random_(random), seasons_(seasons), limiter_(limiter), rules_(rules),
+      new_devices_per_address_(clock, rules.allowances.new_devices_per_address),
+      new_accounts_per_device_(clock, rules.allowances.new_accounts_per_device),
+      new_accounts_per_address_(clock, rules.allowances.new_accounts_per_address),
+      match_starts_per_account_(clock, rules.allowances.match_starts_per_account),
+      match_starts_per_address_(clock, rules.allowances.match_starts_per_address),
+      presence_per_device_(clock, rules.allowances.presence_per_device),
+      presence_per_address_(clock, rules.allowances.presence_per_address) {}
 
 bool GameApi::knows(std::string_view endpoint) const {
     return std::any_of(endpoints.begin(), endpoints.end(),
@@ -87,32 +134,38 @@ Reply GameApi::handle(std::string_view endpoint, const Params& params, const std
     auto it = std::find_if(endpoints.begin(), endpoints.end(),
                            [&](const Endpoint& e) { return e.name == endpoint; });
     if (it == endpoints.end()) return error_reply(404, "unknown_endpoint", "no such endpoint");
-    if (limiter_.blocked(client)) {
-        Reply r = error_reply(429, "too_many_failures", "too many refused requests from this address; wait");
-        r.retry_after = limiter_.retry_after(client);
-        return r;
-    }
     seasons_.catch_up();
+    Attempt attempt(limiter_, client);
     try {
-        return (this->*(it->handler))(params);
+        Reply reply = (this->*(it->handler))(params, attempt);
+        attempt.passed();
+        return reply;
     } catch (const Refused& r) {
-        if (r.identity) limiter_.record_failure(client);
+        r.identity ? attempt.failed() : attempt.passed();
         return refusal(r.code, r.message);
+    } catch (const TurnedAway& t) {
+        Reply r = error_reply(429, t.code, t.message);
+        r.retry_after = t.retry_after;
+        return r;
     }
 }
 
-Reply GameApi::open_game(const Params& p) {
+Reply GameApi::open_game(const Params& p, Attempt& attempt) {
     const std::string& raw_key = p.text("phone_id", 32);
     const std::string& hash = p.hex32("hash");
     std::optional<AccountKey> key = parse_account_key(raw_key);
     if (!key)
         throw BadRequest(400, "bad_parameter",
                          "parameter 'phone_id' must be a device number or an account key");
+    attempt.admit({key->user_id, key->phone, hash});
     check_token(raw_key, hash);
     std::int64_t now = clock_.now();
     if (!key->user_id) {
         bool known = db_.read([&](Tx& tx) { return device_known(tx, key->phone); });
-        if (!known) db_.write([&](Tx& tx) { record_device(tx, key->phone, now); });
+        if (known) return success();
+        if (!new_devices_per_address_.spend(attempt.client()))
+            throw over_budget(new_devices_per_address_, attempt.client(), "new devices from this address");
+        db_.write([&](Tx& tx) { record_device(tx, key->phone, now); });
         return success();
     }
     Account account = db_.read([&](Tx& tx) { return authenticate(tx, *key->user_id, &key->phone, hash); });
@@ -120,32 +173,39 @@ Reply GameApi::open_game(const Params& p) {
     return success();
 }
 
-Reply GameApi::save_name(const Params& p) {
+Reply GameApi::save_name(const Params& p, Attempt& attempt) {
     const std::string& name = p.text("username", max_nickname_chars * 4);
     if (auto problem = nickname_problem(name))
         throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({std::nullopt, {}, hash});
+    auto [phone, holder] = db_.read([&](Tx& tx) {
+        std::optional<std::string> device = device_of_token(tx, hash);
+        if (!device) throw identity_refused("unknown_device", "this device has not announced itself");
+        return std::make_pair(*device, find_account_by_name(tx, name));
+    });
+    // The game repeats a request whose reply was lost; the same device asking again for the name it
+    // was just given gets the same account.
+    if (holder && holder->phone == phone && !holder->confirmed) return success({{"user_id", holder->id}});
+    if (holder) throw Refused{"name_taken", "this nickname is taken"};
+    spend_or_wait(new_accounts_per_device_, phone, new_accounts_per_address_, attempt.client(),
+                  "new accounts");
     std::int64_t id = db_.write([&](Tx& tx) {
-        std::optional<std::string> phone = device_of_token(tx, hash);
-        if (!phone) throw identity_refused("unknown_device", "this device has not announced itself");
-        if (std::optional<Account> holder = find_account_by_name(tx, name)) {
-            // The game repeats a request whose reply was lost; the same device asking again for the
-            // name it was just given gets the same account.
-            if (holder->phone == *phone && !holder->confirmed) return holder->id;
-            throw Refused{"name_taken", "this nickname is taken"};
-        }
+        if (name_taken(tx, name))
+            throw Refused{"name_taken", "this nickname or one that looks the same is taken"};
         NewAccount account;
         account.name = name;
-        account.phone = *phone;
+        account.phone = phone;
         return create_account(tx, account, clock_.now());
     });
     return success({{"user_id", id}});
 }
 
-Reply GameApi::get_board(const Params& p) {
+Reply GameApi::get_board(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::int64_t page = p.signed_digits("page", 9);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         authenticate(tx, id, nullptr, hash);
         Json users = Json::array();
@@ -159,10 +219,11 @@ Reply GameApi::get_board(const Params& p) {
     });
 }
 
-Reply GameApi::get_my_info(const Params& p) {
+Reply GameApi::get_my_info(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, phone, hash});
     std::int64_t cutoff = clock_.now() - rules_.leaver_seconds;
     auto info = [&] {
         return db_.read([&](Tx& tx) {
@@ -185,19 +246,21 @@ Reply GameApi::get_my_info(const Params& p) {
     return success(members);
 }
 
-Reply GameApi::get_season_info(const Params& p) {
+Reply GameApi::get_season_info(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, phone, hash});
     db_.read([&](Tx& tx) { authenticate(tx, id, &phone, hash); });
     Seasons::Info season = seasons_.current();
     return success({{"season", season.number}, {"days_left", season.days_left}});
 }
 
-Reply GameApi::penalty(const Params& p) {
+Reply GameApi::penalty(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, phone, hash});
     db_.write([&](Tx& tx) {
         authenticate(tx, id, &phone, hash);
         apply_penalty(tx, lock_accounts(tx, {id}).at(0));
@@ -205,12 +268,13 @@ Reply GameApi::penalty(const Params& p) {
     return success();
 }
 
-Reply GameApi::get_online_count(const Params& p) {
+Reply GameApi::get_online_count(const Params& p, Attempt& attempt) {
     std::int64_t room = p.digits("room_id", 1);
     if (room < 1 || room > room_count)
         throw BadRequest(400, "bad_parameter", "parameter 'room_id' must be 1, 2 or 3");
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({std::nullopt, phone, hash});
     // The game sends the token of its account key once registered, of the bare device number before.
     db_.read([&](Tx& tx) {
         if (same_secret(request_token(phone), hash) && device_known(tx, phone)) return;
@@ -218,14 +282,15 @@ Reply GameApi::get_online_count(const Params& p) {
             if (same_secret(request_token(a.key()), hash)) return;
         throw identity_refused("bad_token", "the token does not match this device");
     });
-    note_presence(static_cast<int>(room), phone, clock_.now());
+    note_presence(static_cast<int>(room), phone, attempt.client(), clock_.now());
     return success({{"online_count", online_count(static_cast<int>(room))}});
 }
 
-Reply GameApi::get_users_near(const Params& p) {
+Reply GameApi::get_users_near(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::int64_t limit = p.digits("score_limit", 9);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         Account me = authenticate(tx, id, nullptr, hash);
         Rows above = tx.query("SELECT id, name, score FROM accounts WHERE score >= $1 AND id <> $2 "
@@ -246,13 +311,14 @@ Reply GameApi::get_users_near(const Params& p) {
         auto within_end = std::partition_point(nearest.begin(), nearest.end(), [&](const Row& r) {
             return std::abs(r.integer(2) - me.score) <= limit;
         });
-        std::shuffle(nearest.begin(), within_end, rng());
+        std::shuffle(nearest.begin(), within_end, random_);
         return success({{"users", candidate_entries(nearest)}});
     });
 }
 
-Reply GameApi::get_users_any(const Params& p) {
+Reply GameApi::get_users_any(const Params& p, Attempt& attempt) {
     const std::string& hash = p.hex32("hash");
+    attempt.admit({std::nullopt, {}, hash});
     return db_.read([&](Tx& tx) {
         std::optional<Account> me = find_account_by_token(tx, hash);
         if (!me && !device_of_token(tx, hash))
@@ -261,7 +327,7 @@ Reply GameApi::get_users_any(const Params& p) {
         Rows last = tx.query("SELECT MAX(id) FROM accounts");
         std::int64_t max_id = last.empty() || last[0].is_null(0) ? 0 : last[0].integer(0);
         std::int64_t start =
-            std::uniform_int_distribution<std::int64_t>(1, std::max<std::int64_t>(1, max_id))(rng());
+            std::uniform_int_distribution<std::int64_t>(1, std::max<std::int64_t>(1, max_id))(random_);
         Rows picked =
             tx.query("SELECT id, name, score FROM accounts WHERE id >= $1 AND id <> $2 ORDER BY id LIMIT $3",
                      start, self, candidate_list_size);
@@ -275,27 +341,39 @@ Reply GameApi::get_users_any(const Params& p) {
     });
 }
 
-Reply GameApi::start_game(const Params& p) {
+Reply GameApi::start_game(const Params& p, Attempt& attempt) {
     std::int64_t id = p.digits("user_id", id_digits);
     std::int64_t other = p.digits("other_user", id_digits);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, phone, hash});
     std::int64_t now = clock_.now();
+    bool spent = false; // a rerun of the transaction does not spend again
     std::int64_t match_id = db_.write([&](Tx& tx) {
         authenticate(tx, id, &phone, hash);
         if (other == id) throw Refused{"same_user", "a player cannot meet themselves"};
         if (!find_account(tx, other)) throw Refused{"unknown_opponent", "no such opponent"};
-        if (auto retry = open_match_since(tx, id, other, now - rules_.restart_seconds)) return retry->id;
+        std::optional<MatchRecord> open = open_match(tx, id);
+        if (open && open->opponent == other && open->started_at >= now - rules_.restart_seconds)
+            return open->id;
+        if (!spent) {
+            spend_or_wait(match_starts_per_account_, std::to_string(id), match_starts_per_address_,
+                          attempt.client(), "match starts");
+            spent = true;
+        }
+        // One open match an account: starting another leaves the open one.
+        if (open) mark_leaver(tx, id, now + 1);
         return record_match_start(tx, id, other, now);
     });
     return success({{"match_id", match_id}});
 }
 
-Reply GameApi::game_data(const Params& p) {
+Reply GameApi::game_data(const Params& p, Attempt& attempt) {
     auto [id, other] = p.digit_pair("user_ids", id_digits);
     auto [own_goals, other_goals] = p.digit_pair("baskets", 3);
     std::string phone = phone_param(p);
     const std::string& hash = p.hex32("hash");
+    attempt.admit({id, phone, hash});
     std::int64_t now = clock_.now();
     struct Outcome {
         std::optional<Refused> refused;
@@ -323,6 +401,10 @@ Reply GameApi::game_data(const Params& p) {
             mark_leaver(tx, id, now - rules_.leaver_seconds);
             return {Refused{"match_expired", "the match was left unreported for too long"}, {}};
         }
+        // The match stays open: a later report of it may still count, and an abandoned one ends
+        // as left.
+        if (now - match->started_at < rules_.min_match_seconds)
+            return {Refused{"too_soon", "no match can have been played since its start"}, {}};
         mark_reported(tx, id, match->id, own_goals, other_goals);
         bool won = own_goals > other_goals;
         settle(tx, won ? me : them, won ? them : me);
@@ -332,14 +414,15 @@ Reply GameApi::game_data(const Params& p) {
     return success(outcome.members);
 }
 
-void GameApi::note_presence(int room, const std::string& phone, std::int64_t now) {
+void GameApi::note_presence(int room, const std::string& phone, const std::string& client, std::int64_t now) {
     // Refreshing the mark at most once a minute keeps the count's reads from turning into writes.
     bool fresh = db_.read([&](Tx& tx) {
         Rows r =
             tx.query("SELECT last_seen FROM room_presence WHERE room = $1 AND phone_id = $2", room, phone);
         return !r.empty() && r[0].integer(0) > now - 60;
     });
-    if (fresh) return;
+    // Past its budget a device still gets the count; it is just not counted itself.
+    if (fresh || !spend_both(presence_per_device_, phone, presence_per_address_, client)) return;
     db_.write([&](Tx& tx) {
         tx.query("INSERT INTO room_presence (room, phone_id, last_seen) VALUES ($1, $2, $3) "
                  "ON CONFLICT (room, phone_id) DO UPDATE SET last_seen = excluded.last_seen",

@@ -67,7 +67,8 @@ int opponent_of(int team, std::int64_t round) {
     return ((2 * r - team) % circle + circle) % circle;
 }
 
-League::League(Database& db, const Clock& clock, LeagueRules rules) : db_(db), clock_(clock), rules_(rules) {}
+League::League(Database& db, const Clock& clock, LeagueRules rules)
+    : db_(db), clock_(clock), rules_(rules), sessions_per_address_(clock, rules.sessions_per_address) {}
 
 void League::start() {
     epoch_day_ = meta_init(db_, "league_epoch_day", clock_.now() / day_seconds);
@@ -80,10 +81,10 @@ bool League::knows(std::string_view action) const {
     return false;
 }
 
-Reply League::handle(std::string_view action, const Params& params) {
+Reply League::handle(std::string_view action, const Params& params, const std::string& client) {
     if (action == "countries") return countries_reply();
     if (action == "league") return table_reply();
-    if (action == "start_match") return start_match();
+    if (action == "start_match") return start_match(client);
     if (action == "now_playing") return now_playing(params);
     if (action == "my_matches") return my_matches(params);
     if (action == "send_score") return send_score(params);
@@ -156,13 +157,23 @@ Reply League::table_reply() {
     return {200, list};
 }
 
-Reply League::start_match() {
+Reply League::start_match(const std::string& client) {
+    if (!sessions_per_address_.spend(client)) {
+        Reply r = error_reply(429, "over_budget", "too many league sessions from this address for now; wait");
+        r.retry_after = sessions_per_address_.retry_after(client);
+        return r;
+    }
     std::string session = random_hex(16);
     // Only a digest is kept: the identifier is what entitles its holder to send a result.
-    db_.write([&](Tx& tx) {
-        tx.query("INSERT INTO league_sessions (digest, expires_at, used) VALUES ($1, $2, 0)",
-                 sha256_hex(session), clock_.now() + rules_.session_seconds);
-    });
+    try {
+        db_.write([&](Tx& tx) {
+            tx.query("INSERT INTO league_sessions (digest, expires_at, used) VALUES ($1, $2, 0)",
+                     sha256_hex(session), clock_.now() + rules_.session_seconds);
+        });
+    } catch (...) {
+        sessions_per_address_.give_back(client); // no session was made: a retry must not pay twice
+        throw;
+    }
     return {200, Json::array({session, rules_.session_seconds})};
 }
 
@@ -222,10 +233,8 @@ Reply League::send_score(const Params& p) {
     return {200, Json::array({"result saved", 1})};
 }
 
-void League::forget_old_sessions() {
-    db_.write([&](Tx& tx) {
-        tx.query("DELETE FROM league_sessions WHERE expires_at < $1", clock_.now() - day_seconds);
-    });
+void League::forget_expired_sessions() {
+    db_.write([&](Tx& tx) { tx.query("DELETE FROM league_sessions WHERE expires_at <= $1", clock_.now()); });
 }
 
 } // namespace ok::service

@@ -3,6 +3,7 @@
 // plays once a day at the same time), a table of results sent by players for their countries, and
 // single-use session identifiers for those results.
 
+#include "service/budget.hpp"
 #include "service/clock.hpp"
 #include "service/db.hpp"
 #include "service/params.hpp"
@@ -35,6 +36,9 @@ struct LeagueRules {
     std::int64_t kickoff_seconds = 18 * 3600; // after midnight UTC
     std::int64_t match_window_seconds = 2 * 3600;
     std::int64_t session_seconds = 2 * 3600;
+    // Sessions one address may take: a league match lasts a minute or more, so a family playing
+    // side by side stays inside it.
+    Allowance sessions_per_address{20, 60};
 };
 
 class League {
@@ -44,17 +48,17 @@ class League {
 
     bool knows(std::string_view action) const;
     // Answers "/export.php?<action>&..." (GET) and "/import.php?send_score" (POST, form fields in
-    // `params`). Throws BadRequest for malformed input.
-    Reply handle(std::string_view action, const Params& params);
+    // `params`) from the client at `client` (its address). Throws BadRequest for malformed input.
+    Reply handle(std::string_view action, const Params& params, const std::string& client);
 
     std::int64_t season() const;
-    // Removes sessions that expired long ago.
-    void forget_old_sessions();
+    // Removes expired sessions, used or not.
+    void forget_expired_sessions();
 
   private:
     Reply countries_reply() const;
     Reply table_reply();
-    Reply start_match();
+    Reply start_match(const std::string& client);
     Reply now_playing(const Params& p) const;
     Reply my_matches(const Params& p) const;
     Reply send_score(const Params& p);
@@ -66,6 +70,7 @@ class League {
     Database& db_;
     const Clock& clock_;
     LeagueRules rules_;
+    Budget sessions_per_address_;
     std::int64_t epoch_day_ = 0;
 };
 

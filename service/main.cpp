@@ -50,6 +50,7 @@ int run(const Options& options) {
     SystemClock clock;
     ServiceConfig config;
     config.seed_bots = options.seed_bots;
+    config.trusted_proxies = options.trusted_proxies;
     Service service(*db, clock, config);
     service.start();
 

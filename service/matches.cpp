@@ -45,6 +45,13 @@ std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int6
     return first_record(tx.query(sql, user, opponent, since));
 }
 
+std::optional<MatchRecord> open_match(Tx& tx, std::int64_t user) {
+    static const std::string sql = "SELECT " + std::string(match_columns) +
+                                   " FROM matches WHERE user_id = $1 AND state = 0 "
+                                   "ORDER BY started_at DESC, id DESC LIMIT 1";
+    return first_record(tx.query(sql, user));
+}
+
 std::optional<MatchRecord> last_report(Tx& tx, std::int64_t user) {
     static const std::string sql =
         "SELECT " + std::string(match_columns) +
@@ -70,6 +77,21 @@ void mark_leaver(Tx& tx, std::int64_t user, std::int64_t cutoff) {
                          "RETURNING id",
                          user, cutoff);
     if (!left.empty()) tx.query("UPDATE accounts SET penalty_pending = 1 WHERE id = $1", user);
+}
+
+void mark_all_leavers(Tx& tx, std::int64_t cutoff) {
+    tx.query("UPDATE accounts SET penalty_pending = 1 WHERE id IN "
+             "(SELECT user_id FROM matches WHERE state = 0 AND started_at < $1)",
+             cutoff);
+    tx.query("UPDATE matches SET state = 2 WHERE state = 0 AND started_at < $1", cutoff);
+}
+
+bool forget_settled_matches(Tx& tx, std::int64_t cutoff) {
+    // In slices, so the writer is never held up for long.
+    return !tx.query("DELETE FROM matches WHERE id IN (SELECT id FROM matches WHERE started_at < $1 AND "
+                     "state <> 0 LIMIT 2000) RETURNING id",
+                     cutoff)
+                .empty();
 }
 
 void apply_penalty(Tx& tx, const Account& account) {

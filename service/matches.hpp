@@ -27,6 +27,8 @@ std::int64_t record_match_start(Tx& tx, std::int64_t user, std::int64_t opponent
 // The newest open match of the player against the opponent started at or after `since`.
 std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int64_t opponent,
                                             std::int64_t since);
+// The player's open match, the newest when older data holds several.
+std::optional<MatchRecord> open_match(Tx& tx, std::int64_t user);
 // The match of the player's last accepted report.
 std::optional<MatchRecord> last_report(Tx& tx, std::int64_t user);
 void mark_reported(Tx& tx, std::int64_t user, std::int64_t match_id, std::int64_t own_goals,
@@ -36,6 +38,10 @@ void mark_reported(Tx& tx, std::int64_t user, std::int64_t match_id, std::int64_
 bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff);
 // Marks the player's open matches started before `cutoff` as left and flags the leaver penalty.
 void mark_leaver(Tx& tx, std::int64_t user, std::int64_t cutoff);
+// Marks every player's open matches started before `cutoff` as left and flags their penalties.
+void mark_all_leavers(Tx& tx, std::int64_t cutoff);
+// Deletes a slice of settled matches started before `cutoff`; false once none are left.
+bool forget_settled_matches(Tx& tx, std::int64_t cutoff);
 // Takes the leaver penalty from a flagged (and row-locked) account and clears the flag.
 void apply_penalty(Tx& tx, const Account& account);
 

@@ -1,5 +1,6 @@
 #include "service/options.hpp"
 
+#include "service/client_address.hpp"
 #include "service/params.hpp"
 
 #include <CLI/CLI.hpp>
@@ -55,6 +56,10 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
                    "connections one client address may hold open")
         ->capture_default_str()
         ->check(CLI::Range(1, 100000));
+    std::vector<std::string> proxies;
+    app.add_option("--trusted-proxy", proxies,
+                   "address of a proxy in front of the service whose X-Forwarded-For names the client "
+                   "(repeatable; default none: the header is ignored)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -63,6 +68,14 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
     if (!parse_listen(listen, o.host, o.port)) {
         std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
         return 2;
+    }
+    for (const std::string& proxy : proxies) {
+        std::optional<std::string> address = canonical_address(proxy);
+        if (!address) {
+            std::cerr << "--trusted-proxy: expected an IPv4 or IPv6 address, got '" << proxy << "'\n";
+            return 2;
+        }
+        o.trusted_proxies.push_back(*address);
     }
     if (o.database.empty()) o.database = default_database_url();
     o.log_level = *parse_log_level(level);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace ok::service {
 
@@ -18,6 +19,8 @@ struct Options {
     LogLevel log_level = LogLevel::info;
     int threads = 0;                   // request worker threads; 0: one per core
     int connections_per_address = 256; // open connections one client address may hold
+    // Proxies whose X-Forwarded-For header names the client, as canonical addresses.
+    std::vector<std::string> trusted_proxies;
 };
 
 // Options, or the exit code when the command line ends the program (help, or an error already

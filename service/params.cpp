@@ -18,7 +18,7 @@ BadRequest bad_parameter(std::string_view name, std::string_view what) {
 
 } // namespace
 
-std::string percent_decode(std::string_view raw) {
+std::string percent_decode(std::string_view raw, std::string_view what) {
     std::string out;
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -28,9 +28,11 @@ std::string percent_decode(std::string_view raw) {
         } else if (c == '%') {
             int hi = i + 1 < raw.size() ? hex_value(raw[i + 1]) : -1;
             int lo = i + 2 < raw.size() ? hex_value(raw[i + 2]) : -1;
-            if (hi < 0 || lo < 0) throw BadRequest(400, "bad_encoding", "broken percent-encoding");
+            if (hi < 0 || lo < 0)
+                throw BadRequest(400, "bad_encoding", std::string(what) + " has broken percent-encoding");
             char decoded = static_cast<char>(hi * 16 + lo);
-            if (decoded == '\0') throw BadRequest(400, "bad_encoding", "encoded NUL byte");
+            if (decoded == '\0')
+                throw BadRequest(400, "bad_encoding", std::string(what) + " has an encoded NUL byte");
             out += decoded;
             i += 2;
         } else {
@@ -42,15 +44,18 @@ std::string percent_decode(std::string_view raw) {
 
 Params Params::parse(std::string_view query) {
     Params params;
-    while (!query.empty()) {
+    for (int position = 1; !query.empty(); ++position) {
         std::size_t amp = query.find('&');
         std::string_view item = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
         if (item.empty()) continue;
         std::size_t eq = item.find('=');
-        std::string name = percent_decode(item.substr(0, eq));
-        std::string value =
-            eq == std::string_view::npos ? std::string{} : percent_decode(item.substr(eq + 1));
+        // A name that does not decode has no name to give: its position names it instead.
+        std::string name =
+            percent_decode(item.substr(0, eq), "the name of parameter " + std::to_string(position));
+        std::string value = eq == std::string_view::npos
+                                ? std::string{}
+                                : percent_decode(item.substr(eq + 1), "parameter '" + name + "'");
         if (params.has(name))
             throw BadRequest(400, "duplicate_parameter", "parameter '" + name + "' given twice");
         params.items_.emplace_back(std::move(name), std::move(value));

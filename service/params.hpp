@@ -25,8 +25,8 @@ class BadRequest : public std::runtime_error {
 };
 
 // Strict percent-decoding of a query value: "%" needs two hex digits, "+" is a space, and a decoded
-// NUL byte is refused.
-std::string percent_decode(std::string_view raw);
+// NUL byte is refused. `what` names the decoded text in the error ("parameter 'page'").
+std::string percent_decode(std::string_view raw, std::string_view what);
 
 class Params {
   public:

@@ -1,5 +1,6 @@
 #include "service/router.hpp"
 
+#include "service/client_address.hpp"
 #include "service/log.hpp"
 
 #include <chrono>
@@ -25,9 +26,10 @@ Reply unknown() {
 
 } // namespace
 
-Reply Router::dispatch(const std::string& method, const std::string& target, const std::string& client,
-                       const std::function<Params()>& form) {
+Reply Router::dispatch(const std::string& method, const std::string& target, const std::string& peer,
+                       const std::function<Params()>& form, std::string_view forwarded_for) {
     auto started = std::chrono::steady_clock::now();
+    const std::string client = client_address(peer, forwarded_for, service_.config().trusted_proxies);
     std::string name = "unknown";
     Reply reply;
     try {
@@ -78,12 +80,12 @@ Reply Router::route(const std::string& method, const std::string& target, const 
     if (path == "/export.php" && service_.league().knows(action) && action != "send_score") {
         name = action;
         if (method != "GET") return wrong_method();
-        return service_.league().handle(action, Params::parse(rest));
+        return service_.league().handle(action, Params::parse(rest), client);
     }
     if (path == "/import.php" && action == "send_score") {
         name = action;
         if (method != "POST") return wrong_method();
-        return service_.league().handle(action, form());
+        return service_.league().handle(action, form(), client);
     }
     return unknown();
 }

@@ -17,10 +17,11 @@ class Router {
   public:
     explicit Router(Service& service) : service_(service) {}
 
-    // `target` is the raw request target, undecoded. `form` reads a POST's fields when needed.
-    // Never throws: every failure becomes a reply.
-    Reply dispatch(const std::string& method, const std::string& target, const std::string& client,
-                   const std::function<Params()>& form);
+    // `target` is the raw request target, undecoded; `peer` the connection's remote address and
+    // `forwarded_for` its X-Forwarded-For header, read only when the peer is a trusted proxy.
+    // `form` reads a POST's fields when needed. Never throws: every failure becomes a reply.
+    Reply dispatch(const std::string& method, const std::string& target, const std::string& peer,
+                   const std::function<Params()>& form, std::string_view forwarded_for = {});
 
   private:
     Reply route(const std::string& method, const std::string& target, const std::string& client,

@@ -1,5 +1,8 @@
 #include "service/schema.hpp"
 
+#include "service/nickname.hpp"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,8 +12,22 @@ namespace {
 // Each migration is applied once, in order; a released migration is never edited, only followed.
 // "{id}" stands for each database's auto-numbered key; "{clustered}" stores a SQLite table inside its
 // primary key, so the rank's range sums read one b-tree.
-const std::vector<std::string_view> migrations = {
-    R"(
+struct Migration {
+    std::string_view sql;
+    // Work SQL cannot do, run after the statements in the same transaction.
+    void (*then)(Tx&) = nullptr;
+};
+
+// Names registered under the first, letter-case-only rule keep their rows, even where two of them
+// now fold or look alike: only new names are held to the new keys.
+void fold_existing_names(Tx& tx) {
+    for (const Row& r : tx.query("SELECT id, name FROM accounts"))
+        tx.query("UPDATE accounts SET name_fold = $1, name_skeleton = $2 WHERE id = $3", name_key(r.text(1)),
+                 name_skeleton(r.text(1)), r.integer(0));
+}
+
+const std::vector<Migration> migrations = {
+    {R"(
 CREATE TABLE meta (key TEXT PRIMARY KEY, value BIGINT NOT NULL);
 CREATE TABLE devices (
   phone_id TEXT PRIMARY KEY,
@@ -64,7 +81,15 @@ CREATE TABLE league_results (
   goals_for BIGINT NOT NULL, goals_against BIGINT NOT NULL, points BIGINT NOT NULL,
   PRIMARY KEY (season, team)
 );
+)"},
+    {R"(
+ALTER TABLE accounts ADD COLUMN name_fold TEXT;
+ALTER TABLE accounts ADD COLUMN name_skeleton TEXT;
+CREATE INDEX accounts_name_fold ON accounts (name_fold);
+CREATE INDEX accounts_name_skeleton ON accounts (name_skeleton);
+CREATE INDEX league_sessions_expiry ON league_sessions (expires_at);
 )",
+     &fold_existing_names},
 };
 
 std::string for_dialect(std::string_view text, Dialect dialect) {
@@ -87,15 +112,17 @@ int current_version(Tx& tx) {
 
 } // namespace
 
-void migrate(Database& db) {
+void migrate(Database& db, int up_to_version) {
     db.write([&](Tx& tx) {
         if (tx.dialect() == Dialect::postgresql) {
             // Instances starting together take turns; the loser finds the work done.
             tx.query("SELECT pg_advisory_xact_lock(7269001)");
         }
         tx.connection().run_script("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT PRIMARY KEY)");
-        for (int v = current_version(tx); v < static_cast<int>(migrations.size()); ++v) {
-            tx.connection().run_script(for_dialect(migrations[v], tx.dialect()));
+        int last = std::min(up_to_version, static_cast<int>(migrations.size()));
+        for (int v = current_version(tx); v < last; ++v) {
+            tx.connection().run_script(for_dialect(migrations[v].sql, tx.dialect()));
+            if (migrations[v].then) migrations[v].then(tx);
             tx.query("INSERT INTO schema_version (version) VALUES ($1)", v + 1);
         }
     });

@@ -1,6 +1,7 @@
 #include "service/service.hpp"
 
 #include "service/log.hpp"
+#include "service/matches.hpp"
 #include "service/schema.hpp"
 
 #include <random>
@@ -19,10 +20,10 @@ std::uint64_t seed_or_random(std::uint64_t seed) {
 } // namespace
 
 Service::Service(Database& db, const Clock& clock, ServiceConfig config)
-    : db_(db), clock_(clock), config_(config),
-      limiter_(clock, config.failure_burst, config.failure_drain_seconds),
-      seasons_(db, clock, config.season_seconds), game_(db, clock, seasons_, limiter_, config.game),
-      league_(db, clock, config.league), bots_(db, clock, seed_or_random(config.random_seed)) {}
+    : db_(db), clock_(clock), config_(config), random_(seed_or_random(config.random_seed)),
+      limiter_(clock, config.guesses), seasons_(db, clock, config.season_seconds),
+      game_(db, clock, random_, seasons_, limiter_, config.game), league_(db, clock, config.league),
+      bots_(db, clock, random_()) {}
 
 void Service::start() {
     migrate(db_);
@@ -43,12 +44,7 @@ void Service::maintain() {
             next_bot_match_ = now + config_.bot_match_seconds;
         }
         if (now >= next_cleanup_) {
-            league_.forget_old_sessions();
-            db_.write([&](Tx& tx) {
-                tx.query("DELETE FROM room_presence WHERE last_seen < $1", now - config_.game.online_seconds);
-                tx.query("DELETE FROM matches WHERE state <> 0 AND started_at < $1",
-                         now - match_history_seconds);
-            });
+            clean_up(now);
             next_cleanup_ = now + cleanup_seconds;
         }
     } catch (const DbError& e) {
@@ -56,17 +52,14 @@ void Service::maintain() {
     }
 }
 
-void Service::forget_settled_matches(std::int64_t before) {
-    // In slices, so the writer is never held up for long.
-    for (;;) {
-        bool more = db_.write([&](Tx& tx) {
-            return !tx.query(
-                          "DELETE FROM matches WHERE id IN (SELECT id FROM matches WHERE started_at < $1 AND "
-                          "state <> 0 LIMIT 2000) RETURNING id",
-                          before)
-                        .empty();
-        });
-        if (!more) return;
+void Service::clean_up(std::int64_t now) {
+    league_.forget_expired_sessions();
+    db_.write([&](Tx& tx) {
+        tx.query("DELETE FROM room_presence WHERE last_seen < $1", now - config_.game.online_seconds);
+        // Matches nobody reported are settled as the leaver rule says, so they too can be forgotten.
+        mark_all_leavers(tx, now - config_.game.leaver_seconds);
+    });
+    while (db_.write([&](Tx& tx) { return forget_settled_matches(tx, now - match_history_seconds); })) {
     }
 }
 

@@ -7,12 +7,15 @@
 #include "service/failure_limiter.hpp"
 #include "service/game_api.hpp"
 #include "service/league.hpp"
+#include "service/random.hpp"
 #include "service/seasons.hpp"
 
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace ok::service {
 
@@ -21,9 +24,9 @@ struct ServiceConfig {
     std::int64_t season_seconds = 28 * 86400;
     // Bots play one match among themselves this often.
     std::int64_t bot_match_seconds = 20;
-    // Refused identity checks an address may make in a burst, and how fast that allowance refills.
-    int failure_burst = 10;
-    std::int64_t failure_drain_seconds = 6;
+    GuessRules guesses;
+    // Peers whose X-Forwarded-For names the client (canonical addresses); none by default.
+    std::vector<std::string> trusted_proxies;
     std::uint64_t random_seed = 0; // 0: drawn at start
     GameRules game;
     LeagueRules league;
@@ -40,17 +43,19 @@ class Service {
     // Whether the database answers.
     bool healthy();
 
+    const ServiceConfig& config() const { return config_; }
     GameApi& game() { return game_; }
     League& league() { return league_; }
     Seasons& seasons() { return seasons_; }
     Bots& bots() { return bots_; }
 
   private:
-    void forget_settled_matches(std::int64_t before);
+    void clean_up(std::int64_t now);
 
     Database& db_;
     const Clock& clock_;
     ServiceConfig config_;
+    Random random_;
     FailureLimiter limiter_;
     Seasons seasons_;
     GameApi game_;

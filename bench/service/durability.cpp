@@ -1,5 +1,6 @@
 // Kills the service with SIGKILL in the middle of a stream of match results, restarts it, and checks
-// that every result it had acknowledged is stored.
+// that every result it had acknowledged is stored. The results are those of the matches the seeder
+// opened for the sample's reporters (service_bench_seed --open-matches), each reported once.
 
 #include "service/db.hpp"
 
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <random>
 #include <thread>
 
 using namespace ok::service;
@@ -25,7 +25,7 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Account {
-    std::string id, phone, token;
+    std::string id, phone, token, opponent;
 };
 
 pid_t start_service(const std::string& binary, const std::string& db, int port) {
@@ -51,29 +51,23 @@ bool wait_healthy(int port) {
 std::vector<Account> read_accounts(const std::string& path) {
     std::vector<Account> out;
     std::ifstream in(path);
-    for (Account a; in >> a.id >> a.phone >> a.token;)
-        out.push_back(a);
+    for (Account a; in >> a.id >> a.phone >> a.token >> a.opponent;)
+        if (a.opponent != "0") out.push_back(a);
     return out;
 }
 
-// Plays start-and-report pairs until the service stops answering; returns the acknowledged matches.
-void report_results(int port, const std::vector<Account>& accounts, unsigned seed, std::mutex& m,
-                    std::vector<std::int64_t>& acknowledged) {
+// Reports the results of this reporter's share of the open matches until the service stops
+// answering or the share is done.
+void report_results(int port, const std::vector<Account>& reporters, std::size_t first, std::size_t step,
+                    std::mutex& m, std::vector<std::int64_t>& acknowledged) {
     httplib::Client c("127.0.0.1", port);
     c.set_url_encode(false);
     c.set_tcp_nodelay(true);
     c.set_keep_alive(true);
-    std::mt19937 rng(seed);
     const std::string prefix = "/games/Orvand_Kettle/import/";
-    for (;;) {
-        const Account& a = accounts[rng() % accounts.size()];
-        const Account& b = accounts[rng() % accounts.size()];
-        if (a.id == b.id) continue;
-        auto started = c.Get((prefix + "startGame&user_id=" + a.id + "&other_user=" + b.id +
-                              "&phone_id=" + a.phone + "&hash=" + a.token)
-                                 .c_str());
-        if (!started) return;
-        auto reported = c.Get((prefix + "gameData&user_ids=" + a.id + "," + b.id +
+    for (std::size_t i = first; i < reporters.size(); i += step) {
+        const Account& a = reporters[i];
+        auto reported = c.Get((prefix + "gameData&user_ids=" + a.id + "," + a.opponent +
                                "&baskets=5,2&phone_id=" + a.phone + "&hash=" + a.token)
                                   .c_str());
         if (!reported) return;
@@ -94,7 +88,8 @@ int main(int argc, char** argv) {
     CLI::App app{"SIGKILL durability check of the service"};
     app.add_option("--service", binary, "path of orvand-service")->required();
     app.add_option("--db", db_url, "sqlite:PATH of a seeded database")->required();
-    app.add_option("--accounts", accounts_file, "'id phone token' lines from service_bench_seed")->required();
+    app.add_option("--accounts", accounts_file, "'id phone token opponent' lines from service_bench_seed")
+        ->required();
     app.add_option("--port", port, "loopback port");
     app.add_option("--seconds", seconds, "load time before the kill");
     app.add_option("--threads", threads, "concurrent reporters");
@@ -110,7 +105,10 @@ int main(int argc, char** argv) {
     std::vector<std::int64_t> acknowledged;
     std::vector<std::thread> reporters;
     for (int t = 0; t < threads; ++t)
-        reporters.emplace_back([&, t] { report_results(port, accounts, 1000 + t, m, acknowledged); });
+        reporters.emplace_back([&, t] {
+            report_results(port, accounts, static_cast<std::size_t>(t), static_cast<std::size_t>(threads), m,
+                           acknowledged);
+        });
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);

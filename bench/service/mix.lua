@@ -1,24 +1,56 @@
 -- A realistic request mix of the game against seeded accounts: logins, statistics, leaderboards,
--- opponent searches, match starts and their results. ACCOUNTS names the file of "id phone token"
--- lines written by service_bench_seed.
+-- opponent searches, match starts and their results. ACCOUNTS names the file of "id phone token
+-- opponent" lines written by service_bench_seed. Results are reported for the matches the seeder
+-- opened long enough ago to count (each reporter once, split between wrk's four threads); matches
+-- are started by other accounts, each once (its last match settled, as a player starts the next). Requests come through a proxy the service trusts, four
+-- accounts to a client address, as players behind their home connections.
 
 local prefix = "/games/Orvand_Kettle/import/"
 local accounts = {}
-local started = {}      -- pairs with a started match, reported a few requests later
+local starters = {}     -- this thread's accounts that start a match, once each
+local all_starters = {} -- everyone's, once this thread's have all started
+local reporters = {}    -- this thread's accounts with a match waiting for its result
+-- The warm-up run reports from the front of the list, the measured run from the back, so neither
+-- reports a match the other already settled.
+local warm_up = os.getenv("WARM_UP") == "1"
 local threads = {}
+local wrk_threads = 4
 -- Globals, so that done() can read them from each thread.
 sent = {}               -- requests per endpoint
 replies = { 0, 0, 0 }   -- status 1, status 0, HTTP status other than 200
 
 local function load_accounts()
+  local n, paired, unpaired = 0, 0, 0
   for line in io.lines(os.getenv("ACCOUNTS")) do
-    local id, phone, token = line:match("(%d+) (%d+) (%x+)")
-    accounts[#accounts + 1] = { id = id, phone = phone, token = token }
+    local id, phone, token, opponent = line:match("(%d+) (%d+) (%x+) (%d+)")
+    local client = math.floor(n / 4)
+    local a = { id = id, phone = phone, token = token, opponent = opponent,
+                address = string.format("10.%d.%d.%d", math.floor(client / 65536) % 256,
+                                        math.floor(client / 256) % 256, client % 256) }
+    accounts[#accounts + 1] = a
+    if opponent == "0" then
+      all_starters[#all_starters + 1] = a
+      if unpaired % wrk_threads == id_of_thread - 1 then starters[#starters + 1] = a end
+      unpaired = unpaired + 1
+    else
+      if paired % wrk_threads == id_of_thread - 1 then reporters[#reporters + 1] = a end
+      paired = paired + 1
+    end
+    n = n + 1
   end
 end
 
 local function any_account()
   return accounts[math.random(#accounts)]
+end
+
+local function next_from(list)
+  if warm_up then return table.remove(list, 1) end
+  return table.remove(list)
+end
+
+local function next_starter()
+  return next_from(starters) or all_starters[math.random(#all_starters)]
 end
 
 -- Weights of the mix, out of 100.
@@ -55,30 +87,32 @@ end
 
 function init(args)
   math.randomseed(os.time() + id * 7919)
+  id_of_thread = id
   load_accounts()
 end
 
 function request()
   local name = pick()
-  local path
-  if name == "gameData" and #started > 8 then
-    local pair = table.remove(started, 1)
+  local path, a
+  if name == "gameData" and #reporters > 0 then
+    a = next_from(reporters)
     local own, other = 5, math.random(0, 4)
     if math.random(2) == 1 then own, other = other, own end
-    path = prefix .. "gameData&user_ids=" .. pair[1].id .. "," .. pair[2].id .. "&baskets=" .. own .. "," ..
-           other .. "&phone_id=" .. pair[1].phone .. "&hash=" .. pair[1].token
+    path = prefix .. "gameData&user_ids=" .. a.id .. "," .. a.opponent .. "&baskets=" .. own .. "," ..
+           other .. "&phone_id=" .. a.phone .. "&hash=" .. a.token
   elseif name == "startGame" or name == "gameData" then
     name = "startGame"
-    local a, b = any_account(), any_account()
+    a = next_starter()
+    local b = any_account()
     if a.id == b.id then b = accounts[(math.random(#accounts - 1) % #accounts) + 1] end
-    started[#started + 1] = { a, b }
     path = prefix .. "startGame&user_id=" .. a.id .. "&other_user=" .. b.id .. "&phone_id=" .. a.phone ..
            "&hash=" .. a.token
   else
-    path = target(name, any_account())
+    a = any_account()
+    path = target(name, a)
   end
   sent[name] = (sent[name] or 0) + 1
-  return wrk.format("GET", path)
+  return wrk.format("GET", path, { ["X-Forwarded-For"] = a.address })
 end
 
 function response(status, headers, body)

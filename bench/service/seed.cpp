@@ -1,8 +1,12 @@
 // Fills a service database with registered accounts for the load benchmarks and writes a sample of
-// them ("id phone token" lines) for the load generator.
+// them ("id phone token opponent" lines) for the load generator. Every other sampled account is a
+// reporter: --open-matches starts a match for it against its opponent (the next line's account) far
+// enough in the past for its result to count, so a load can report results without waiting out a
+// real match. The other accounts start matches and leave opponent 0.
 
 #include "service/accounts.hpp"
 #include "service/db.hpp"
+#include "service/matches.hpp"
 #include "service/schema.hpp"
 #include "service/token.hpp"
 
@@ -30,19 +34,53 @@ std::int64_t realistic_score(std::mt19937_64& rng) {
                                   starting_score + 25 * static_cast<std::int64_t>(std::lround(steps(rng))));
 }
 
+constexpr std::int64_t match_started_seconds_ago = 10 * 60;
+
+struct Sampled {
+    std::int64_t id = 0, opponent = 0;
+};
+
+std::vector<Sampled> read_sample(const std::string& path) {
+    std::vector<Sampled> out;
+    std::ifstream in(path);
+    std::string phone, token;
+    for (Sampled s; in >> s.id >> phone >> token >> s.opponent;)
+        out.push_back(s);
+    return out;
+}
+
+// Gives every reporter of the sample one open match and every other account none.
+void open_matches(Database& db, const std::string& sample) {
+    std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::vector<Sampled> accounts = read_sample(sample);
+    db.write([&](Tx& tx) {
+        // A player starts a match once the last one is over: no starter has one open.
+        tx.query("DELETE FROM matches WHERE state = 0");
+        for (const Sampled& a : accounts)
+            if (a.opponent != 0) record_match_start(tx, a.id, a.opponent, now - match_started_seconds_ago);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string db_url, out;
+    std::string db_url, out, reopen;
     std::int64_t count = 100000, sample = 100000;
     std::uint64_t seed = 1;
     CLI::App app{"seed a service database with accounts for benchmarks"};
     app.add_option("--db", db_url, "sqlite:PATH or postgresql://...")->required();
     app.add_option("--accounts", count, "accounts to create");
     app.add_option("--sample", sample, "accounts written to --out");
-    app.add_option("--out", out, "file of 'id phone token' lines")->required();
+    app.add_option("--out", out, "file of 'id phone token opponent' lines");
     app.add_option("--seed", seed, "random seed");
+    app.add_option("--open-matches", reopen, "sample file whose reporters get an open match (no seeding)");
     CLI11_PARSE(app, argc, argv);
+    if (!reopen.empty()) {
+        open_matches(*Database::open(db_url), reopen);
+        return 0;
+    }
 
     auto started = std::chrono::steady_clock::now();
     auto db = Database::open(db_url);
@@ -69,9 +107,12 @@ int main(int argc, char** argv) {
     }
     std::shuffle(created.begin(), created.end(), rng);
     std::ofstream file(out);
-    for (std::int64_t i = 0; i < std::min<std::int64_t>(sample, created.size()); ++i) {
+    std::int64_t sampled = std::min<std::int64_t>(sample, created.size()) / 2 * 2;
+    for (std::int64_t i = 0; i < sampled; ++i) {
         const auto& [id, phone] = created[i];
-        file << id << ' ' << phone << ' ' << request_token(std::to_string(id) + "_" + phone) << '\n';
+        std::int64_t opponent = i % 2 == 0 ? created[i + 1].first : 0;
+        file << id << ' ' << phone << ' ' << request_token(std::to_string(id) + "_" + phone) << ' '
+             << opponent << '\n';
     }
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::cerr << "seeded " << count << " accounts in " << seconds << " s\n";

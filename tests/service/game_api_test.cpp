@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::int64_t minute = 60;
 constexpr std::int64_t day = 86400;
+// Long enough for a real match between its start and its report.
+constexpr std::int64_t match_length = minute;
 
 // "status" must be a JSON integer: the game's strict reader refuses "1" or 1.0.
 void expect_status(const HttpReply& r, int status) {
@@ -113,6 +115,7 @@ TEST_P(GameFlow, ResultCountsOncePerStartedMatch) {
 
     HttpReply started = live().start_game(a, b.id);
     expect_status(started, 1);
+    live().clock.advance(match_length);
     HttpReply report = live().game_data(a, b.id, 5, 2);
     expect_status(report, 1);
     EXPECT_EQ(integer(report.body, "score"), 1025);
@@ -130,6 +133,7 @@ TEST_P(GameFlow, ResultCountsOncePerStartedMatch) {
 
     // A given-up match is reported 0 to 5.
     expect_status(live().start_game(b, a.id), 1);
+    live().clock.advance(match_length);
     expect_status(live().game_data(b, a.id, 0, 5), 1);
     EXPECT_EQ(integer(live().my_info(b).body, "score"), 950);
     EXPECT_EQ(integer(live().my_info(a).body, "score"), 1050);
@@ -231,8 +235,8 @@ class LimitedApi : public Api {
   protected:
     static ServiceConfig limited() {
         ServiceConfig c = quiet_config();
-        c.failure_burst = 3;
-        c.failure_drain_seconds = 30;
+        c.guesses.address_burst = 3;
+        c.guesses.address_drain_seconds = 30;
         return c;
     }
     LimitedApi() : Api(limited()) {}
@@ -404,21 +408,27 @@ TEST_F(Api, BotsPlayMatchesAmongThemselves) {
     EXPECT_EQ(live().service().bots().seed(20), 0);
 }
 
-TEST_F(Api, MaintenanceForgetsOldSettledMatchesButNotOpenOnes) {
+TEST_F(Api, MaintenanceSettlesUnreportedMatchesAsLeftAndForgetsOldOnes) {
     Player a = live().register_player("Old");
     Player b = live().register_player("Timer");
     expect_status(live().start_game(a, b.id), 1);
+    live().clock.advance(match_length);
     expect_status(live().game_data(a, b.id, 5, 1), 1);
     expect_status(live().start_game(b, a.id), 1); // never reported
     auto matches = [&] {
-        return store_.get()->read(
-            [](Tx& tx) { return tx.query("SELECT COUNT(*) FROM matches").at(0).integer(0); });
+        return store_.get()->read([](Tx& tx) {
+            Rows r = tx.query("SELECT COUNT(*), (SELECT COUNT(*) FROM matches WHERE state = 0) FROM matches");
+            return std::make_pair(r.at(0).integer(0), r.at(0).integer(1));
+        });
     };
     live().service().maintain();
-    EXPECT_EQ(matches(), 2);
+    EXPECT_EQ(matches(), std::make_pair(std::int64_t{2}, std::int64_t{1}));
+    live().clock.advance(2 * 3600);
+    live().service().maintain();
+    EXPECT_EQ(matches(), std::make_pair(std::int64_t{2}, std::int64_t{0})); // left, not open
     live().clock.advance(8 * day);
     live().service().maintain();
-    EXPECT_EQ(matches(), 1);
+    EXPECT_EQ(matches().first, 0);
     EXPECT_EQ(integer(live().my_info(b).body, "user_status"), 1); // the left match still counts
 }
 
@@ -426,6 +436,7 @@ TEST_F(Api, ASeasonTurnShowsInSeasonInfoAndScores) {
     Player a = live().register_player("Winner");
     Player b = live().register_player("Loser");
     expect_status(live().start_game(a, b.id), 1);
+    live().clock.advance(match_length);
     expect_status(live().game_data(a, b.id, 5, 4), 1);
     live().clock.advance(28 * day + 3 * 3600);
     HttpReply season = live().game(
@@ -486,6 +497,10 @@ TEST_F(Api, MalformedRequestsGetAClearJsonErrorAndA4xx) {
         EXPECT_EQ(r.body["status"], 0);
         EXPECT_EQ(r.body.value("code", ""), c.code);
         EXPECT_TRUE(r.body["error"].is_string());
+        // Every error names its parameter, broken encodings too.
+        if (c.target.find("username=") != std::string::npos) {
+            EXPECT_NE(r.body.value("error", "").find("'username'"), std::string::npos) << r.body.dump();
+        }
     }
     EXPECT_EQ(live().post(g + "getBoard&user_id=1&page=1&hash=" + t, "", "text/plain").status, 405);
     // Malformed input never counts as a guessed token.
@@ -542,7 +557,7 @@ TEST_F(Api, TokensNeverReachTheLog) {
 TEST_F(Api, HealthAnswersWhileTheDatabaseDoes) {
     HttpReply r = live().get("/health");
     expect_status(r, 1);
-    EXPECT_EQ(schema_version(*store_.get()), 1);
+    EXPECT_EQ(schema_version(*store_.get()), 2);
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 
 #include "service/token.hpp"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -201,6 +204,20 @@ HttpReply reply_of(const httplib::Result& r) {
     HttpReply out;
     out.status = r->status;
     out.body = Json::parse(r->body, nullptr, false);
+    if (r->has_header("Retry-After")) out.retry_after = std::stoll(r->get_header_value("Retry-After"));
+    return out;
+}
+
+// The status, Retry-After and body of a whole HTTP/1.1 response read to the connection's end.
+HttpReply parse_response(const std::string& raw) {
+    HttpReply out;
+    std::size_t head_end = raw.find("\r\n\r\n");
+    if (raw.size() < 12 || head_end == std::string::npos) throw std::runtime_error("no HTTP response");
+    out.status = std::stoi(raw.substr(9, 3));
+    std::string head = raw.substr(0, head_end);
+    std::size_t at = head.find("\r\nRetry-After: ");
+    if (at != std::string::npos) out.retry_after = std::stoll(head.substr(at + 15));
+    out.body = Json::parse(raw.substr(head_end + 4), nullptr, false);
     return out;
 }
 
@@ -213,6 +230,33 @@ HttpReply LiveService::get(const std::string& target) {
 HttpReply LiveService::post(const std::string& target, const std::string& body,
                             const std::string& content_type) {
     return reply_of(client_->Post(target.c_str(), body, content_type.c_str()));
+}
+
+HttpReply LiveService::get_from(const std::string& source, const std::string& target,
+                                const std::vector<std::string>& headers) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) throw std::runtime_error("no socket");
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+    to.sin_port = htons(static_cast<std::uint16_t>(port_));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        throw std::runtime_error("cannot connect from " + source);
+    }
+    std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    for (const std::string& h : headers)
+        request += h + "\r\n";
+    request += "\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string raw;
+    char buffer[4096];
+    for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        raw.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return parse_response(raw);
 }
 
 std::string LiveService::next_phone() {

@@ -85,6 +85,7 @@ HttpOptions test_http_options();
 struct HttpReply {
     int status = 0;
     Json body;
+    std::int64_t retry_after = 0; // the Retry-After header, 0 without one
 };
 
 struct Player {
@@ -112,6 +113,10 @@ class LiveService {
     int port() const { return port_; }
 
     HttpReply get(const std::string& target);
+    // A GET on a connection of its own from `source` (any 127.0.0.0/8 address), with extra header
+    // lines ("Name: value").
+    HttpReply get_from(const std::string& source, const std::string& target,
+                       const std::vector<std::string>& headers = {});
     HttpReply post(const std::string& target, const std::string& body, const std::string& content_type);
     HttpReply game(const std::string& endpoint,
                    const std::vector<std::pair<std::string, std::string>>& params) {

@@ -97,7 +97,7 @@ class Storage : public ::testing::TestWithParam<Backend> {
 TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     std::int64_t id = add_account("Keeper");
     migrate(db());
-    EXPECT_EQ(schema_version(db()), 1);
+    EXPECT_EQ(schema_version(db()), 2);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
 }
 
@@ -241,12 +241,14 @@ TEST_P(Storage, LeagueSessionCountsOnceUnderConcurrentSubmissions) {
     ManualClock clock(1'000'000);
     League league(db(), clock, LeagueRules{});
     league.start();
-    std::string session = league.handle("start_match", Params::parse("")).body[0].get<std::string>();
+    std::string session =
+        league.handle("start_match", Params::parse(""), "127.0.0.1").body[0].get<std::string>();
     std::atomic<int> accepted{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 6; ++t)
         threads.emplace_back([&] {
-            Reply r = league.handle("send_score", Params::parse("team=TUR&score=1-2&sess_id=" + session));
+            Reply r = league.handle("send_score", Params::parse("team=TUR&score=1-2&sess_id=" + session),
+                                    "127.0.0.1");
             if (r.body[1] == 1) ++accepted;
         });
     for (auto& th : threads)

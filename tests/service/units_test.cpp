@@ -2,8 +2,11 @@
 // failure limiter and the command line.
 
 #include "service/accounts.hpp"
+#include "service/budget.hpp"
+#include "service/client_address.hpp"
 #include "service/failure_limiter.hpp"
 #include "service/league.hpp"
+#include "service/log.hpp"
 #include "service/nickname.hpp"
 #include "service/options.hpp"
 #include "service/params.hpp"
@@ -36,12 +39,20 @@ TEST(RequestToken, SameSecretComparesWholeValues) {
 }
 
 TEST(PercentDecode, DecodesTheGameEncodingAndRefusesBrokenEscapes) {
-    EXPECT_EQ(percent_decode("Ali%20Veli"), "Ali Veli");
-    EXPECT_EQ(percent_decode("a+b"), "a b");
-    EXPECT_EQ(percent_decode("x%26y%3Dz"), "x&y=z");
-    EXPECT_EQ(percent_decode("%C5%9F"), "\xC5\x9F");
-    for (const char* broken : {"%", "%2", "%zz", "abc%4", "%g1", "%00"})
-        EXPECT_THROW(percent_decode(broken), BadRequest) << broken;
+    const std::string what = "parameter 'username'";
+    EXPECT_EQ(percent_decode("Ali%20Veli", what), "Ali Veli");
+    EXPECT_EQ(percent_decode("a+b", what), "a b");
+    EXPECT_EQ(percent_decode("x%26y%3Dz", what), "x&y=z");
+    EXPECT_EQ(percent_decode("%C5%9F", what), "\xC5\x9F");
+    for (const char* broken : {"%", "%2", "%zz", "abc%4", "%g1", "%00"}) {
+        try {
+            percent_decode(broken, what);
+            ADD_FAILURE() << broken << " was decoded";
+        } catch (const BadRequest& e) {
+            EXPECT_EQ(e.code(), "bad_encoding");
+            EXPECT_NE(std::string(e.what()).find(what), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(Params, ParsesAndValidatesEachKindOfValue) {
@@ -132,6 +143,75 @@ TEST(Nickname, KeyFoldsLetterCaseAcrossScripts) {
     EXPECT_NE(name_key("ali"), name_key("alı"));             // dotless i is its own letter
 }
 
+TEST(Nickname, RefusesInvisibleReorderingUnassignedAndMisplacedCharacters) {
+    struct Case {
+        std::string name;
+        bool ok;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"ab\u200Bc", false, "zero-width space"},
+        {"\u202Eabc", false, "right-to-left override"},
+        {"\u2066abc\u2069", false, "bidirectional isolate"},
+        {"\uFEFFabc", false, "byte order mark"},
+        {"ab\u00ADc", false, "soft hyphen"},
+        {"ab\u2028c", false, "line separator"},
+        {"ab\xEF\xBF\xBF", false, "U+FFFF, a noncharacter"},
+        {"ab\u0378", false, "unassigned"},
+        {"ab\uE000", false, "private use"},
+        {"a\u00A0b", false, "no-break space"},
+        {"a\u3164b", false, "Hangul filler, default-ignorable"},
+        {"abc ", false, "trailing space"},
+        {" abc", false, "leading space"},
+        {"\u0301abc", false, "a mark with nothing under it"},
+        {"a\u0301\u0301", false, "the same mark twice"},
+        {"a\u0300\u0301\u0302\u0303", false, "a stack of four marks"},
+        {"Ali Veli", true, "inner space"},
+        {"Ayşe", true, "Turkish"},
+        {"Οδυσσεύς", true, "Greek with final sigma"},
+        {"Ґанна Қазақ", true, "Ukrainian and Kazakh letters"},
+        {"Ștefan", true, "Romanian"},
+        {"Nguyễn Thị", true, "Vietnamese"},
+        {"Nguye\u0302\u0303n", true, "Vietnamese, decomposed"},
+        {"ǅemal", true, "a digraph letter"},
+        {"किंग", true, "Devanagari vowel sign and nasal mark"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!nickname_problem(c.name).has_value(), c.ok) << c.why;
+}
+
+TEST(Nickname, KeysMatchAcrossCaseAndCompatibilityFormsInEveryScript) {
+    const std::pair<std::string, std::string> same[] = {
+        {"ΟΔΥΣΣΕΥΣ", "οδυσσευς"}, // final sigma
+        {"ΆΓΓΕΛΟΣ", "άγγελος"},   // accented capital
+        {"ҐАННА", "ґанна"},
+        {"ҚАЗАҚ", "қазақ"},
+        {"ȘTEFAN", "ștefan"},
+        {"NGUYỄN", "nguyễn"},
+        {"Nguye\u0302\u0303n", "nguyễn"}, // composed or not
+        {"ǄEMAL", "ǆemal"},
+        {"ǅemal", "ǆemal"},         // digraph in all three cases
+        {"ALİ", "ali"},             // Turkish dotted capital
+        {"ｋｅｔｔｌｅ", "kettle"}, // full-width forms
+        {"STRASSE", "straße"},
+    };
+    for (const auto& [a, b] : same)
+        EXPECT_EQ(name_key(a), name_key(b)) << a << " / " << b;
+    EXPECT_NE(name_key("ali"), name_key("alı")); // dotless i is its own letter
+}
+
+TEST(Nickname, SkeletonsMatchNamesThatOnlyLookAlike) {
+    const std::pair<std::string, std::string> alike[] = {
+        {"p\u0430ypal", "paypal"}, // Cyrillic а
+        {"PАYPAL", "paypal"},      // Cyrillic А, and another case
+        {"KettIeKing", "KettleKing"}, {"rnoon", "moon"}, {"b0b", "bob"},
+    };
+    for (const auto& [a, b] : alike)
+        EXPECT_EQ(name_skeleton(a), name_skeleton(b)) << a << " / " << b;
+    for (const auto& [a, b] : {std::pair<std::string, std::string>{"Ayşe", "Ayse"}, {"alpha", "bravo"}})
+        EXPECT_NE(name_skeleton(a), name_skeleton(b)) << a << " / " << b;
+}
+
 TEST(AccountKey, IsADeviceNumberOrIdUnderscoreDeviceNumber) {
     auto device = parse_account_key("123456");
     ASSERT_TRUE(device);
@@ -176,20 +256,128 @@ TEST(LeagueCalendar, CountriesHaveDistinctIocCodes) {
     EXPECT_EQ(country_index("XXX"), -1);
 }
 
-TEST(FailureLimiter, BlocksAfterABurstAndRecoversAsTheBucketDrains) {
+GuessRules address_only(int burst, std::int64_t drain) {
+    GuessRules r;
+    r.address_burst = burst;
+    r.address_drain_seconds = drain;
+    return r;
+}
+
+TEST(FailureLimiter, AnAddressOverItsBurstWaitsUntilTheBucketDrains) {
     ManualClock clock(1000);
-    FailureLimiter limiter(clock, 3, 10);
+    FailureLimiter limiter(clock, address_only(3, 10));
+    const Claim guess{std::nullopt, {}, "guess"};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(limiter.blocked("10.0.0.1"));
-        limiter.record_failure("10.0.0.1");
+        EXPECT_EQ(limiter.wait_before_check("10.0.0.1", guess), 0);
+        limiter.record_failure("10.0.0.1", guess);
     }
-    EXPECT_TRUE(limiter.blocked("10.0.0.1"));
-    EXPECT_FALSE(limiter.blocked("10.0.0.2"));
-    EXPECT_GT(limiter.retry_after("10.0.0.1"), 0);
+    EXPECT_GT(limiter.wait_before_check("10.0.0.1", guess), 0);
+    EXPECT_EQ(limiter.wait_before_check("10.0.0.2", guess), 0);
     clock.advance(10);
-    EXPECT_FALSE(limiter.blocked("10.0.0.1"));
-    limiter.record_failure("10.0.0.1");
-    EXPECT_TRUE(limiter.blocked("10.0.0.1"));
+    EXPECT_EQ(limiter.wait_before_check("10.0.0.1", guess), 0);
+    limiter.record_failure("10.0.0.1", guess);
+    EXPECT_GT(limiter.wait_before_check("10.0.0.1", guess), 0);
+}
+
+TEST(FailureLimiter, AFullAddressStillServesCredentialsThatPassedThere) {
+    ManualClock clock(1000);
+    FailureLimiter limiter(clock, address_only(3, 60));
+    const Claim honest{7, "123456", "t"}, other_account{8, {}, "t"};
+    limiter.record_failure("10.0.0.1", {std::nullopt, {}, "bad"});
+    limiter.record_success("10.0.0.1", honest);
+    for (int i = 0; i < 5; ++i)
+        limiter.record_failure("10.0.0.1", {std::nullopt, {}, "bad" + std::to_string(i)});
+    EXPECT_EQ(limiter.wait_before_check("10.0.0.1", honest), 0);
+    EXPECT_GT(limiter.wait_before_check("10.0.0.1", other_account), 0);
+    EXPECT_GT(limiter.wait_before_check("10.0.0.1", {std::nullopt, {}, "bad9"}), 0);
+}
+
+TEST(FailureLimiter, AnAccountsChecksWaitLongerAfterEachFailureThenLockFromAnyAddress) {
+    ManualClock clock(1000);
+    GuessRules rules = address_only(1000, 1);
+    FailureLimiter limiter(clock, rules);
+    const Claim target{42, {}, "t"};
+    auto from = [](int i) { return "10.0." + std::to_string(i) + ".1"; };
+    std::vector<std::int64_t> waits;
+    int i = 0;
+    for (; i < rules.lock_failures; ++i) {
+        std::int64_t wait = limiter.wait_before_check(from(i), target);
+        waits.push_back(wait);
+        clock.advance(wait);
+        limiter.record_failure(from(i), target);
+    }
+    // Three free tries, then 2, 4, 8, ... seconds between tries.
+    EXPECT_EQ(waits, (std::vector<std::int64_t>{0, 0, 0, 0, 2, 4, 8, 16, 32, 64}));
+    EXPECT_EQ(limiter.wait_before_check(from(99), target), rules.lock_seconds);
+    EXPECT_EQ(limiter.wait_before_check(from(99), {43, {}, "t"}), 0); // other accounts are not held up
+    clock.advance(rules.lock_seconds);
+    EXPECT_EQ(limiter.wait_before_check(from(99), target), 0);
+    limiter.record_failure(from(99), target); // one guess a lock from now on
+    EXPECT_EQ(limiter.wait_before_check(from(100), target), rules.lock_seconds);
+    clock.advance(rules.lock_seconds + rules.forget_seconds);
+    limiter.record_failure(from(101), target); // forgotten: a fresh start
+    EXPECT_EQ(limiter.wait_before_check(from(101), target), 0);
+}
+
+TEST(FailureLimiter, ADeviceNumberIsCountedLikeAnAccountAndLockedWithoutNamingIt) {
+    std::vector<std::string> lines;
+    log::set_sink([&](LogLevel, std::string_view line) { lines.emplace_back(line); });
+    ManualClock clock(1000);
+    GuessRules rules = address_only(1000, 1);
+    FailureLimiter limiter(clock, rules);
+    for (int i = 0; i < rules.lock_failures; ++i) {
+        clock.advance(100);
+        limiter.record_failure("10.0.0." + std::to_string(i), {std::int64_t{i}, "654321", "t"});
+    }
+    log::set_sink({});
+    EXPECT_GT(limiter.wait_before_check("10.9.9.9", {std::nullopt, "654321", "t"}), 0);
+    ASSERT_EQ(lines.size(), 1u); // one lock, logged once
+    EXPECT_EQ(lines[0].find("654321"), std::string::npos) << lines[0];
+}
+
+TEST(Budget, SpendsABurstThenOneUnitARefill) {
+    ManualClock clock(1000);
+    Budget budget(clock, {3, 60});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(budget.spend("a"));
+    EXPECT_FALSE(budget.spend("a"));
+    EXPECT_EQ(budget.retry_after("a"), 60);
+    EXPECT_TRUE(budget.spend("b"));
+    clock.advance(59);
+    EXPECT_FALSE(budget.spend("a"));
+    clock.advance(1);
+    EXPECT_TRUE(budget.spend("a"));
+    EXPECT_FALSE(budget.spend("a"));
+    // Both or neither: a unit taken from the first is given back when the second has none.
+    Budget other(clock, {1, 60});
+    EXPECT_TRUE(other.spend("x"));
+    EXPECT_FALSE(spend_both(budget, "c", other, "x"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(budget.spend("c"));
+}
+
+TEST(ClientAddress, ForwardedForCountsOnlyBehindATrustedProxy) {
+    const std::vector<std::string> proxies = {"10.0.0.1", "::1"};
+    struct Case {
+        std::string peer, forwarded, client;
+    };
+    const Case cases[] = {
+        {"192.0.2.7", "", "192.0.2.7"},
+        {"192.0.2.7", "198.51.100.1", "192.0.2.7"},             // not a proxy we trust: header ignored
+        {"10.0.0.1", "198.51.100.1", "198.51.100.1"},           // behind the proxy
+        {"10.0.0.1", "6.6.6.6, 198.51.100.1", "198.51.100.1"},  // the client's own entry is not believed
+        {"10.0.0.1", "198.51.100.1, 10.0.0.1", "198.51.100.1"}, // through the proxy twice
+        {"10.0.0.1", "junk", "10.0.0.1"},                       // a header the proxy did not write
+        {"10.0.0.1", "", "10.0.0.1"},
+        {"::ffff:10.0.0.1", " 198.51.100.2 ", "198.51.100.2"}, // IPv4 peer on an IPv6 socket
+        {"::1", "2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},  // IPv6 by its /64
+        {"2001:db8:1:2::9", "", "2001:db8:1:2::/64"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client_address(c.peer, c.forwarded, proxies), c.client) << c.peer << " / " << c.forwarded;
+    EXPECT_EQ(canonical_address("::FFFF:1.2.3.4"), "1.2.3.4");
+    EXPECT_FALSE(canonical_address("1.2.3"));
+    EXPECT_FALSE(canonical_address("host.example"));
 }
 
 TEST(Season, TurnMovesScoresHalfwayTowardsTheStart) {

@@ -1,0 +1,47 @@
+#pragma once
+// Allowances for writes that anyone can ask for: each key (an address, a device, an account) may
+// spend `burst` at once, and one more comes back every `refill_seconds`. Kept in memory, per
+// instance.
+
+#include "service/clock.hpp"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace ok::service {
+
+struct Allowance {
+    int burst = 1;
+    std::int64_t refill_seconds = 1;
+};
+
+class Budget {
+  public:
+    Budget(const Clock& clock, Allowance allowance);
+
+    // Spends one unit of the key's allowance when there is one left.
+    bool spend(const std::string& key);
+    // Returns a unit spent by a request that was then refused for another reason.
+    void give_back(const std::string& key);
+    // Seconds until the key has a unit again (0 when it has one now).
+    std::int64_t retry_after(const std::string& key);
+
+  private:
+    struct Spent {
+        std::int64_t units = 0;
+        std::int64_t updated = 0;
+    };
+    void refill(Spent& s, std::int64_t now) const;
+
+    const Clock& clock_;
+    Allowance allowance_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Spent> spent_;
+};
+
+// Spends from two budgets or from neither: a unit is taken only when both have one.
+bool spend_both(Budget& a, const std::string& key_a, Budget& b, const std::string& key_b);
+
+} // namespace ok::service
