@@ -96,7 +96,7 @@ class OnlineGame {
 
     void frame() {
         engine_.runFrame(delta);
-        if (http_.pendingCount() > 0) std::this_thread::sleep_for(std::chrono::microseconds(300));
+        if (http_.pendingCount() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     void run(double gameSeconds) {
         for (double t = 0; t < gameSeconds; t += delta)

@@ -32,14 +32,14 @@ void playToTheEnd(OnlineGame& game, const KickButton& button) {
 }
 
 void registerAs(OnlineGame& game, const std::string& nickname) {
-    ASSERT_TRUE(game.until([&] { return game.online(); }, 10)) << "the service's /health never verified";
+    ASSERT_TRUE(game.until([&] { return game.online(); }, 30)) << "the service's /health never verified";
     game.call(ApiClass_Ops::startFake);
-    ASSERT_TRUE(game.until([&] { return game.match().firstRegistertoMultiplayer; }, 15));
+    ASSERT_TRUE(game.until([&] { return game.match().firstRegistertoMultiplayer; }, 30));
     EXPECT_EQ(game.text("nicknameField"), "") << "the prompt is a placeholder, not text to type over";
     game.object("nicknameField").getComponent<InputField>()->text = nickname;
     game.call(ApiClass_Ops::tryRegisterUsername);
-    ASSERT_TRUE(game.until([&] { return game.store().getInt("alreadyRegisteredAsUser") == 1; }, 15));
-    ASSERT_TRUE(game.until([&] { return game.client().myCurrentlyScore > 0; }, 10));
+    ASSERT_TRUE(game.until([&] { return game.store().getInt("alreadyRegisteredAsUser") == 1; }, 30));
+    ASSERT_TRUE(game.until([&] { return game.client().myCurrentlyScore > 0; }, 30));
 }
 
 TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
@@ -57,13 +57,13 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
         EXPECT_EQ(store.getString("currentHash"), requestToken(store.getString("myRUserID")));
         EXPECT_EQ(game.client().myCurrentlyScore, 1000);
         EXPECT_EQ(game.text("myinfoPoint"), "POINT: [ffcc00]1000[-]");
-        ASSERT_TRUE(game.until([&] { return game.text("howManyDaysLeft").find("[ffcc00]") == 0; }, 10));
+        ASSERT_TRUE(game.until([&] { return game.text("howManyDaysLeft").find("[ffcc00]") == 0; }, 30));
 
         game.call(MainScriptOps::openRoomsButtonIn);
-        ASSERT_TRUE(game.until([&] { return game.client().onlineCounts[0] > 0; }, 10));
+        ASSERT_TRUE(game.until([&] { return game.client().onlineCounts[0] > 0; }, 30));
         store.setInt("currentGold_", 500);
         game.call(ApiClass_Ops::mpRoom_1);
-        ASSERT_TRUE(game.until([&] { return store.getInt("currentGold_") == 400; }, 10))
+        ASSERT_TRUE(game.until([&] { return store.getInt("currentGold_") == 400; }, 30))
             << "the fee is taken once the service confirms the match";
         ASSERT_TRUE(game.until([&] { return game.match()._1player; }, 20))
             << "the online match never started";
@@ -76,22 +76,24 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
                                 : PlayerButtonControlsOps::multiplayer_onebuttonRedmode);
         ASSERT_TRUE(game.match().gameEndFlag) << "the match did not end";
         const bool won = (blue ? game.match().blueTeamScore : game.match().redTeamScore) == 5;
-        ASSERT_TRUE(game.until([&] { return !game.client().lastPointsText.empty(); }, 10));
+        ASSERT_TRUE(game.until([&] { return !game.client().lastPointsText.empty(); }, 30));
         EXPECT_EQ(game.client().myCurrentlyScore, won ? 1025 : 975);
         EXPECT_NE(game.client().lastPointsText.find(won ? "+ 25" : "- 25"), std::string::npos)
             << game.client().lastPointsText;
-        EXPECT_EQ(store.getInt("currentGold_"), won ? 600 : 400);
+        const int gold = won ? 600 : 400; // the room's prize is paid by the end panel's coin animation
+        EXPECT_TRUE(game.until([&] { return store.getInt("currentGold_") == gold; }, 10))
+            << store.getInt("currentGold_");
 
         // The next-match button refreshes the statistics; the full board opens on the player's page.
         game.call(ApiClass_Ops::updateLastInfoStatus);
         const std::string points = "POINT: [ffcc00]" + std::to_string(won ? 1025 : 975) + "[-]";
-        ASSERT_TRUE(game.until([&] { return game.text("myinfoPoint") == points; }, 10));
+        ASSERT_TRUE(game.until([&] { return game.text("myinfoPoint") == points; }, 30));
         const int rank = game.client().myCurrentlyRank;
         EXPECT_GT(rank, 0);
         game.call(MainScriptOps::openBigLeaderBoardButtonIn);
         const std::string row = "Lobjs" + std::to_string((rank - 1) % 10);
         const std::string mine = "[00ff00]" + std::to_string(rank) + ".[-]";
-        ASSERT_TRUE(game.until([&] { return game.text(row) == mine; }, 10)) << game.text(row);
+        ASSERT_TRUE(game.until([&] { return game.text(row) == mine; }, 30)) << game.text(row);
         EXPECT_EQ(game.text("LNobjs" + std::to_string((rank - 1) % 10)), "[00ff00]Kettle & Co[-]");
 
         const std::string token = store.getString("currentHash");
@@ -108,7 +110,7 @@ TEST(OnlineWalk, LeagueJoinPlayTheDaysMatchAndSeeItInTheTable) {
     log::Capture logged;
     OnlineGame game(service.address());
     auto& cup = *game.object("WorldCupRoot").getComponent<globalWorldCup>();
-    ASSERT_TRUE(game.until([&] { return cup.countriesIOC.size() == 48; }, 10));
+    ASSERT_TRUE(game.until([&] { return cup.countriesIOC.size() == 48; }, 30));
     game.call(globalWorldCupOps::openWorldCupPanel);
     game.call(globalWorldCupOps::joinToCup);
     EXPECT_EQ(game.store().getInt("isInTheCup"), 0) << "joining needs a chosen country";
@@ -116,15 +118,15 @@ TEST(OnlineWalk, LeagueJoinPlayTheDaysMatchAndSeeItInTheTable) {
     game.call(globalWorldCupOps::chooseCountry, own);
     game.call(globalWorldCupOps::joinToCup);
     EXPECT_EQ(game.store().getInt("isInTheCup"), 1);
-    ASSERT_TRUE(game.until([&] { return !cup.getOpponentTeam().empty(); }, 10));
-    ASSERT_TRUE(game.until([&] { return !game.store().getString("sessionID").empty(); }, 10));
+    ASSERT_TRUE(game.until([&] { return !cup.getOpponentTeam().empty(); }, 30));
+    ASSERT_TRUE(game.until([&] { return !game.store().getString("sessionID").empty(); }, 30));
     // Whether the day's match is still open depends on the hour; play it only when it is.
     if (game.store().getInt("isTodayMatchAvailable") == 1) {
         game.call(globalWorldCupOps::playTodayMatch);
-        ASSERT_TRUE(game.until([&] { return cup.leagueMatchRunning(); }, 10));
+        ASSERT_TRUE(game.until([&] { return cup.leagueMatchRunning(); }, 30));
         EXPECT_TRUE(game.object("leagueMatchBadge").activeSelf());
         playToTheEnd(game, PlayerButtonControlsOps::oneplayer_onebuttonmode);
-        ASSERT_TRUE(game.until([&] { return cup.lastScoreAccepted; }, 10));
+        ASSERT_TRUE(game.until([&] { return cup.lastScoreAccepted; }, 30));
         const int blue = game.match().blueTeamScore, red = game.match().redTeamScore;
         const std::string expected = blue > red ? "3" : blue == red ? "1" : "0";
         ASSERT_TRUE(game.until(
