@@ -51,6 +51,7 @@ int run(const Options& options) {
     ServiceConfig config;
     config.seed_bots = options.seed_bots;
     config.trusted_proxies = options.trusted_proxies;
+    config.game.min_match_seconds = options.min_match_seconds;
     Service service(*db, clock, config);
     service.start();
 

@@ -56,6 +56,11 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
                    "connections one client address may hold open")
         ->capture_default_str()
         ->check(CLI::Range(1, 100000));
+    app.add_option("--min-match-seconds", o.min_match_seconds,
+                   "a result reported sooner after its match started does not count (the game's fastest "
+                   "real matches take longer)")
+        ->capture_default_str()
+        ->check(CLI::Range(0, 3600));
     std::vector<std::string> proxies;
     app.add_option("--trusted-proxy", proxies,
                    "address of a proxy in front of the service whose X-Forwarded-For names the client "

@@ -19,6 +19,8 @@ struct Options {
     LogLevel log_level = LogLevel::info;
     int threads = 0;                   // request worker threads; 0: one per core
     int connections_per_address = 256; // open connections one client address may hold
+    // A result reported sooner than this after its match started does not count.
+    int min_match_seconds = 15;
     // Proxies whose X-Forwarded-For header names the client, as canonical addresses.
     std::vector<std::string> trusted_proxies;
 };

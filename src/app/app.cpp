@@ -45,8 +45,11 @@ int runGame(const Options& options, Store& store) {
     Audio audio;
     if (!options.headless) audio.openDevice();
     registerSounds(audio);
-    HttpClient http;
+    // The online client's own budget (30 s of game time an attempt, frozen while paused) decides when
+    // a request has waited too long; the transfer limit only keeps a forgotten request from living on.
+    HttpClient http(HttpOptions{std::chrono::minutes(10)});
     Engine engine(options.seed);
+    engine.setServiceAddress(options.service);
     engine.setStore(&store);
     engine.setAudio(&audio);
     engine.setHttp(&http);

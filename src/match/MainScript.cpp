@@ -100,6 +100,7 @@ void MainScript::awake() {
     for (auto [name, fn] : kOperations)
         defineOperation(name, fn);
     defineOperation(MainScriptOps::MultiEnds_InFunction, &MainScript::MultiEnds_InFunction);
+    defineOnlinePanelOperations();
 
     defineRoutine(MainScriptRoutines::startInit, &MainScript::startInit);
     defineRoutine(MainScriptRoutines::panelDeaktif, &MainScript::panelDeaktif);

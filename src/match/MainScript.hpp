@@ -49,7 +49,6 @@ struct MainScriptFlags {
     bool goalWidgetEnable = false;
     bool stoppedFlag = false;
     bool canClickBack = true;
-    bool escCanClickable = true;
     std::string weatherStatus_;
 
     // ---- Panel flags (menus, online, tournament, gold) ----
@@ -66,10 +65,8 @@ struct MainScriptFlags {
     bool firstconnectionErrorOpenFlag = false;
     bool serverErrorOccurred = false;
     bool joinRoomFlag = false;
-    bool inMultiOppSearching = false;
     bool inBigLeaderBoardFlag = false;
     bool areyousureexitPanel = false;
-    bool firstRegistertoMultiplayer = false;
     bool inClickGoldOpenFlag = false;
     bool insufficientGoldFormOpenFlag = false;
     bool insufficientGoldOpenFlag = false;
@@ -85,7 +82,6 @@ struct MainScriptFlags {
     bool escapeButtonStatusEnabled = true;
     bool canClaimGold = true;
     bool multiRematchSpamFlag = true;
-    bool mpRoomEnterSpamFlag = true;
 };
 
 class MainScript : public Match, public MainScriptFlags {
@@ -183,6 +179,29 @@ class MainScript : public Match, public MainScriptFlags {
     void MultiEnds_OutFunction();
     void quitInMultiplayerGame();
 
+    // ---- Online panels ----
+    void serverErrorOccurredFirstIn();
+    void serverErrorOccurredFirstOut();
+    void firstconnectionErrorFirstIn();
+    void firstconnectionErrorFirstOut();
+    void MuliplayerMenuIn();
+    void MuliplayerMenuOut();
+    void firstRegisterClose();
+    void insuffGoldOpen();
+    void insuffGoldClose();
+    void openRoomsButtonIn();
+    void openRoomsButtonOut();
+    void openRoomsButtonOutMulti();
+    void openStartMatchButtonIn();
+    void openStartMatchButtonOut();
+    void netProblemMenuIn();
+    void netProblemMenuOut();
+    void openBigLeaderBoardButtonIn();
+    void openBigLeaderBoardButtonOut();
+    void leaderBoardFullMenuOut();
+    void RematchRequestMenuIn();
+    void RematchRequestMenuOut();
+
     // ---- Menus: the Escape key and the quit confirmation ----
     void endlessToggleFunction();
     void escapeButtonStatusEnable();
@@ -242,6 +261,12 @@ class MainScript : public Match, public MainScriptFlags {
     void scriptedKick(bool red, bool hold);
     void hideControlSet(int index);
 
+    // The online area's panels: children of the persistent "Online Root".
+    GameObject* onlinePanel(std::string_view name) const;
+    void openOnlinePanel(std::string_view name, bool& flag);
+    void closeOnlinePanel(std::string_view name, bool& flag);
+    void defineOnlinePanelOperations();
+
     // Widgets by name and their tweens.
     Widget* widget(std::string_view name) const;
     Label* label(std::string_view name) const;
@@ -261,7 +286,7 @@ class MainScript : public Match, public MainScriptFlags {
     OnlineClient* online() const;
     Ball* ballRules() const;
     void clearOpponentLists();
-    void showEndPanelRanks(bool won);
+    void showEndPanelRanks();
     void setGoalEnable(bool enable);
     void restartOpponent(float kickOffArgument);
     void showIntAd();

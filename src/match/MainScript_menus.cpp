@@ -2,6 +2,7 @@
 #include "match/MainScript.hpp"
 
 #include "customization/customization.hpp"
+#include "online/online.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -66,6 +67,7 @@ void MainScript::escapeDispatch() {
     if (row(settingsOpenFlag, MainScriptOps::settingsMenuOut, nullptr)) return;
     if (row(leaderBoardFullFlag, MainScriptOps::leaderBoardFullMenuOut, nullptr)) return;
     if (row(multiRematchRequestFlag, MainScriptOps::RematchRequestMenuOut, nullptr)) return;
+    if (row(inMultiOppSearching, ApiClass_Ops::cancelSearch, "cancelSearch")) return;
     if (row(multiplayerOpenFlag, MainScriptOps::MuliplayerMenuOut, nullptr)) return;
     if (row(connectionErrorOpenFlag, MainScriptOps::connectionErrorFirstOut, nullptr)) return;
     if (row(firstconnectionErrorOpenFlag, MainScriptOps::firstconnectionErrorFirstOut, nullptr)) return;

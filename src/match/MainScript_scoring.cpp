@@ -2,6 +2,7 @@
 #include "match/MainScript.hpp"
 
 #include "online/online.hpp"
+#include "online/rooms.hpp"
 #include "platform/log.hpp"
 #include "platform/store.hpp"
 #include "platform/time.hpp"
@@ -28,24 +29,9 @@ constexpr Vec3 kMenuEndIn{0, -244, 0}, kMenuEndOut{0, 803, 0};
 constexpr Vec3 kRematchEndIn{0, -44, 0}, kRematchEndOut{0, 603, 0};
 constexpr Vec3 kShareEndIn{0, -144, 0}, kShareEndOut{0, 701, 0};
 
-// Online rooms: the victory prize and the gold the next match in that room needs.
-struct Room {
-    const char* id;
-    int prize;
-    int fee;
-    OperationName enter;
-};
-constexpr Room kRooms[] = {
-    {"1", 200, 100, ApiClass_Ops::mpRoom_1},
-    {"2", 600, 300, ApiClass_Ops::mpRoom_2},
-    {"3", 2000, 1000, ApiClass_Ops::mpRoom_3},
-};
-
-const Room* roomById(const std::string& id) {
-    for (const Room& r : kRooms)
-        if (id == r.id) return &r;
-    return nullptr;
-}
+// The operation that enters each online room, in the order of the room table.
+constexpr OperationName kRoomEntries[] = {ApiClass_Ops::mpRoom_1, ApiClass_Ops::mpRoom_2,
+                                          ApiClass_Ops::mpRoom_3};
 
 } // namespace
 
@@ -302,7 +288,7 @@ void MainScript::MultiEnds_InFunction(int winnerTeam) {
     if (side != 0 && side != 1) return;
     const bool won = winnerTeam == side;
     if (won) {
-        if (const Room* room = roomById(store().getString("lastJoinedRoomId")))
+        if (const OnlineRoom* room = onlineRoom(store().getString("lastJoinedRoomId")))
             startRoutine(MainScriptRoutines::gainGoldAnimMultiEnds, room->prize);
     }
     const char* verdict = won ? "VICTORY" : "DEFEAT";
@@ -320,37 +306,36 @@ void MainScript::MultiEnds_InFunction(int winnerTeam) {
     const std::string nick = store().getString("myUserNickName");
     setText(std::string("EndMulti") + humanSide + "NickSearchingPlayer_mp", nick);
     setText(std::string("EndMulti") + humanSide + "NickSearchingPlayer_mpS", nick);
-    showEndPanelRanks(won);
+    showEndPanelRanks();
 }
 
 // The rank labels (and their twins), and the drawn opponent's side, from the online client's lists.
-void MainScript::showEndPanelRanks(bool won) {
+void MainScript::showEndPanelRanks() {
     OnlineClient* client = online();
     if (!client) return;
     const bool humanLeft = store().getInt("currentSide") == 1;
     const char* human = humanLeft ? "Left" : "Right";
     const char* other = humanLeft ? "Right" : "Left";
-    const std::string win = "[00ff00] + 25[-]", loss = "[ff0000] - 25[-]";
     auto setPair = [&](const std::string& base, const std::string& text) {
         setText(base, text);
         setText(base + "S", text);
     };
-    setPair(std::string("EndMulti") + human + "Rank_mp",
-            std::to_string(client->myCurrentlyScore) + (won ? win : loss));
+    // The points change is the service's answer to the report; the client writes it when it comes.
+    setPair(std::string("EndMulti") + human + "Rank_mp", std::to_string(client->myCurrentlyScore) + " ...");
     const int drawn = client->selectedOpponentHomeArrayId;
     auto entry = [&](const std::vector<std::string>& list) {
         return drawn >= 0 && drawn < static_cast<int>(list.size()) ? list[static_cast<size_t>(drawn)]
                                                                    : std::string();
     };
     setPair(std::string("EndMulti") + other + "NickSearchingPlayer_mp", entry(client->opponentName));
-    setPair(std::string("EndMulti") + other + "Rank_mp", entry(client->opponentScores) + (won ? loss : win));
+    setPair(std::string("EndMulti") + other + "Rank_mp", entry(client->opponentScores));
 }
 
 void MainScript::MultiGoNextMatch() {
     setActive(OnlinePanel, true);
-    const Room* room = roomById(store().getString("lastJoinedRoomId"));
+    const OnlineRoom* room = onlineRoom(store().getString("lastJoinedRoomId"));
     if (!room) return;
-    if (store().getInt("currentGold_") < room->fee) {
+    if (store().getInt("currentGold_") < room->entry) {
         callOperation(MainScriptOps::inGoldPanelOpen);
         return;
     }
@@ -360,7 +345,7 @@ void MainScript::MultiGoNextMatch() {
     backButtonInFunction();
     callOperation(ApiClass_Ops::updateLastInfoStatus);
     fade("MultiEndGamePanel", 0, 0.3f);
-    callOperation(room->enter);
+    callOperation(kRoomEntries[room - kOnlineRooms.data()]);
 }
 
 void MainScript::MultiEnds_OutFunction() {

@@ -55,6 +55,12 @@ struct MatchFlags {
     bool macBittimi = false;
     bool blueAttacking = false;
     bool redttacking = false;
+
+    // ---- Flags the online client writes ----
+    bool escCanClickable = true;             // the back key is honoured
+    bool mpRoomEnterSpamFlag = true;         // a room may be entered
+    bool firstRegistertoMultiplayer = false; // the registration screen is open
+    bool inMultiOppSearching = false;        // the opponent search screen is open
 };
 
 class Match : public Component, public MatchFlags {
@@ -136,6 +142,20 @@ inline constexpr OperationName escapeButtonStatusEnable{"MainScript.escapeButton
 inline constexpr OperationName escapeButtonStatusDisable{"MainScript.escapeButtonStatusDisable"};
 inline constexpr OperationName quitBackFunction{"MainScript.quitBackFunction"};
 inline constexpr OperationName MultiEnds_InFunction{"MainScript.MultiEnds_InFunction"};
+
+// The online area's panels, opened and closed by the match controller (their flags drive the Escape key).
+inline constexpr OperationName serverErrorOccurredFirstIn{"MainScript.serverErrorOccurredFirstIn"};
+inline constexpr OperationName firstconnectionErrorFirstIn{"MainScript.firstconnectionErrorFirstIn"};
+inline constexpr OperationName MuliplayerMenuIn{"MainScript.MuliplayerMenuIn"};
+inline constexpr OperationName insuffGoldOpen{"MainScript.insuffGoldOpen"};
+inline constexpr OperationName openRoomsButtonIn{"MainScript.openRoomsButtonIn"};
+inline constexpr OperationName openRoomsButtonOutMulti{"MainScript.openRoomsButtonOutMulti"};
+inline constexpr OperationName openStartMatchButtonIn{"MainScript.openStartMatchButtonIn"};
+inline constexpr OperationName openStartMatchButtonOut{"MainScript.openStartMatchButtonOut"};
+inline constexpr OperationName netProblemMenuIn{"MainScript.netProblemMenuIn"};
+inline constexpr OperationName netProblemMenuOut{"MainScript.netProblemMenuOut"};
+inline constexpr OperationName openBigLeaderBoardButtonIn{"MainScript.openBigLeaderBoardButtonIn"};
+inline constexpr OperationName RematchRequestMenuIn{"MainScript.RematchRequestMenuIn"};
 
 // Operations of screens not built yet (cups, gold panels, online panels); the controller gains them as
 // those screens land.

@@ -20,15 +20,26 @@ class OnlineClient : public Component {
     int myCurrentlyScore = 0;            // the player's points, from the last statistics reply
 };
 
-// The online client's operations (the client is not built yet).
+// The online client's operations.
 namespace ApiClass_Ops {
 inline constexpr OperationName endGameFunction{"ApiClass_.endGameFunction"};
 inline constexpr OperationName mpRoom_1{"ApiClass_.mpRoom_1"};
 inline constexpr OperationName mpRoom_2{"ApiClass_.mpRoom_2"};
 inline constexpr OperationName mpRoom_3{"ApiClass_.mpRoom_3"};
+inline constexpr OperationName sideDestiny{"ApiClass_.sideDestiny"};
+inline constexpr OperationName cancelSearch{"ApiClass_.cancelSearch"};
 inline constexpr OperationName startFake{"ApiClass_.startFake"};
+inline constexpr OperationName tryRegisterUsername{"ApiClass_.tryRegisterUsername"};
 inline constexpr OperationName startnetworkControl{"ApiClass_.startnetworkControl"};
+inline constexpr OperationName stopnetworkControl{"ApiClass_.stopnetworkControl"};
 inline constexpr OperationName updateLastInfoStatus{"ApiClass_.updateLastInfoStatus"};
+inline constexpr OperationName getHourlyOnlineCount{"ApiClass_.getHourlyOnlineCount"};
+inline constexpr OperationName LeaderBoardFullStart{"ApiClass_.LeaderBoardFullStart"};
+inline constexpr OperationName LeaderBoardFullStartNext{"ApiClass_.LeaderBoardFullStartNext"};
+inline constexpr OperationName LeaderBoardFullStartPrev{"ApiClass_.LeaderBoardFullStartPrev"};
+inline constexpr OperationName MultiRematchRequestIncoming{"ApiClass_.MultiRematchRequestIncoming"};
+inline constexpr OperationName RematchRequestCanceledButton{"ApiClass_.RematchRequestCanceledButton"};
+inline constexpr OperationName netProblemLeave{"ApiClass_.netProblemLeave"};
 } // namespace ApiClass_Ops
 
 } // namespace ok

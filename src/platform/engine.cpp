@@ -42,8 +42,9 @@ std::unique_ptr<Scene> Engine::construct(int index) {
 
 void Engine::switchTo(std::unique_ptr<Scene> next, int index) {
     // Surviving objects move over before the old scene and everything else in it goes.
+    // An object the new scene's builder made and kept is already there.
     for (GameObject* o : persistent_)
-        if (!o->destroyed()) o->scene().moveTo(*o, *next);
+        if (!o->destroyed() && &o->scene() != next.get()) o->scene().moveTo(*o, *next);
     scene_ = std::move(next);
     sceneIndex_ = index;
     scene_->endBatch();
@@ -106,7 +107,8 @@ void Engine::runFrame(float unscaledDelta) {
     Scene& scene = *scene_;
     scene.runStarts();
     time_.enterFixedStep();
-    for (int i = 0; i < steps; ++i) scene.fixedStep();
+    for (int i = 0; i < steps; ++i)
+        scene.fixedStep();
     time_.leaveFixedStep();
     scene.update();
     routines_.resumeFrame();

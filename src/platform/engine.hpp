@@ -51,10 +51,13 @@ class Engine {
     HttpClient* http() const { return http_; }
     void setAudio(Audio* audio) { audio_ = audio; }
     Audio* audio() const { return audio_; }
+    // Scheme and host of the game's online service; every request path is appended to it.
+    void setServiceAddress(std::string address) { serviceAddress_ = std::move(address); }
+    const std::string& serviceAddress() const { return serviceAddress_; }
 
     // Scenes by build index.
     void registerScene(int index, std::string name, SceneBuilder builder);
-    void loadScene(int index);             // replaces the current scene before the next frame's work
+    void loadScene(int index); // replaces the current scene before the next frame's work
     std::shared_ptr<SceneLoad> loadSceneAsync(int index);
     void reloadScene();
     Scene& scene() const { return *scene_; }
@@ -86,6 +89,7 @@ class Engine {
     Store* store_ = nullptr;
     HttpClient* http_ = nullptr;
     Audio* audio_ = nullptr;
+    std::string serviceAddress_;
     std::vector<SceneEntry> scenes_;
     std::unique_ptr<Scene> scene_;
     int sceneIndex_ = -1;

@@ -42,6 +42,9 @@ HttpResponse responseOf(CURL* easy, CURLcode result, const char* errorText, std:
     HttpResponse response;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.httpStatus);
     response.body = std::move(body);
+    curl_off_t retryAfter = 0;
+    if (curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+        response.retryAfterSeconds = static_cast<long>(retryAfter);
     if (result != CURLE_OK)
         response.error = *errorText ? errorText : curl_easy_strerror(result);
     else if (response.httpStatus < 200 || response.httpStatus > 299)

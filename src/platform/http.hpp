@@ -15,10 +15,11 @@ using CURLM = void; // as libcurl declares it, so this header need not include c
 namespace ok {
 
 struct HttpResponse {
-    bool ok = false;     // the transfer finished and the status is 2xx
-    long httpStatus = 0; // 0 when no HTTP reply arrived
-    std::string body;    // the bytes as received, also for a non-2xx status
-    std::string error;   // what went wrong (transport error text or "HTTP 404"); empty when ok
+    bool ok = false;            // the transfer finished and the status is 2xx
+    long httpStatus = 0;        // 0 when no HTTP reply arrived
+    std::string body;           // the bytes as received, also for a non-2xx status
+    std::string error;          // what went wrong (transport error text or "HTTP 404"); empty when ok
+    long retryAfterSeconds = 0; // the reply's Retry-After in seconds; 0 when it gave none
 };
 
 using HttpCallback = std::function<void(HttpResponse)>;

@@ -2,6 +2,7 @@
 #include "platform/ui.hpp"
 #include "scene/effects_scene.hpp"
 #include "scene/hud.hpp"
+#include "scene/online_ui.hpp"
 #include "scene/pitch.hpp"
 #include "scene/ragdoll.hpp"
 #include "scene/scenes.hpp"
@@ -25,6 +26,8 @@ void buildGameScene(Scene& scene) {
         buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
+    buildOnlineRoot(scene);
+    buildOnlineEntries(scene);
     connectPitch(scene, &match);
     connectHud(scene);
 }

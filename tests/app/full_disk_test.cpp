@@ -1,5 +1,6 @@
 // A save that can no longer be written stops the game with one line and exit 2, even when the write
 // happens inside a routine in the middle of a match.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "app/app.hpp"
@@ -53,7 +54,12 @@ TEST(FullDiskTest, ASmallFileSystemFillingUpStopsTheGame) {
     if (r.exitCode == 77 || r.exitCode == 127 || (r.exitCode != 2 && r.err.rfind("unshare", 0) == 0))
         GTEST_SKIP() << "no private mounts here: " << r.err;
     EXPECT_EQ(r.exitCode, 2) << r.err;
-    EXPECT_EQ(test::lastLine(r.err), "orvand-kettle: " + kFullDisk);
+    // Whichever write meets the full disk first (a score, or the reachability status the online
+    // client keeps) stops the game.
+    EXPECT_THAT(
+        test::lastLine(r.err),
+        ::testing::MatchesRegex("orvand-kettle: store: writing an? (integer|text) failed: database or "
+                                "disk is full"));
     EXPECT_EQ(r.out, "");
 }
 

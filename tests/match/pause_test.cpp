@@ -178,7 +178,7 @@ TEST_F(Pause, EscapeClosesOnlyTheFirstOpenPanelOfTheDispatch) {
     main().settingsOpenFlag = true;
     main().firstRegistertoMultiplayer = true;
     pressEscape();
-    EXPECT_EQ(fakes->count(MainScriptOps::firstRegisterClose), 1);
+    EXPECT_FALSE(main().firstRegistertoMultiplayer) << "the registration screen was not closed";
     EXPECT_EQ(fakes->count(MainScriptOps::settingsMenuOut), 0);
     EXPECT_FALSE(main().quitFlag);
 }

@@ -1,0 +1,148 @@
+// The online area against the real service: first start, registration, login, rooms, an opponent, the
+// seeded match played to its end, the report, and the new points and rank; the country league with the
+// day's match. No line of the log carries a token or a league session.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "league/globalWorldCup.hpp"
+#include "league/league.hpp"
+#include "online/service_address.hpp"
+#include "online_game.hpp"
+#include "platform/log.hpp"
+#include "players/players.hpp"
+
+namespace ok::testing {
+namespace {
+
+// Presses the human's forward button now and then, like a player would, from a seeded stream.
+void playToTheEnd(OnlineGame& game, const KickButton& button) {
+    Random presses(11);
+    double next = 0.5;
+    bool holding = false;
+    for (double t = 0; t < 600 && !game.match().gameEndFlag; t += game.delta) {
+        if (t >= next) {
+            game.call(holding ? button.release : button.hold);
+            holding = !holding;
+            next = t + (holding ? presses.range(0.05f, 0.3f) : presses.range(0.3f, 1.2f));
+        }
+        game.frame();
+    }
+    if (holding) game.call(button.release);
+}
+
+void registerAs(OnlineGame& game, const std::string& nickname) {
+    ASSERT_TRUE(game.until([&] { return game.online(); }, 30)) << "the service's /health never verified";
+    game.call(ApiClass_Ops::startFake);
+    ASSERT_TRUE(game.until([&] { return game.match().firstRegistertoMultiplayer; }, 30));
+    EXPECT_EQ(game.text("nicknameField"), "") << "the prompt is a placeholder, not text to type over";
+    game.object("nicknameField").getComponent<InputField>()->text = nickname;
+    game.call(ApiClass_Ops::tryRegisterUsername);
+    ASSERT_TRUE(game.until([&] { return game.store().getInt("alreadyRegisteredAsUser") == 1; }, 30));
+    ASSERT_TRUE(game.until([&] { return game.client().myCurrentlyScore > 0; }, 30));
+}
+
+TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
+    ServiceProcess service;
+    ASSERT_TRUE(service.healthy());
+    log::Capture logged;
+    {
+        OnlineGame game(service.address());
+        registerAs(game, "Kettle & Co");
+        Store& store = game.store();
+        EXPECT_TRUE(isDeviceNumber(store.getString("phone_id")));
+        EXPECT_TRUE(isToken(store.getString("currentHash")));
+        EXPECT_EQ(store.getString("myUserNickName"), "Kettle & Co")
+            << "space and & reach the service as one value";
+        EXPECT_EQ(store.getString("currentHash"), requestToken(store.getString("myRUserID")));
+        EXPECT_EQ(game.client().myCurrentlyScore, 1000);
+        EXPECT_EQ(game.text("myinfoPoint"), "POINT: [ffcc00]1000[-]");
+        ASSERT_TRUE(game.until([&] { return game.text("howManyDaysLeft").find("[ffcc00]") == 0; }, 30));
+
+        game.call(MainScriptOps::openRoomsButtonIn);
+        ASSERT_TRUE(game.until([&] { return game.client().onlineCounts[0] > 0; }, 30));
+        store.setInt("currentGold_", 500);
+        game.call(ApiClass_Ops::mpRoom_1);
+        ASSERT_TRUE(game.until([&] { return store.getInt("currentGold_") == 400; }, 30))
+            << "the fee is taken once the service confirms the match";
+        ASSERT_TRUE(game.until([&] { return game.match()._1player; }, 20))
+            << "the online match never started";
+        const ApiClass_& c = game.client();
+        const std::string opponent = c.opponentName[static_cast<size_t>(c.selectedOpponentHomeArrayId)];
+        const bool blue = store.getInt("currentSide") == 1;
+        EXPECT_EQ(game.text(blue ? "RedNickSearchingPlayer_mp" : "BlueNickSearchingPlayer_mp"), opponent);
+
+        playToTheEnd(game, blue ? PlayerButtonControlsOps::multiplayer_onebuttonBluemode
+                                : PlayerButtonControlsOps::multiplayer_onebuttonRedmode);
+        ASSERT_TRUE(game.match().gameEndFlag) << "the match did not end";
+        const bool won = (blue ? game.match().blueTeamScore : game.match().redTeamScore) == 5;
+        ASSERT_TRUE(game.until([&] { return !game.client().lastPointsText.empty(); }, 30));
+        EXPECT_EQ(game.client().myCurrentlyScore, won ? 1025 : 975);
+        EXPECT_NE(game.client().lastPointsText.find(won ? "+ 25" : "- 25"), std::string::npos)
+            << game.client().lastPointsText;
+        const int gold = won ? 600 : 400; // the room's prize is paid by the end panel's coin animation
+        EXPECT_TRUE(game.until([&] { return store.getInt("currentGold_") == gold; }, 10))
+            << store.getInt("currentGold_");
+
+        // The next-match button refreshes the statistics; the full board opens on the player's page.
+        game.call(ApiClass_Ops::updateLastInfoStatus);
+        const std::string points = "POINT: [ffcc00]" + std::to_string(won ? 1025 : 975) + "[-]";
+        ASSERT_TRUE(game.until([&] { return game.text("myinfoPoint") == points; }, 30));
+        const int rank = game.client().myCurrentlyRank;
+        EXPECT_GT(rank, 0);
+        game.call(MainScriptOps::openBigLeaderBoardButtonIn);
+        const std::string row = "Lobjs" + std::to_string((rank - 1) % 10);
+        const std::string mine = "[00ff00]" + std::to_string(rank) + ".[-]";
+        ASSERT_TRUE(game.until([&] { return game.text(row) == mine; }, 30)) << game.text(row);
+        EXPECT_EQ(game.text("LNobjs" + std::to_string((rank - 1) % 10)), "[00ff00]Kettle & Co[-]");
+
+        const std::string token = store.getString("currentHash");
+        for (const std::string& line : logged.lines()) {
+            EXPECT_EQ(line.find(token), std::string::npos) << line;
+            EXPECT_EQ(line.find("hash="), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(OnlineWalk, LeagueJoinPlayTheDaysMatchAndSeeItInTheTable) {
+    ServiceProcess service(0);
+    ASSERT_TRUE(service.healthy());
+    log::Capture logged;
+    OnlineGame game(service.address());
+    auto& cup = *game.object("WorldCupRoot").getComponent<globalWorldCup>();
+    ASSERT_TRUE(game.until([&] { return cup.countriesIOC.size() == 48; }, 30));
+    game.call(globalWorldCupOps::openWorldCupPanel);
+    game.call(globalWorldCupOps::joinToCup);
+    EXPECT_EQ(game.store().getInt("isInTheCup"), 0) << "joining needs a chosen country";
+    const std::string own = cup.countriesIOC[5];
+    game.call(globalWorldCupOps::chooseCountry, own);
+    game.call(globalWorldCupOps::joinToCup);
+    EXPECT_EQ(game.store().getInt("isInTheCup"), 1);
+    ASSERT_TRUE(game.until([&] { return !cup.getOpponentTeam().empty(); }, 30));
+    ASSERT_TRUE(game.until([&] { return !game.store().getString("sessionID").empty(); }, 30));
+    // Whether the day's match is still open depends on the hour; play it only when it is.
+    if (game.store().getInt("isTodayMatchAvailable") == 1) {
+        game.call(globalWorldCupOps::playTodayMatch);
+        ASSERT_TRUE(game.until([&] { return cup.leagueMatchRunning(); }, 30));
+        EXPECT_TRUE(game.object("leagueMatchBadge").activeSelf());
+        playToTheEnd(game, PlayerButtonControlsOps::oneplayer_onebuttonmode);
+        ASSERT_TRUE(game.until([&] { return cup.lastScoreAccepted; }, 30));
+        const int blue = game.match().blueTeamScore, red = game.match().redTeamScore;
+        const std::string expected = blue > red ? "3" : blue == red ? "1" : "0";
+        ASSERT_TRUE(game.until(
+            [&] {
+                for (size_t i = 0; i < cup.scoreBoardCountryNames.size(); ++i)
+                    if (cup.scoreBoardCountryNames[i] == cup.countries[5])
+                        return cup.scoreBoardCountryScores[i] == expected;
+                return false;
+            },
+            10))
+            << "the result is not in the table";
+    }
+    const std::string session = game.store().getString("sessionID");
+    for (const std::string& line : logged.lines())
+        EXPECT_EQ(line.find(session), std::string::npos) << line;
+}
+
+} // namespace
+} // namespace ok::testing
