@@ -406,8 +406,7 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         if (now - match->started_at < rules_.min_match_seconds)
             return {Refused{"too_soon", "no match can have been played since its start"}, {}};
         mark_reported(tx, id, match->id, own_goals, other_goals);
-        bool won = own_goals > other_goals;
-        settle(tx, won ? me : them, won ? them : me);
+        settle_report(tx, me, them, own_goals > other_goals);
         return {std::nullopt, {{"match_id", match->id}, {"score", find_account(tx, id)->score}}};
     });
     if (outcome.refused) return refusal(outcome.refused->code, outcome.refused->message);

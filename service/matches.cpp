@@ -100,11 +100,34 @@ void apply_penalty(Tx& tx, const Account& account) {
     tx.query("UPDATE accounts SET penalty_pending = 0 WHERE id = $1", account.id);
 }
 
+namespace {
+
+ranking::ScoreChange win_of(const Account& a) {
+    return {a.id, a.place(), a.score + points_per_match};
+}
+ranking::ScoreChange loss_of(const Account& a) {
+    return {a.id, a.place(), lowered(a.score)};
+}
+void count_result(Tx& tx, const Account& a, bool won) {
+    tx.query(won ? "UPDATE accounts SET wins = wins + 1 WHERE id = $1"
+                 : "UPDATE accounts SET losses = losses + 1 WHERE id = $1",
+             a.id);
+}
+
+} // namespace
+
+void settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won) {
+    std::vector<ranking::ScoreChange> changes{reporter_won ? win_of(reporter) : loss_of(reporter)};
+    if (opponent.bot) changes.push_back(reporter_won ? loss_of(opponent) : win_of(opponent));
+    ranking::apply(tx, changes);
+    count_result(tx, reporter, reporter_won);
+    if (opponent.bot) count_result(tx, opponent, !reporter_won);
+}
+
 void settle(Tx& tx, const Account& winner, const Account& loser) {
-    ranking::apply(tx, {{winner.id, winner.place(), winner.score + points_per_match},
-                        {loser.id, loser.place(), lowered(loser.score)}});
-    tx.query("UPDATE accounts SET wins = wins + 1 WHERE id = $1", winner.id);
-    tx.query("UPDATE accounts SET losses = losses + 1 WHERE id = $1", loser.id);
+    ranking::apply(tx, {win_of(winner), loss_of(loser)});
+    count_result(tx, winner, true);
+    count_result(tx, loser, false);
 }
 
 } // namespace ok::service

@@ -123,20 +123,42 @@ TEST_P(GameFlow, ResultCountsOncePerStartedMatch) {
     expect_status(live().game_data(a, b.id, 5, 2), 1);
     expect_refused(live().game_data(a, b.id, 5, 1), "no_open_match");
 
+    // The reporter played the computer under Bravo's name: Bravo's owner never played, so only the
+    // reporter's points and record change.
     HttpReply info_a = live().my_info(a), info_b = live().my_info(b);
     EXPECT_EQ(integer(info_a.body, "score"), 1025);
     EXPECT_EQ(integer(info_a.body, "win"), 1);
     EXPECT_EQ(integer(info_a.body, "position"), 1);
-    EXPECT_EQ(integer(info_b.body, "score"), 975);
-    EXPECT_EQ(integer(info_b.body, "loss"), 1);
+    EXPECT_EQ(integer(info_b.body, "score"), 1000);
+    EXPECT_EQ(integer(info_b.body, "loss"), 0);
     EXPECT_EQ(integer(info_b.body, "position"), 2);
 
     // A given-up match is reported 0 to 5.
     expect_status(live().start_game(b, a.id), 1);
     live().clock.advance(match_length);
     expect_status(live().game_data(b, a.id, 0, 5), 1);
-    EXPECT_EQ(integer(live().my_info(b).body, "score"), 950);
-    EXPECT_EQ(integer(live().my_info(a).body, "score"), 1050);
+    EXPECT_EQ(integer(live().my_info(b).body, "score"), 975);
+    EXPECT_EQ(integer(live().my_info(a).body, "score"), 1025);
+}
+
+TEST_P(GameFlow, AResultAgainstABotMovesTheBotToo) {
+    live().service().bots().seed(1);
+    Player a = live().register_player("Alpha");
+    const std::int64_t bot = store_->get()->read([](Tx& tx) {
+        return tx.query("SELECT id FROM accounts WHERE is_bot = 1")[0].integer(0);
+    });
+    auto botRecord = [&] {
+        return store_->get()->read([&](Tx& tx) {
+            Rows r = tx.query("SELECT score, wins FROM accounts WHERE id = $1", bot);
+            return std::make_pair(r[0].integer(0), r[0].integer(1));
+        });
+    };
+    const auto before = botRecord();
+    expect_status(live().start_game(a, bot), 1);
+    live().clock.advance(match_length);
+    expect_status(live().game_data(a, bot, 2, 5), 1);
+    EXPECT_EQ(integer(live().my_info(a).body, "score"), 975);
+    EXPECT_EQ(botRecord(), std::make_pair(before.first + 25, before.second + 1));
 }
 
 TEST_P(GameFlow, LeaverIsPenalisedAtTheNextLogin) {
@@ -418,7 +440,7 @@ TEST_F(Api, MaintenanceSettlesUnreportedMatchesAsLeftAndForgetsOldOnes) {
     auto matches = [&] {
         return store_.get()->read([](Tx& tx) {
             Rows r = tx.query("SELECT COUNT(*), (SELECT COUNT(*) FROM matches WHERE state = 0) FROM matches");
-            return std::make_pair(r.at(0).integer(0), r.at(0).integer(1));
+            return std::make_pair(r[0].integer(0), r[0].integer(1));
         });
     };
     live().service().maintain();
@@ -444,7 +466,7 @@ TEST_F(Api, ASeasonTurnShowsInSeasonInfoAndScores) {
     EXPECT_EQ(integer(season.body, "season"), 2);
     EXPECT_EQ(integer(season.body, "days_left"), 27); // three hours in: 27 whole days and some hours left
     EXPECT_EQ(integer(live().my_info(a).body, "score"), 1012);
-    EXPECT_EQ(integer(live().my_info(b).body, "score"), 988);
+    EXPECT_EQ(integer(live().my_info(b).body, "score"), 1000); // the opponent's owner never played
 }
 
 TEST_F(Api, MalformedRequestsGetAClearJsonErrorAndA4xx) {
