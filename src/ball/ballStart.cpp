@@ -10,6 +10,7 @@
 #include "platform/random.hpp"
 #include "players/Player_AI.hpp"
 #include "players/players.hpp"
+#include "powerups/powerups.hpp"
 #include "presentation/presentation.hpp"
 
 namespace ok {
@@ -71,8 +72,7 @@ void ballStart::awake() {
 void ballStart::start() {
     m = findComponent<Match>("MainObj");
     p = findComponent<Opponent>("PluginDeposu");
-    // The power-up spawner joins the ball later; until then nobody reads the last toucher.
-    u = nullptr;
+    u = gameObject().getComponent<PowerUps>();
     if (r) r->setMaxAngularVelocity(kMaxSpin);
 }
 
@@ -182,9 +182,9 @@ void ballStart::recordToucherTeam(const GameObject& toucher) {
     }
 }
 
-void ballStart::tellPowerUpsLastHit(const char*) {
-    // Power-ups read the last toucher's team from their spawner on this object; the spawner is not
-    // part of the game yet, so there is nobody to tell.
+// Power-ups read the last toucher's team from their spawner on this object.
+void ballStart::tellPowerUpsLastHit(const char* team) {
+    if (u) u->lastHit = team;
 }
 
 void ballStart::landOnGround() {

@@ -4,6 +4,7 @@
 #include "scene/effects_scene.hpp"
 #include "scene/hud.hpp"
 #include "scene/pitch.hpp"
+#include "scene/powerups_scene.hpp"
 #include "scene/ragdoll.hpp"
 #include "scene/scenes.hpp"
 #include "scene/stadium.hpp"
@@ -26,6 +27,7 @@ void buildGameScene(Scene& scene) {
         buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
+    buildPowerUps(scene, match);
     connectPitch(scene);
     connectHud(scene);
 }
