@@ -228,9 +228,12 @@ bool powerUps_::showKindNow(std::string_view kind) {
 
 bool powerUps_::collect(const std::string& colour, const std::string& name) {
     if (colour == "yellow") {
-        if (name == PowerUpKinds::YELLOWpowerupballBiggerObj) ballBig();
-        else if (name == PowerUpKinds::YELLOWpowerupballSmallerObj) ballSmall();
-        else return false;
+        if (name == PowerUpKinds::YELLOWpowerupballBiggerObj)
+            ballBig();
+        else if (name == PowerUpKinds::YELLOWpowerupballSmallerObj)
+            ballSmall();
+        else
+            return false;
         return true;
     }
     if (colour != "green" && colour != "red") return false;
@@ -348,7 +351,8 @@ void powerUps_::cancelBasketMeasures() {
         Tweens& tweens = scene().tweens();
         // Unscaled: a reset made while the game is paused still lands.
         goalResetTweens_[i++] =
-            tweens.scale(goal->transform(), {kGoalWidth, kGoalHeight, end->depth}, seconds).setUpdateUnscaled(true);
+            tweens.scale(goal->transform(), {kGoalWidth, kGoalHeight, end->depth}, seconds)
+                .setUpdateUnscaled(true);
         goalResetTweens_[i++] =
             tweens.moveLocal(goal->transform(), {0, kGoalY, end->z}, seconds).setUpdateUnscaled(true);
     }

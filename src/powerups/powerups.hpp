@@ -32,12 +32,13 @@ inline constexpr std::string_view GREENpowerupHeadOwnIncrease{"GREENpowerupHeadO
 inline constexpr std::string_view GREENpowerupHeadOppDecrease{"GREENpowerupHeadOppDecrease"};
 
 // By colour and kind number, as the spawn cycle draws them.
-inline constexpr std::array<std::string_view, 2> yellow{YELLOWpowerupballBiggerObj, YELLOWpowerupballSmallerObj};
+inline constexpr std::array<std::string_view, 2> yellow{YELLOWpowerupballBiggerObj,
+                                                        YELLOWpowerupballSmallerObj};
 inline constexpr std::array<std::string_view, 6> red{
     REDpowerupPlayerJumpDecrease, REDpowerupPlayerOwnFreeze, REDpowerupBasketOppDecrease,
     REDpowerupBasketOwnIncrease,  REDpowerupHeadOppIncrease, REDpowerupHeadOwnDecrease};
 inline constexpr std::array<std::string_view, 6> green{
-    GREENpowerupPlayerJumpIncrease, GREENpowerupPlayerOppFreeze,  GREENpowerupBasketOwnDecrease,
+    GREENpowerupPlayerJumpIncrease, GREENpowerupPlayerOppFreeze, GREENpowerupBasketOwnDecrease,
     GREENpowerupBasketOppIncrease,  GREENpowerupHeadOwnIncrease, GREENpowerupHeadOppDecrease};
 
 inline std::vector<std::string_view> all() {
