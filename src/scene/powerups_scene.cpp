@@ -25,12 +25,12 @@ constexpr float kSpawnX = 0.2f;
 constexpr Vec2 kSpawnHeight{1, 7};
 constexpr Vec2 kSpawnLength{-7, 7};
 // A handful at once: enough to choose from, never a wall of them in a long match.
-constexpr int kMaxPickupsOnPitch = 4;
+constexpr int kMaxPickupsOnPitch = 6;
 
 // ---- A pickup ----
 // A badge facing the camera, a little larger than the ball; the trigger reaches the ball's plane.
-constexpr float kPickupSize = 0.85f;
-constexpr float kPickupTriggerRadius = 0.42f;
+constexpr float kPickupSize = 1.0f;
+constexpr float kPickupTriggerRadius = 0.5f;
 constexpr const char* kBurstTemplate = "takenObj";
 constexpr float kBurstSize = 1.3f;
 

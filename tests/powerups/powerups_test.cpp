@@ -188,10 +188,11 @@ TEST_F(PowerUpPitch, TheCycleMakesOnePickupEveryFourToTwelveSecondsAndNeverRepea
         }
         seen = u.currentPowerUpList.size();
         // A handful at most, and the list holds no more than the pitch does.
-        EXPECT_LE(pickups().size(), 4u);
-        EXPECT_LE(u.currentPowerUpList.size(), 4u);
+        EXPECT_LE(pickups().size(), static_cast<size_t>(u.maxPickupsOnPitch));
+        EXPECT_LE(u.currentPowerUpList.size(), static_cast<size_t>(u.maxPickupsOnPitch));
     }
     ASSERT_GE(made.size(), 15u);
+    EXPECT_EQ(pickups().size(), static_cast<size_t>(spawner().maxPickupsOnPitch)) << "the oldest make room";
     double previous = 0.02; // the cycle started after the first frame
     for (double t : made) {
         EXPECT_GE(t - previous, 4 - 0.03);
