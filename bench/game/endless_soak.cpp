@@ -4,6 +4,7 @@
 // rising column.
 //
 //   build/bench/endless_soak [game hours, default 3] [seed, default 1] [power-ups on|off, default on]
+//   [power-ups on|off, default on]
 #include <unistd.h>
 
 #include <cstdio>

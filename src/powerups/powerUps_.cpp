@@ -42,8 +42,8 @@ constexpr float kGoalBigSeconds = 5, kGoalSmallSeconds = 7.5f;
 
 constexpr int kRed = 0, kBlue = 1;
 constexpr Vec3 kPickupTurn{0, 0, 90};
-// Where a pickup shown on demand appears: over the centre spot, in the ball's reach.
-constexpr float kShownPickupHeight = 3;
+// Where a pickup shown on demand appears: over the centre spot, well above the ball dropped in there.
+constexpr float kShownPickupHeight = 4.5f;
 
 const GoalEnd& goalOf(int team) {
     return team == kBlue ? kBlueGoal : kRedGoal;
@@ -138,10 +138,12 @@ void powerUps_::awake() {
 // ---- The spawn cycle ----
 
 void powerUps_::startpowerUpSpawn() {
+    if (highWalls) highWalls->setActive(true);
     startRoutine(powerUps_Routines::powerUpGenerator);
 }
 
 void powerUps_::stoppowerUpSpawn() {
+    if (highWalls) highWalls->setActive(false);
     stopRoutine(powerUps_Routines::powerUpGenerator);
     deleteCurrentPowerUps();
     randYellowLast = randRedLast = randGreenLast = -1;

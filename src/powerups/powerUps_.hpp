@@ -38,6 +38,8 @@ class powerUps_ : public PowerUps {
     std::string frozenLook = "FrozenLook";
     std::string jumpUpLook = "JumpUpLook";
     std::string jumpDownLook = "JumpDownLook";
+    // Walls that keep in a ball the effects lift higher than play otherwise does: on while the cycle runs.
+    GameObject* highWalls = nullptr;
 
     // ---- State ----
     Vec3 SpawnLocation;

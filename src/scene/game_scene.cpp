@@ -27,6 +27,7 @@ void buildGameScene(Scene& scene) {
         buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
+    buildHighEndWalls(scene);
     buildPowerUps(scene, match);
     connectPitch(scene);
     connectHud(scene);

@@ -41,8 +41,8 @@ constexpr Vec3 kIceCentre{0, 0.22f, 0};
 constexpr Vec3 kIceSize{0.62f, 1.3f, 0.52f};
 constexpr Color kIce{0.62f, 0.86f, 1.f, 0.5f};
 // An arrow over the head: up in green, down in red.
-constexpr Vec3 kJumpMarkAt{0, 1.12f, 0};
-constexpr float kJumpMarkSize = 0.38f;
+constexpr Vec3 kJumpMarkAt{0, 1.25f, 0};
+constexpr float kJumpMarkSize = 0.6f;
 constexpr Color kJumpUpColour = Color::rgb(0x3ccf5a);
 constexpr Color kJumpDownColour = Color::rgb(0xe8402f);
 
@@ -116,6 +116,7 @@ void buildPowerUps(Scene& scene, Match& matchController) {
     spawner.spawnHeight = kSpawnHeight;
     spawner.spawnLength = kSpawnLength;
     spawner.maxPickupsOnPitch = kMaxPickupsOnPitch;
+    spawner.highWalls = scene.findAny("PitchEndHigh");
 
     for (std::string_view kind : PowerUpKinds::all())
         definePickup(scene, kind);
