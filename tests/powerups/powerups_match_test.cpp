@@ -117,13 +117,13 @@ TEST(PowerUpWholeMatch, AfterAMatchWithEveryKindCollectedEveryValueIsBackToNorma
     ASSERT_TRUE(engine.operations().call(MainScriptOps::cpuvscpuPlayersgo));
     const auto kinds = PowerUpKinds::all();
     size_t next = 0;
-    double handOverAt = engine.time().time() + 20;
+    double handOverAt = engine.time().time() + 3;
     const double start = engine.time().time();
     // Effects keep running up to the end: the last ones handed over are cut short by it.
     while (!main.macBittimi && engine.time().time() - start < 900) {
         engine.runFrame(kFrame);
         if (engine.time().time() < handOverAt) continue;
-        handOverAt += 1.5;
+        handOverAt += 1;
         spawner.showKindNow(kinds[next++ % kinds.size()]);
     }
     ASSERT_TRUE(main.macBittimi);
