@@ -113,7 +113,9 @@ int runWindowed(Engine& engine, const Options& options) {
     const long screenshotFrame = std::max(1L, options.atFrame);
     // Until the main menu exists, a window opens straight on a match: one player unless --mode says
     // otherwise.
-    MatchStarter starter(options.mode.empty() ? "one-player" : options.mode);
+    Options match = options;
+    if (match.mode.empty()) match.mode = "one-player";
+    MatchStarter starter(match);
     FrameTimes times;
     Clock::time_point previous = Clock::now();
     long frame = 0;

@@ -11,6 +11,7 @@
 #include "platform/scene.hpp"
 #include "platform/store.hpp"
 #include "players/players.hpp"
+#include "powerups/powerups.hpp"
 
 namespace ok {
 
@@ -102,6 +103,33 @@ std::vector<ScriptedHuman> humansFor(const std::string& mode, uint64_t seed) {
     return humans;
 }
 
+Match* matchController(Engine& engine) {
+    GameObject* mainObj = engine.scene().find("MainObj");
+    return mainObj ? mainObj->getComponent<Match>() : nullptr;
+}
+
+PowerUps* powerUpsOf(Engine& engine) {
+    GameObject* ball = engine.scene().find("SoccerBall");
+    return ball ? ball->getComponent<PowerUps>() : nullptr;
+}
+
+// The match settings of a --mode run, stored as the match-settings panel stores them, then the match
+// started through its button's operation.
+void startMatch(Engine& engine, const Options& o) {
+    Store& store = engine.store();
+    if (o.powerUps || o.headless) store.setInt("powerUpStatus_", o.powerUps.value_or(false) ? 0 : 1);
+    if (o.weather || o.headless) {
+        store.setInt("weatherStatus_", o.weather.value_or(0));
+        engine.operations().call(MainScriptOps::matchSettingsInitialize);
+    }
+    Match* main = matchController(engine);
+    if (main && (o.endless || o.headless) && main->endlessMode != o.endless)
+        engine.operations().call(MainScriptOps::endlessToggleFunction);
+    engine.operations().call(startOperation(o.mode.empty() ? "cpu-vs-cpu" : o.mode));
+    if (PowerUps* spawner = powerUpsOf(engine); spawner && !o.showPowerUp.empty())
+        spawner->showKindNow(o.showPowerUp);
+}
+
 // Runs the loading scene until the game scene has opened and finished its start-up.
 Match* openGameScene(Engine& engine) {
     engine.loadScene(0);
@@ -112,8 +140,7 @@ Match* openGameScene(Engine& engine) {
     if (engine.sceneIndex() != kGameSceneIndex) return nullptr;
     for (double settled = 0; settled < kStartUpSettle; settled += kFrame)
         engine.runFrame(kFrame);
-    GameObject* mainObj = engine.scene().find("MainObj");
-    return mainObj ? mainObj->getComponent<Match>() : nullptr;
+    return matchController(engine);
 }
 
 // A match ends limit-to-less with one winner; anything else is a wrong end.
@@ -163,10 +190,17 @@ MatchReport playMatch(Engine& engine, const Options& options) {
         if (auto* player = o ? o->getComponent<Player>() : nullptr) sampler.tallies.push_back({player, 0, 0});
     }
 
+    PowerUps* spawner = powerUpsOf(engine);
+    report.powerUpsOn = options.powerUps.value_or(false);
+    if (spawner)
+        spawner->takenObservers.push_back([&](const PowerUpTaken& taken) {
+            report.powerUps.push_back({engine.time().time() - matchStart, taken.kind, taken.team});
+        });
+
     std::vector<ScriptedHuman> humans = humansFor(report.mode, options.seed);
     const auto wallStart = std::chrono::steady_clock::now();
-    engine.operations().call(startOperation(report.mode));
     matchStart = engine.time().time();
+    startMatch(engine, options);
     for (ScriptedHuman& h : humans)
         h.start(engine.time().unscaledTime());
 
@@ -196,8 +230,9 @@ MatchReport playMatch(Engine& engine, const Options& options) {
     if (main->gameEndFlag) judgeEnd(report, main->goalThreshold);
     report.uprightFraction = sampler.fraction();
     report.played = true;
-    // The observer points into this call's locals.
+    // The observers point into this call's locals.
     main->matchObservers.pop_back();
+    if (spawner) spawner->takenObservers.pop_back();
     return report;
 }
 
@@ -218,6 +253,14 @@ std::string MatchReport::toJson() const {
     j["knockdowns"] = knockdowns;
     j["upright_fraction"] = uprightFraction;
     j["gold"] = gold;
+    if (powerUpsOn) {
+        j["power_ups"] = nlohmann::ordered_json::array();
+        for (const PowerUp& p : powerUps)
+            j["power_ups"].push_back(
+                {{"t", p.t},
+                 {"kind", p.kind},
+                 {"team", p.team.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(p.team)}});
+    }
     if (!error.empty()) j["error"] = error;
     return j.dump();
 }
@@ -227,7 +270,7 @@ void MatchStarter::afterFrame(Engine& engine) {
     double now = engine.time().time();
     if (sceneOpenedAt_ < 0) sceneOpenedAt_ = now;
     if (now - sceneOpenedAt_ < kStartUpSettle) return;
-    engine.operations().call(startOperation(mode_));
+    startMatch(engine, options_);
     started_ = true;
 }
 

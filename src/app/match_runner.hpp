@@ -25,6 +25,13 @@ struct MatchReport {
     double gameSeconds = 0;
     double wallSeconds = 0;
     std::vector<Goal> goals;
+    struct PowerUp {
+        double t;
+        std::string kind;
+        std::string team; // the collecting team; empty before any player touched the ball
+    };
+    bool powerUpsOn = false; // the report lists the collected pickups only when they were on
+    std::vector<PowerUp> powerUps;
     int outs = 0;
     int knockdowns = 0;
     double uprightFraction = 0;
@@ -46,11 +53,11 @@ int runMatch(Engine& engine, const Options& options);
 // finished its start-up. Call after every frame.
 class MatchStarter {
   public:
-    explicit MatchStarter(std::string mode) : mode_(std::move(mode)) {}
+    explicit MatchStarter(Options options) : options_(std::move(options)) {}
     void afterFrame(Engine& engine);
 
   private:
-    std::string mode_;
+    Options options_;
     double sceneOpenedAt_ = -1;
     bool started_ = false;
 };

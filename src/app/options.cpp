@@ -7,6 +7,8 @@
 #include <limits>
 #include <string_view>
 
+#include "powerups/powerups.hpp"
+
 namespace ok {
 
 namespace {
@@ -40,6 +42,13 @@ std::string nonEmpty(const std::string& option, const std::string& text, const c
     return text;
 }
 
+std::vector<std::string> powerUpKindNames() {
+    std::vector<std::string> names;
+    for (std::string_view kind : PowerUpKinds::all)
+        names.emplace_back(kind);
+    return names;
+}
+
 // Options that only act together with others. Each misuse is an error: silently doing nothing would
 // leave a script believing it got a report, a screenshot or a limit.
 std::string misuse(const CLI::App& cli, const Options& o) {
@@ -51,6 +60,9 @@ std::string misuse(const CLI::App& cli, const Options& o) {
     if (!o.screenshot.empty() && o.headless) return "--screenshot needs a window, so not --headless";
     if (cli.count("--at-frame") && o.screenshot.empty()) return "--at-frame needs --screenshot";
     if (o.perfReport && o.headless) return "--perf-report measures window frames, so not --headless";
+    for (const char* setting : {"--power-ups", "--weather", "--endless", "--show-power-up"})
+        if (cli.count(setting) && o.mode.empty())
+            return std::string(setting) + " needs --mode: it sets up that match";
     return {};
 }
 
@@ -100,6 +112,20 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--perf-report", o.perfReport,
                  "print a window run's frame times and memory as JSON at exit");
     cli.add_option("--service", o.service, "base address of the online service");
+    cli.add_option_function<std::string>(
+           "--power-ups", [&](const std::string& t) { o.powerUps = t == "on"; },
+           "pickups on the pitch (default off)")
+        ->check(CLI::IsMember({"on", "off"}));
+    cli.add_option_function<std::string>(
+           "--weather", [&](const std::string& t) { o.weather = t == "rain"   ? 1
+                                                                : t == "snow" ? 2
+                                                                              : 0; },
+           "the match's weather (default normal)")
+        ->check(CLI::IsMember({"normal", "rain", "snow"}));
+    cli.add_flag("--endless", o.endless, "play to 500 instead of 5");
+    cli.add_option("--show-power-up", o.showPowerUp,
+                   "development: one pickup of this kind and its effect for blue at the kick-off")
+        ->check(CLI::IsMember(powerUpKindNames()));
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

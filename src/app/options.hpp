@@ -17,6 +17,12 @@ struct Options {
     long atFrame = 120;
     bool perfReport = false;
     std::string service = "http://127.0.0.1:8686"; // base address of the online service
+    // Match settings of a --mode run. Unset, a headless run plays without power-ups in normal weather
+    // (its reports stay comparable) and a window keeps the stored choices.
+    std::optional<bool> powerUps;
+    std::optional<int> weather; // as stored in "weatherStatus_": 0 normal, 1 rain, 2 snow
+    bool endless = false;
+    std::string showPowerUp; // development: one pickup of this kind and its effect for blue at the kick-off
 };
 
 // Parses argv; on bad input prints a one-line error and returns no options (exit code 2).

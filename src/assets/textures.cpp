@@ -384,6 +384,8 @@ SpriteLibrary::SpriteLibrary() {
         images_["gold" + std::to_string(f)] = coinFrame(f);
     for (const std::string& name : uiSpriteNames())
         images_[name] = uiSprite(name);
+    for (const std::string& name : powerUpSpriteNames())
+        images_[name] = powerUpSprite(name);
     images_["ball"] = ballTexture();
     images_["pitch"] = pitchTexture();
 }

@@ -47,11 +47,17 @@ Image pitchTexture();       // the pitch seen from above, its length along u, wi
 const std::vector<std::string>& uiSpriteNames();
 Image uiSprite(std::string_view name); // empty for an unknown name
 
+// The power-up pickups, each named after its pickup ("GREENpowerupHeadOwnIncrease" ...), and
+// "pickupBurst", the burst where the ball collects one.
+const std::vector<std::string>& powerUpSpriteNames();
+Image powerUpSprite(std::string_view name); // empty for an unknown name
+
 // Every picture by sprite name: "outfit0" … "outfit39" (blue team's outfit 0), "outfitRed" (red
 // team's outfit 0), the IOC codes, "gold1" … "gold8", "arrowLeft", "arrowRight", "arrowUp",
 // "arrowDown", "white", "circle", "shadow", "panel", "panelBorder", "button", "blueAut", "redAut",
 // "iconPlay", "iconPause", "iconMenu", "iconRematch", "iconSettings", "iconMusic", "iconSound",
-// "iconShop", "iconTrophy", "iconGlobe", "iconLock", "iconTick", "iconClose", "ball", "pitch".
+// "iconShop", "iconTrophy", "iconGlobe", "iconLock", "iconTick", "iconClose", "ball", "pitch", and
+// the power-up pictures.
 class SpriteLibrary {
   public:
     // Built on first use, once for the process.

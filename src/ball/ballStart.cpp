@@ -9,6 +9,7 @@
 #include "platform/physics.hpp"
 #include "platform/random.hpp"
 #include "players/players.hpp"
+#include "powerups/powerups.hpp"
 #include "presentation/presentation.hpp"
 
 namespace ok {
@@ -70,8 +71,7 @@ void ballStart::awake() {
 void ballStart::start() {
     m = findComponent<Match>("MainObj");
     p = findComponent<Opponent>("PluginDeposu");
-    // The power-up spawner joins the ball later; until then nobody reads the last toucher.
-    u = nullptr;
+    u = gameObject().getComponent<PowerUps>();
     if (r) r->setMaxAngularVelocity(kMaxSpin);
 }
 
@@ -181,9 +181,9 @@ void ballStart::recordToucherTeam(const GameObject& toucher) {
     }
 }
 
-void ballStart::tellPowerUpsLastHit(const char*) {
-    // Power-ups read the last toucher's team from their spawner on this object; the spawner is not
-    // part of the game yet, so there is nobody to tell.
+// Power-ups read the last toucher's team from their spawner on this object.
+void ballStart::tellPowerUpsLastHit(const char* team) {
+    if (u) u->lastHit = team;
 }
 
 void ballStart::landOnGround() {

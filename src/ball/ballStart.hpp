@@ -14,7 +14,7 @@ namespace ok {
 class BallEffects;
 class Match;
 class Opponent;
-class powerUps_;
+class PowerUps;
 
 // The routines this component starts and stops by name.
 namespace ballStartRoutines {
@@ -39,7 +39,7 @@ class ballStart : public Ball {
     RigidBody* r = nullptr;
     Match* m = nullptr;
     Opponent* p = nullptr;
-    powerUps_* u = nullptr;
+    PowerUps* u = nullptr;
     Vec3 gkCritShootVector;
     Vec3 strikerCritShootVector;
     Transform* _ballShadow = nullptr;

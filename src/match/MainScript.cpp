@@ -17,6 +17,7 @@
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
 #include "players/players.hpp"
+#include "powerups/powerups.hpp"
 #include "presentation/presentation.hpp"
 
 namespace ok {
@@ -180,6 +181,23 @@ void MainScript::newRound() {
     resetAllVariablesForStart();
     startRoutine(MainScriptRoutines::playerresetupdatechanger);
     restartOpponent(10);
+    restartPowerUps();
+}
+
+// Every match starts with a clear pitch and no effect left over from the last one; pickups appear only
+// when the match-settings switch is on (0), and never in penalty mode, which plays no match.
+void MainScript::restartPowerUps() {
+    stopPowerUps();
+    PowerUps* spawner = powerUps();
+    if (spawner && !_penaltymode && store().getInt("powerUpStatus_") == 0) spawner->startpowerUpSpawn();
+}
+
+// The end of a match, or leaving it: no new pickups, the pitch cleared, every value back to normal.
+void MainScript::stopPowerUps() {
+    if (PowerUps* spawner = powerUps()) {
+        spawner->stoppowerUpSpawn();
+        spawner->fullReset();
+    }
 }
 
 void MainScript::restartOpponent(float kickOffArgument) {
@@ -389,6 +407,7 @@ void MainScript::resetAllVariablesForQuit() {
     backButtonInFunction(); // no match now: hides the pause button
     blueAttacking = redttacking = false;
     if (Opponent* opponent = ai()) opponent->resetVariables();
+    stopPowerUps();
 }
 
 // ---- Weather ----
@@ -504,6 +523,10 @@ OnlineClient* MainScript::online() const {
 
 Ball* MainScript::ballRules() const {
     return _Top ? _Top->getComponent<Ball>() : nullptr;
+}
+
+PowerUps* MainScript::powerUps() const {
+    return _Top ? _Top->getComponent<PowerUps>() : nullptr;
 }
 
 void MainScript::setGoalEnable(bool enable) {

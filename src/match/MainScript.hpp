@@ -25,6 +25,7 @@ class Effects;
 class Label;
 class OnlineClient;
 class Opponent;
+class PowerUps;
 class Sprite;
 class Widget;
 
@@ -285,10 +286,13 @@ class MainScript : public Match, public MainScriptFlags {
     Opponent* ai() const;
     OnlineClient* online() const;
     Ball* ballRules() const;
+    PowerUps* powerUps() const;
     void clearOpponentLists();
     void showEndPanelRanks();
     void setGoalEnable(bool enable);
     void restartOpponent(float kickOffArgument);
+    void restartPowerUps();
+    void stopPowerUps();
     void showIntAd();
     void requestIntAd();
 };

@@ -96,6 +96,7 @@ Routine MainScript::goal(bool blue, MatchEvent::Kind kind) {
         blue ? blueWins_InFunction() : redWins_InFunction();
     }
     if (endlessMode && !deciding && score % kEndlessAdvertEvery == 0) startRoutine(endAdvert());
+    if (gameEndFlag) stopPowerUps();
 
     goalWidgetEnable = false;
     log::debug(blue ? "blue goal" : "red goal");

@@ -4,6 +4,7 @@
 // buttons and other components reach the match and its menus. The full controller (MainScript.hpp) is
 // for its own folder and the scene builders.
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/names.hpp"
@@ -65,6 +66,8 @@ struct MatchFlags {
 
 class Match : public Component, public MatchFlags {
   public:
+    // Template of the burst shown where the ball collects a power-up.
+    std::string takenObj;
     // Observers of the match events (the headless runner's report, tests).
     std::vector<std::function<void(const MatchEvent&)>> matchObservers;
 

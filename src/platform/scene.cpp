@@ -422,6 +422,16 @@ GameObject* Scene::findAny(std::string_view name) const {
     return it == byName_.end() || it->second.empty() ? nullptr : it->second.front();
 }
 
+GameObject* Scene::findById(uint64_t id) const {
+    for (GameObject* o : order_)
+        if (o->id() == id) return o->destroyed_ ? nullptr : o;
+    return nullptr;
+}
+
+GameObject* ObjectHandle::get() const {
+    return scene_ ? scene_->findById(id_) : nullptr;
+}
+
 void Scene::index(GameObject& o) {
     if (o.destroyed_) return;
     byName_[o.name_].push_back(&o);

@@ -203,6 +203,20 @@ class GameObject {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// A reference to an object that may be destroyed while it is held: get() answers null from the moment
+// the object is destroyed, where a plain pointer would dangle once the frame ends.
+class ObjectHandle {
+  public:
+    ObjectHandle() = default;
+    explicit ObjectHandle(GameObject& object) : scene_(&object.scene()), id_(object.id()) {}
+    GameObject* get() const;
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    Scene* scene_ = nullptr;
+    uint64_t id_ = 0;
+};
+
 // A template object: a function that builds the object (and its children) in a scene.
 using Prefab = std::function<GameObject&(Scene&)>;
 
@@ -224,6 +238,7 @@ class Scene {
     GameObject& create(std::string name, GameObject* parent = nullptr);
     void destroy(GameObject& object); // takes effect at the end of the frame
     void definePrefab(std::string name, Prefab prefab);
+    bool hasPrefab(const std::string& name) const { return prefabs_.contains(name); }
     GameObject& instantiate(const std::string& prefab, Vec3 position, Quat rotation,
                             Transform* parent = nullptr);
 
@@ -232,6 +247,8 @@ class Scene {
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // Any object by name, active or not: for the scene builder and tests, never for components.
     GameObject* findAny(std::string_view name) const;
+    // The object with this id while it exists and is not being destroyed, active or not.
+    GameObject* findById(uint64_t id) const;
     const std::vector<GameObject*>& objects() const { return order_; }
 
     Physics& physics();

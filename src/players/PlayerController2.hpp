@@ -33,7 +33,6 @@ inline constexpr RoutineName shootForceNum{"shootForceNum"};
 
 class PlayerController2 : public Player {
   public:
-    std::vector<GameObject*> physicsParts_; // limb bodies; element 1 is the head
     std::vector<float> partsMassValue;
     float massMultiplier = 2;
     Vec2 balanceUpLimits;   // degrees: x < pitch < y, forward-lean torque
@@ -42,7 +41,6 @@ class PlayerController2 : public Player {
     float playerGoalAuterForce = 1.06f;
     float vector3UpY = 1.16f;
     float balance_factor = -50;
-    float ziplama_factor = 0;
     float ziplama_factorGK_ = 0;
     float balancePercentFactor = 10;
     float maxAngular = 1.4f;
@@ -102,8 +100,8 @@ class PlayerController2 : public Player {
     void KickRelease() override;
     void yikilFunc() override;
     void resetPlayerPhysicsValues() override;
-    void freezePlayer();
-    void unfreezePlayer();
+    void freezePlayer() override;
+    void unfreezePlayer() override;
     void shootForceFuncChanger() override;
     void balanceFlagFuncChanger();
 

@@ -16,6 +16,9 @@ class Player : public Component {
     bool isStunnedKafaPunch = false;  // knocked down
     bool isShootingNow = false;       // the button is held
     bool shootForceEnableFlag = true; // a crit shot may boost the ball (closed for a while after one)
+    float ziplama_factor = 0;         // jump strength (the jump power-ups change it)
+    std::vector<GameObject*>
+        physicsParts_; // limb bodies; element 1 is the head (the head power-ups scale it)
     // Called once a knock-down starts.
     std::vector<std::function<void(Player&)>> knockDownObservers;
 
@@ -24,6 +27,9 @@ class Player : public Component {
     virtual void yikilFunc() = 0; // knock down
     virtual void resetPlayerPhysicsValues() = 0;
     virtual void shootForceFuncChanger() = 0;
+    // Every body of the player kinematic (it hangs still where it is), and dynamic again.
+    virtual void freezePlayer() = 0;
+    virtual void unfreezePlayer() = 0;
     // The body's lean about the pitch's depth axis, in degrees [0, 360): 0 is upright.
     virtual float pitch() const = 0;
 };

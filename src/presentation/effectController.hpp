@@ -88,8 +88,8 @@ class effectController : public Effects {
     void PlaymacSonu() override;
     void PlayhakemDudukKisa() override;
     void PotayaCarpma() override;
-    void playPopInst();
-    void playPopTake();
+    void playPopInst() override;
+    void playPopTake() override;
     void playMultiClick();
     void bigwingold() override;
     void coin_spending();

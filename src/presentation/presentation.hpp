@@ -23,6 +23,8 @@ class Effects : public Component {
     virtual void PlayhakemDudukKisa() = 0;
     virtual void bigwingold() = 0;
     virtual void PotayaCarpma() = 0;
+    virtual void playPopInst() = 0; // a power-up pickup appears
+    virtual void playPopTake() = 0; // the ball collects a pickup
 };
 
 // The ball sounds, on the object tagged "effectSourceBall".

@@ -4,6 +4,7 @@
 #include "scene/hud.hpp"
 #include "scene/online_ui.hpp"
 #include "scene/pitch.hpp"
+#include "scene/powerups_scene.hpp"
 #include "scene/ragdoll.hpp"
 #include "scene/scenes.hpp"
 #include "scene/stadium.hpp"
@@ -28,6 +29,8 @@ void buildGameScene(Scene& scene) {
     buildEffects(scene, &match);
     buildOnlineRoot(scene);
     buildOnlineEntries(scene);
+    buildHighEndWalls(scene);
+    buildPowerUps(scene, match);
     connectPitch(scene, &match);
     connectHud(scene);
 }

@@ -24,6 +24,9 @@ constexpr float kHalfDepth = 1.085f;
 constexpr float kGroundThickness = 1;
 // End walls are high enough that no ball gets over them: a ball capped at 12.5 upwards peaks near 8.2.
 constexpr float kWallHeight = 9.5f;
+// Power-ups let players meet the ball up to about 5 m high, and a ball headed on upwards from there
+// rises 8.2 m more: the end walls go on above the stuck-player guard so that it still stays in.
+constexpr float kHighWallTop = 18;
 constexpr float kWallThickness = 1;
 // Players flung up against an end wall above the goals trip the round restart.
 constexpr float kBugControlFloor = 3.8f;
@@ -376,6 +379,20 @@ void buildPitch(Scene& scene) {
     for (const char* goal : {"Kale_Blue", "Kale_Red"})
         if (Transform* screen = scene.findAny(goal)->transform().find(kPlayerScreenName))
             scene.physics().ignoreCollision(*screen->gameObject().getComponent<Collider>(), *ball);
+}
+
+void buildHighEndWalls(Scene& scene) {
+    Surfaces surfaces = makeSurfaces();
+    GameObject& high = scene.create("PitchEndHigh");
+    high.setActive(false); // the power-ups switch it on and off with their spawn cycle
+    for (float back :
+         {backNetZ(kBlueGoalPosition, kBlueGoalScale), backNetZ(kRedGoalPosition, kRedGoalScale)}) {
+        float outwards = back < 0 ? -1.0f : 1.0f;
+        auto& c = high.addComponent<BoxCollider>();
+        c.setCenter({0, (kWallHeight + kHighWallTop) / 2, back + outwards * kWallThickness / 2});
+        c.setSize({2 * kHalfDepth, kHighWallTop - kWallHeight, kWallThickness});
+        c.setMaterial(surfaces.wall);
+    }
 }
 
 void connectPitch(Scene& scene, Match* match) {

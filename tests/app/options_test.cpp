@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/game_process.hpp"
+#include "platform/store.hpp"
 
 namespace ok {
 namespace {
@@ -55,6 +56,12 @@ TEST_F(OptionsTest, EachBadOptionIsOneLineAndExitTwo) {
         {{"--headless", "--mode", "cpu-vs-cpu\nsecond line"}, "--mode"},
         {{"--headless", "--data-dir", ""}, "--data-dir"},
         {{"--headless", "--no-such-option"}, "--no-such-option"},
+        {{"--headless", "--power-ups", "on"}, "--power-ups"}, // match settings need a match
+        {{"--headless", "--weather", "rain"}, "--weather"},
+        {{"--headless", "--endless"}, "--endless"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--power-ups", "yes"}, "--power-ups"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--weather", "fog"}, "--weather"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--show-power-up", "GREENpowerupNothing"}, "--show-power-up"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -85,6 +92,40 @@ TEST_F(OptionsTest, FramesLimitAMatchRun) {
     const auto report = nlohmann::json::parse(test::lastLine(r.out));
     EXPECT_NEAR(report["game_seconds"].get<double>(), 90.0 / 60.0, 1e-3);
     EXPECT_TRUE(report["winner"].is_null());
+}
+
+// The match settings reach the match: collected pickups are reported only with power-ups on, and the
+// settings are stored as the match-settings panel stores them.
+TEST_F(OptionsTest, MatchSettingsSetUpTheRun) {
+    const GameRun on = run({"--headless", "--mode", "cpu-vs-cpu", "--seed", "1", "--report", "--power-ups",
+                            "on", "--weather", "snow", "--endless", "--max-game-seconds", "120"});
+    ASSERT_EQ(on.exitCode, 0) << on.err;
+    const auto report = nlohmann::json::parse(test::lastLine(on.out));
+    ASSERT_TRUE(report["power_ups"].is_array());
+    ASSERT_FALSE(report["power_ups"].empty());
+    for (const auto& p : report["power_ups"]) {
+        EXPECT_GT(p["t"].get<double>(), 0);
+        EXPECT_NE(p["kind"].get<std::string>().find("powerup"), std::string::npos);
+        EXPECT_TRUE(p["team"].is_null() || p["team"] == "blue" || p["team"] == "red");
+    }
+    EXPECT_TRUE(report["winner"].is_null()) << "an endless match does not end at 5";
+    {
+        Store store = Store::open(data / "store.sqlite3");
+        EXPECT_EQ(store.getInt("powerUpStatus_"), 0);
+        EXPECT_EQ(store.getInt("weatherStatus_"), 2);
+        EXPECT_EQ(store.getInt("endlessToggleStatus"), 1);
+    }
+
+    // The same data folder: a run that names no settings plays the plain match and says nothing of pickups.
+    const GameRun off = run({"--headless", "--mode", "cpu-vs-cpu", "--seed", "1", "--report"});
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    const auto plain = nlohmann::json::parse(test::lastLine(off.out));
+    EXPECT_FALSE(plain.contains("power_ups"));
+    EXPECT_FALSE(plain["winner"].is_null());
+    Store store = Store::open(data / "store.sqlite3");
+    EXPECT_EQ(store.getInt("powerUpStatus_"), 1);
+    EXPECT_EQ(store.getInt("weatherStatus_"), 0);
+    EXPECT_EQ(store.getInt("endlessToggleStatus"), 0);
 }
 
 } // namespace
