@@ -74,12 +74,10 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
+// A library of its own, handed over whole: the renderer keeps the pixels only until each upload.
 void registerSprites(Renderer& renderer) {
-    const SpriteLibrary& sprites = SpriteLibrary::instance();
-    for (const std::string& name : sprites.names()) {
-        const Image* image = sprites.get(name);
-        renderer.registerTexture(name, image->w, image->h, image->rgba.data());
-    }
+    for (auto& [name, image] : SpriteLibrary().takeImages())
+        renderer.registerTexture(name, image.w, image.h, std::move(image.rgba));
 }
 
 bool wantsText(Engine& engine) {

@@ -148,9 +148,9 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Keeps a copy of the pixels (RGBA8, rows top to bottom) until the texture is first drawn.
-    // Registering a name again replaces its picture.
-    void registerTexture(const std::string& name, int width, int height, const uint8_t* rgba);
+    // Keeps the pixels (RGBA8, rows top to bottom, width * height * 4 bytes) until the texture is
+    // first drawn, then only the GPU's copy. Registering a name again replaces its picture.
+    void registerTexture(const std::string& name, int width, int height, std::vector<uint8_t> rgba);
     bool hasTexture(const std::string& name) const;
 
     // Draws one frame of the scene into the current framebuffer of `width` x `height` pixels.

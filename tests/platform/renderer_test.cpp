@@ -114,7 +114,7 @@ class RendererTest : public ::testing::Test {
                 bool light = ((x / 8) + (y / 8)) % 2 == 0;
                 p[0] = light ? 70 : 50, p[1] = light ? 200 : 160, p[2] = light ? 70 : 50, p[3] = 255;
             }
-        renderer_->registerTexture("grass", 64, 64, checker.data());
+        renderer_->registerTexture("grass", 64, 64, checker);
 
         GameObject& cam = s.create("Main Camera");
         cam.transform().setPosition({-14, 4, 0});
