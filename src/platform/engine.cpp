@@ -87,6 +87,7 @@ void Engine::advanceLoads() {
     // The scene is built in the frame after the request; activation then waits for permission.
     if (!loaded_) {
         loaded_ = construct(load_->index);
+        if (preparer_) preparer_(*loaded_);
         load_->progress = 0.9f;
         return;
     }
@@ -106,7 +107,8 @@ void Engine::runFrame(float unscaledDelta) {
     Scene& scene = *scene_;
     scene.runStarts();
     time_.enterFixedStep();
-    for (int i = 0; i < steps; ++i) scene.fixedStep();
+    for (int i = 0; i < steps; ++i)
+        scene.fixedStep();
     time_.leaveFixedStep();
     scene.update();
     routines_.resumeFrame();

@@ -1212,6 +1212,13 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     if (++r.frame % 60 == 0) r.releaseIdleGroups();
 }
 
+void Renderer::prepare(const Scene& scene, const Time& time, int width, int height) {
+    render(scene, time, width, height);
+    // The software rasteriser runs the drawing at the next flush: have it done now, not in the frame
+    // that shows the scene.
+    glFinish();
+}
+
 Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {
     SceneContents c;
     std::vector<const GameObject*> stack;

@@ -153,6 +153,9 @@ class Renderer {
     void registerTexture(const std::string& name, int width, int height, std::vector<uint8_t> rgba);
     bool hasTexture(const std::string& name) const;
 
+    // Draws the scene once and waits for the picture, for the next render() to cover: the shader
+    // variants it needs are compiled and its textures and meshes uploaded before it is first shown.
+    void prepare(const Scene& scene, const Time& time, int width, int height);
     // Draws one frame of the scene into the current framebuffer of `width` x `height` pixels.
     void render(const Scene& scene, const Time& time, int width, int height);
     // The pixels of the frame just drawn (before the swap): RGBA8, rows top to bottom.
