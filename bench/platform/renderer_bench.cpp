@@ -118,8 +118,8 @@ void BM_RenderStadiumFrame(benchmark::State& state) {
     Renderer renderer;
     auto grass = checker(64, Color::rgb(0x46c846), Color::rgb(0x32a032));
     auto outfit = checker(64, Color::rgb(0x2244ff), Color::white());
-    renderer.registerTexture("grass", 64, 64, grass.data());
-    renderer.registerTexture("outfit", 64, 64, outfit.data());
+    renderer.registerTexture("grass", 64, 64, grass);
+    renderer.registerTexture("outfit", 64, 64, outfit);
     Engine engine;
     engine.registerScene(0, "stadium", buildStadium);
     engine.loadScene(0);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "app/frame_time_summary.hpp"
 #include "app/match_runner.hpp"
@@ -36,15 +37,18 @@ double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-// Frame times of a run. The first frame (shader compiling, first uploads) is reported on its own.
+// Frame times of a run. The first frame (shader compiling, first uploads) is reported on its own, and
+// so is the slowest frame that first showed a scene loaded later (the game after the loading screen).
 class FrameTimes {
   public:
-    void add(Clock::time_point start, Clock::time_point end) {
+    void add(Clock::time_point start, Clock::time_point end, bool showsNewScene) {
         if (!firstFrameMs_) {
             firstFrameMs_ = millisecondsBetween(kProcessStart, end);
             return;
         }
-        summary_.add(millisecondsBetween(start, end));
+        double ms = millisecondsBetween(start, end);
+        summary_.add(ms);
+        if (showsNewScene) sceneFirstFrameMs_ = std::max(sceneFirstFrameMs_, ms);
     }
 
     std::string json() const {
@@ -54,15 +58,16 @@ class FrameTimes {
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
-            "\"first_frame_ms\":%.1f}",
+            "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
-            firstFrameMs_.value_or(0));
+            firstFrameMs_.value_or(0), sceneFirstFrameMs_);
         return line;
     }
 
   private:
     FrameTimeSummary summary_;
     std::optional<double> firstFrameMs_;
+    double sceneFirstFrameMs_ = 0;
 };
 
 // Hands the window's pointer size and typed text to the scene's UI input.
@@ -74,12 +79,10 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
+// A library of its own, handed over whole: the renderer keeps the pixels only until each upload.
 void registerSprites(Renderer& renderer) {
-    const SpriteLibrary& sprites = SpriteLibrary::instance();
-    for (const std::string& name : sprites.names()) {
-        const Image* image = sprites.get(name);
-        renderer.registerTexture(name, image->w, image->h, image->rgba.data());
-    }
+    for (auto& [name, image] : SpriteLibrary().takeImages())
+        renderer.registerTexture(name, image.w, image.h, std::move(image.rgba));
 }
 
 bool wantsText(Engine& engine) {
@@ -108,6 +111,15 @@ int runWindowed(Engine& engine, const Options& options) {
         return 1;
     }
     registerSprites(*renderer);
+    // A scene loaded in the background is drawn unseen once the loading screen's frame is on show (it
+    // cannot be activated before the next engine frame).
+    const Scene* toPrepare = nullptr;
+    engine.setScenePreparer([&toPrepare](const Scene& next) { toPrepare = &next; });
+    // The preparer points into this call.
+    struct ForgetPreparer {
+        Engine& engine;
+        ~ForgetPreparer() { engine.setScenePreparer(nullptr); }
+    } forgetPreparer{engine};
 
     const bool screenshot = !options.screenshot.empty();
     const long screenshotFrame = std::max(1L, options.atFrame);
@@ -119,6 +131,7 @@ int runWindowed(Engine& engine, const Options& options) {
     FrameTimes times;
     Clock::time_point previous = Clock::now();
     long frame = 0;
+    int shownScene = -1;
     for (;;) {
         ++frame;
         Clock::time_point start = Clock::now();
@@ -136,7 +149,11 @@ int runWindowed(Engine& engine, const Options& options) {
 
         int width = 0, height = 0;
         window->drawableSize(width, height);
-        if (engine.hasScene()) renderer->render(engine.scene(), engine.time(), width, height);
+        bool showsNewScene = engine.hasScene() && engine.sceneIndex() != shownScene && shownScene >= 0;
+        if (engine.hasScene()) {
+            renderer->render(engine.scene(), engine.time(), width, height);
+            shownScene = engine.sceneIndex();
+        }
         bool done = engine.quitRequested() || (options.frames >= 0 && frame >= options.frames);
         if (screenshot && frame == screenshotFrame) {
             try {
@@ -148,7 +165,11 @@ int runWindowed(Engine& engine, const Options& options) {
             done = true;
         }
         window->swap();
-        times.add(start, Clock::now());
+        times.add(start, Clock::now(), showsNewScene);
+        if (toPrepare) {
+            renderer->prepare(*std::exchange(toPrepare, nullptr), engine.time(), width, height);
+            previous = Clock::now(); // the loading screen stood still meanwhile: no time to catch up
+        }
         if (done) break;
 
         if (!screenshot) waitForNextFrame(engine, start);

@@ -851,7 +851,7 @@ AudioClip soundClip(std::string_view name) {
 
 void registerSounds(Audio& audio) {
     for (const Clip& clip : SoundLibrary::instance().clips())
-        audio.loadClip(clip.name, clip.samples);
+        audio.shareClip(clip.name, clip.samples);
 }
 
 } // namespace ok

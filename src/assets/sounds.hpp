@@ -40,7 +40,7 @@ class SoundLibrary {
 
 // Scene content's handle on a clip of the library: its name and length; empty for an unknown name.
 AudioClip soundClip(std::string_view name);
-// Loads every clip of the library into the audio service.
+// Hands every clip of the library to the audio service, which plays them from the library itself.
 void registerSounds(Audio& audio);
 
 } // namespace ok

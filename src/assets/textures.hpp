@@ -66,6 +66,8 @@ class SpriteLibrary {
     const Image* get(std::string_view name) const;
     std::vector<std::string> names() const; // sorted
     size_t size() const { return images_.size(); }
+    // Hands every picture over (to the renderer, which then holds the only copy).
+    std::map<std::string, Image, std::less<>> takeImages() && { return std::move(images_); }
 
     SpriteLibrary(); // draws everything; prefer instance()
 

@@ -24,9 +24,11 @@ int mixerVolume(float volume) {
 } // namespace
 
 struct Audio::Clip {
-    std::vector<int16_t> samples;
+    std::vector<int16_t> owned;       // loaded samples, until the device has its own copy
+    std::span<const int16_t> samples; // the owned ones or a caller's
     float length = 0;
-    // The samples converted to the device's format; the chunk points into them.
+    // The samples converted to the device's format when it needs another; the chunk points into
+    // these or into the samples.
     std::vector<uint8_t> deviceData;
     Mix_Chunk* chunk = nullptr;
 
@@ -72,13 +74,24 @@ class Audio::Device {
             return;
         }
         size_t bytes = clip.samples.size() * sizeof(int16_t);
+        if (!cvt.needed) {
+            // The mixer only reads a chunk's data.
+            auto* data = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(clip.samples.data()));
+            clip.chunk = Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
+            return;
+        }
         clip.deviceData.assign(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)), 0);
         std::copy_n(reinterpret_cast<const uint8_t*>(clip.samples.data()), bytes, clip.deviceData.begin());
         cvt.buf = clip.deviceData.data();
         cvt.len = static_cast<int>(bytes);
-        if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) return;
-        clip.deviceData.resize(cvt.needed ? static_cast<size_t>(cvt.len_cvt) : bytes);
+        if (SDL_ConvertAudio(&cvt) < 0) return;
+        // The conversion needs room for its largest stage; the result is often smaller.
+        clip.deviceData.resize(static_cast<size_t>(cvt.len_cvt));
+        clip.deviceData.shrink_to_fit();
         clip.chunk = Mix_QuickLoad_RAW(clip.deviceData.data(), static_cast<Uint32>(clip.deviceData.size()));
+        // Only the device's copy plays from now on (the device opens once).
+        clip.samples = {};
+        clip.owned = {};
     }
 
     // Takes a free one-shot voice, or the one that has played longest when all are busy.
@@ -138,8 +151,19 @@ bool Audio::openDevice() {
 
 void Audio::loadClip(std::string name, std::vector<int16_t> samples) {
     auto clip = std::make_unique<Clip>();
-    clip->length = static_cast<float>(samples.size()) / kSampleRate;
-    clip->samples = std::move(samples);
+    clip->owned = std::move(samples);
+    clip->samples = clip->owned;
+    add(std::move(name), std::move(clip));
+}
+
+void Audio::shareClip(std::string name, std::span<const int16_t> samples) {
+    auto clip = std::make_unique<Clip>();
+    clip->samples = samples;
+    add(std::move(name), std::move(clip));
+}
+
+void Audio::add(std::string name, std::unique_ptr<Clip> clip) {
+    clip->length = static_cast<float>(clip->samples.size()) / kSampleRate;
     if (device_) device_->prepare(*clip);
     auto& slot = clips_[std::move(name)];
     if (slot && device_) device_->halt(slot->chunk);

@@ -4,6 +4,7 @@
 // same calls only record what would have played. AudioSource is the component that plays through it.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -42,6 +43,9 @@ class Audio {
     bool hasDevice() const { return device_ != nullptr; }
 
     void loadClip(std::string name, std::vector<int16_t> samples);
+    // Plays the caller's samples without a copy: they must outlive this Audio (a library kept for the
+    // whole process).
+    void shareClip(std::string name, std::span<const int16_t> samples);
     bool hasClip(std::string_view name) const;
     float clipLength(std::string_view name) const; // 0 for an unknown clip
     AudioClip clip(std::string_view name) const;   // empty for an unknown clip
@@ -71,6 +75,7 @@ class Audio {
   private:
     struct Clip;
     class Device;
+    void add(std::string name, std::unique_ptr<Clip> clip);
     const Clip* findClip(std::string_view name) const;
     void record(std::string_view clip, float volume);
     void applyMusicVolume();

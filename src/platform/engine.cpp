@@ -88,6 +88,7 @@ void Engine::advanceLoads() {
     // The scene is built in the frame after the request; activation then waits for permission.
     if (!loaded_) {
         loaded_ = construct(load_->index);
+        if (preparer_) preparer_(*loaded_);
         load_->progress = 0.9f;
         return;
     }

@@ -21,6 +21,7 @@ class HttpClient;
 class Audio;
 
 using SceneBuilder = std::function<void(Scene&)>;
+using ScenePreparer = std::function<void(const Scene&)>;
 
 // A scene being loaded in the background. Progress stops at 0.9 until activation is allowed.
 struct SceneLoad {
@@ -63,6 +64,10 @@ class Engine {
     Scene& scene() const { return *scene_; }
     bool hasScene() const { return scene_ != nullptr; }
     int sceneIndex() const { return sceneIndex_; }
+    // Called with a scene loaded in the background as soon as it is built, while the current scene
+    // still shows: the window's renderer draws it unseen there, so its first shown frame is not slowed
+    // by first uses (and the frame after it does not take all that time in physics steps at once).
+    void setScenePreparer(ScenePreparer preparer) { preparer_ = std::move(preparer); }
     // Objects that survive scene loads (their scene changes, they stay alive).
     void keepAcrossLoads(class GameObject& object);
 
@@ -95,6 +100,7 @@ class Engine {
     int sceneIndex_ = -1;
     std::shared_ptr<SceneLoad> load_;
     std::unique_ptr<Scene> loaded_; // built, waiting for activation
+    ScenePreparer preparer_;
     int pendingSyncLoad_ = -1;
     std::vector<class GameObject*> persistent_;
     bool quit_ = false;

@@ -175,12 +175,22 @@ struct FilteringDispatcher : btCollisionDispatcher {
     const Physics& physics;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, 4.4 MB written
+// through at start-up; a match keeps well under a hundred of each. Past a pool, Bullet takes memory
+// from the heap, so a pool's size changes nothing but memory.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 // Bullet's own 10 solver iterations cost a quarter more per step for no visible gain in a match, and
 // 6 let a dropped box hop once on landing.
 constexpr int kSolverIterations = 7;
 
 struct Physics::World {
-    explicit World(const Physics& physics) : dispatcher(&config, physics) {
+    explicit World(const Physics& physics) : config(poolSizes()), dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(bt(physics.gravity()));
         // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.

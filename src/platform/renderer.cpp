@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
 
@@ -1162,10 +1163,13 @@ Renderer::~Renderer() {
         glDeleteProgram(p.id);
 }
 
-void Renderer::registerTexture(const std::string& name, int width, int height, const uint8_t* rgba) {
+void Renderer::registerTexture(const std::string& name, int width, int height, std::vector<uint8_t> rgba) {
+    if (rgba.size() != size_t(width) * size_t(height) * 4)
+        throw std::invalid_argument("texture \"" + name + "\" is not " + std::to_string(width) + " x " +
+                                    std::to_string(height) + " RGBA8 pixels");
     auto& t = impl_->textures[name];
     if (t.id) glDeleteTextures(1, &t.id);
-    t = {0, width, height, std::vector<uint8_t>(rgba, rgba + size_t(width) * height * 4), false};
+    t = {0, width, height, std::move(rgba), false};
     t.plain = plainWhite(t.pixels);
 }
 
@@ -1206,6 +1210,13 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     r.text->endFrame();
     r.stats.drawCalls += r.batch.drawCalls;
     if (++r.frame % 60 == 0) r.releaseIdleGroups();
+}
+
+void Renderer::prepare(const Scene& scene, const Time& time, int width, int height) {
+    render(scene, time, width, height);
+    // The software rasteriser runs the drawing at the next flush: have it done now, not in the frame
+    // that shows the scene.
+    glFinish();
 }
 
 Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {

@@ -148,11 +148,14 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Keeps a copy of the pixels (RGBA8, rows top to bottom) until the texture is first drawn.
-    // Registering a name again replaces its picture.
-    void registerTexture(const std::string& name, int width, int height, const uint8_t* rgba);
+    // Keeps the pixels (RGBA8, rows top to bottom, width * height * 4 bytes) until the texture is
+    // first drawn, then only the GPU's copy. Registering a name again replaces its picture.
+    void registerTexture(const std::string& name, int width, int height, std::vector<uint8_t> rgba);
     bool hasTexture(const std::string& name) const;
 
+    // Draws the scene once and waits for the picture, for the next render() to cover: the shader
+    // variants it needs are compiled and its textures and meshes uploaded before it is first shown.
+    void prepare(const Scene& scene, const Time& time, int width, int height);
     // Draws one frame of the scene into the current framebuffer of `width` x `height` pixels.
     void render(const Scene& scene, const Time& time, int width, int height);
     // The pixels of the frame just drawn (before the swap): RGBA8, rows top to bottom.

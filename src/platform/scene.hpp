@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -306,8 +308,15 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
 }
 
 template <class T> T* GameObject::getComponent() const {
-    for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (auto& c : components_) {
+        // A final class has no subclasses: comparing the exact type is the same test, without the
+        // hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step).
+        if constexpr (std::is_final_v<T>) {
+            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        } else if (auto* t = dynamic_cast<T*>(c.get())) {
+            return t;
+        }
+    }
     return nullptr;
 }
 

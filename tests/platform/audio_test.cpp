@@ -40,6 +40,18 @@ TEST(Audio, RecordsEveryOneShotWithoutADevice) {
     EXPECT_TRUE(audio.recentPlays().empty());
 }
 
+TEST(Audio, ASharedClipPlaysLikeALoadedOne) {
+    const std::vector<int16_t> samples = tone(0.25f);
+    Audio audio;
+    audio.shareClip("shout", samples);
+    audio.loadClip("kick", tone(0.5f));
+    EXPECT_FLOAT_EQ(audio.clipLength("shout"), 0.25f);
+    audio.playOneShot("shout");
+    audio.playOneShot("kick");
+    EXPECT_EQ(audio.playCount("shout"), 1);
+    EXPECT_EQ(audio.playCount("kick"), 1);
+}
+
 TEST(Audio, AnUnknownClipPlaysNothingAndIsReportedOnce) {
     Audio audio;
     log::Capture capture;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <stdexcept>
+#include <vector>
 
 #include "platform/engine.hpp"
 #include "platform/physics.hpp"
@@ -114,7 +116,7 @@ class RendererTest : public ::testing::Test {
                 bool light = ((x / 8) + (y / 8)) % 2 == 0;
                 p[0] = light ? 70 : 50, p[1] = light ? 200 : 160, p[2] = light ? 70 : 50, p[3] = 255;
             }
-        renderer_->registerTexture("grass", 64, 64, checker.data());
+        renderer_->registerTexture("grass", 64, 64, checker);
 
         GameObject& cam = s.create("Main Camera");
         cam.transform().setPosition({-14, 4, 0});
@@ -208,6 +210,14 @@ TEST_F(RendererTest, DrawsTheSceneThroughTheMainCameraWithTheUiOnTop) {
     EXPECT_TRUE(near(img.atCanvas({-590, 300}), kPanel));
     EXPECT_TRUE(near(img.atCanvas({300, 300}), Color::rgb(0x00ff00))) << "bar filled up to half";
     EXPECT_TRUE(near(img.atCanvas({500, 300}), Color::rgb(0x202020))) << "bar empty past half";
+}
+
+TEST_F(RendererTest, PixelsThatDoNotMatchTheTextureSizeAreRefused) {
+    EXPECT_THROW(renderer_->registerTexture("short", 4, 4, std::vector<uint8_t>(4 * 4 * 4 - 1)),
+                 std::invalid_argument);
+    EXPECT_FALSE(renderer_->hasTexture("short"));
+    renderer_->registerTexture("exact", 4, 4, std::vector<uint8_t>(4 * 4 * 4, 255));
+    EXPECT_TRUE(renderer_->hasTexture("exact"));
 }
 
 TEST_F(RendererTest, LabelsShowTheirTextInTheirMarkupColours) {

@@ -160,6 +160,31 @@ TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_NE(engine.scene().find("MainObj"), nullptr);
 }
 
+// The window draws a background-loaded scene unseen: it must get it once, built, before it shows.
+TEST_F(SceneTest, APreparerGetsABackgroundSceneOnceBeforeItIsActivated) {
+    engine.registerScene(0, "loading", [](Scene& s) { s.create("Loader"); });
+    engine.registerScene(1, "game", [](Scene& s) { s.create("MainObj"); });
+    std::vector<std::string> prepared;
+    engine.setScenePreparer([&](const Scene& next) {
+        EXPECT_NE(next.find("MainObj"), nullptr);
+        EXPECT_EQ(engine.scene().name(), "loading");
+        prepared.push_back(next.name());
+    });
+    engine.loadScene(0);
+    auto load = engine.loadSceneAsync(1);
+    load->allowSceneActivation = false;
+    for (int i = 0; i < 3; ++i)
+        engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(prepared, std::vector<std::string>{"game"});
+    load->allowSceneActivation = true;
+    engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(engine.scene().name(), "game");
+    // A scene switched to at once is not prepared: nothing shows meanwhile to hide the work behind.
+    engine.loadScene(0);
+    engine.runFrame(1 / 60.0f);
+    EXPECT_EQ(prepared.size(), 1u);
+}
+
 TEST_F(SceneTest, KeptObjectsSurviveASceneLoad) {
     engine.registerScene(0, "a", [&](Scene& s) {
         GameObject& root = s.create("Online Root");
