@@ -15,6 +15,7 @@
 #include "app/options.hpp"
 #include "assets/textures.hpp"
 #include "platform/engine.hpp"
+#include "platform/input_script.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -30,6 +31,7 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kProcessStart = Clock::now();
 
 constexpr int kDefaultFrameRate = 60;
+constexpr int kGameSceneIndex = 1;
 constexpr float kScreenshotFrame = 1.0f / 60.0f;
 
 double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
@@ -39,6 +41,11 @@ double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
 // Frame times of a run. The first frame (shader compiling, first uploads) is reported on its own.
 class FrameTimes {
   public:
+    // The end of the first frame in which the game scene (its main menu) is up and takes presses.
+    void gameSceneUp(Clock::time_point end) {
+        if (!interactiveMs_) interactiveMs_ = millisecondsBetween(kProcessStart, end);
+    }
+
     void add(Clock::time_point start, Clock::time_point end) {
         if (!firstFrameMs_) {
             firstFrameMs_ = millisecondsBetween(kProcessStart, end);
@@ -54,15 +61,16 @@ class FrameTimes {
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
-            "\"first_frame_ms\":%.1f}",
+            "\"first_frame_ms\":%.1f,\"interactive_ms\":%.1f}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
-            firstFrameMs_.value_or(0));
+            firstFrameMs_.value_or(0), interactiveMs_.value_or(0));
         return line;
     }
 
   private:
     FrameTimeSummary summary_;
     std::optional<double> firstFrameMs_;
+    std::optional<double> interactiveMs_;
 };
 
 // Hands the window's pointer size and typed text to the scene's UI input.
@@ -92,9 +100,24 @@ void waitForNextFrame(Engine& engine, Clock::time_point frameStart) {
     std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
 }
 
+// Writes the pictures a script asks for after `frame`; false (with a message) when one cannot be written.
+bool writeScriptShots(const InputScript* script, long frame, const Renderer& renderer, int width,
+                      int height) {
+    if (!script) return true;
+    for (const std::string& file : script->shotsAt(frame)) {
+        try {
+            writePng(file, width, height, renderer.readPixels(width, height));
+        } catch (const std::runtime_error& e) {
+            std::cerr << "orvand-kettle: " << e.what() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-int runWindowed(Engine& engine, const Options& options) {
+int runWindowed(Engine& engine, const Options& options, const InputScript* script) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
@@ -120,12 +143,14 @@ int runWindowed(Engine& engine, const Options& options) {
     for (;;) {
         ++frame;
         Clock::time_point start = Clock::now();
-        // A screenshot is taken at a fixed moment of game time, whatever the machine's speed.
-        float delta = screenshot ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
+        // A screenshot or a script sees fixed moments of game time, whatever the machine's speed.
+        const bool fixedFrames = screenshot || script;
+        float delta = fixedFrames ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
         previous = start;
 
         window->pumpEvents(engine.input());
         if (window->closeRequested()) engine.requestQuit();
+        if (script) script->feed(frame, engine.input(), window->size());
         feedUi(engine, *window);
         engine.runFrame(delta);
         starter.afterFrame(engine);
@@ -136,6 +161,7 @@ int runWindowed(Engine& engine, const Options& options) {
         window->drawableSize(width, height);
         if (engine.hasScene()) renderer->render(engine.scene(), engine.time(), width, height);
         bool done = engine.quitRequested() || (options.frames >= 0 && frame >= options.frames);
+        if (!writeScriptShots(script, frame, *renderer, width, height)) return 1;
         if (screenshot && frame == screenshotFrame) {
             try {
                 writePng(options.screenshot, width, height, renderer->readPixels(width, height));
@@ -146,10 +172,12 @@ int runWindowed(Engine& engine, const Options& options) {
             done = true;
         }
         window->swap();
-        times.add(start, Clock::now());
+        const Clock::time_point end = Clock::now();
+        times.add(start, end);
+        if (engine.sceneIndex() == kGameSceneIndex) times.gameSceneUp(end);
         if (done) break;
 
-        if (!screenshot) waitForNextFrame(engine, start);
+        if (!fixedFrames) waitForNextFrame(engine, start);
     }
     if (options.perfReport) std::cout << times.json() << std::endl;
     if (screenshot && frame < screenshotFrame) {

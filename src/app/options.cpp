@@ -51,6 +51,8 @@ std::string misuse(const CLI::App& cli, const Options& o) {
     if (!o.screenshot.empty() && o.headless) return "--screenshot needs a window, so not --headless";
     if (cli.count("--at-frame") && o.screenshot.empty()) return "--at-frame needs --screenshot";
     if (o.perfReport && o.headless) return "--perf-report measures window frames, so not --headless";
+    if (!o.inputScript.empty() && !o.mode.empty())
+        return "--input-script plays through the menus, so not with --mode";
     return {};
 }
 
@@ -100,6 +102,16 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_flag("--perf-report", o.perfReport,
                  "print a window run's frame times and memory as JSON at exit");
     cli.add_option("--service", o.service, "base address of the online service");
+    cli.add_option("--log-level", o.logLevel, "the least important log lines written")
+        ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
+    cli.add_flag("--dev", o.dev,
+                 "development keys act: keypad + wipes the saved data, Y confirms the customise screen");
+    cli.add_option_function<std::string>(
+           "--input-script",
+           [&](const std::string& t) { o.inputScript = nonEmpty("--input-script", t, "a file name"); },
+           "replay clicks, keys and screenshots from a file (lines 'FRAME click X Y', 'FRAME key NAME', "
+           "'FRAME shot FILE.png')")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -17,6 +17,9 @@ struct Options {
     long atFrame = 120;
     bool perfReport = false;
     std::string service = "http://127.0.0.1:8686"; // base address of the online service
+    std::string logLevel = "info";                 // error, warn, info or debug
+    bool dev = false;                              // development keys act
+    std::string inputScript;                       // presses to replay (see platform/input_script.hpp)
 };
 
 // Parses argv; on bad input prints a one-line error and returns no options (exit code 2).

@@ -147,7 +147,8 @@ Routine MainScript::startInit() {
 }
 
 void MainScript::update() {
-    if (developmentResetKey && input().keyDown(Key::KeypadPlus)) store().deleteAll();
+    // A development reset: the whole store goes. Only when the game was started for development.
+    if (engine().developmentKeys() && input().keyDown(Key::KeypadPlus)) store().deleteAll();
     crossingCheck();
     if (escapeButtonStatusEnabled && !netProblemDetectFlag) escapeDispatch();
     goalThreshold = endlessMode ? 500 : 5;

@@ -92,8 +92,6 @@ class MainScript : public Match, public MainScriptFlags {
   public:
     float _timeScale = 1; // scene: the normal time scale
     float hurtSpeed = 0.25f;
-    // Whether the keypad plus key wipes the store (a development reset).
-    bool developmentResetKey = true;
 
     // ---- Scene references ----
     GameObject* _Top = nullptr; // the ball "SoccerBall"

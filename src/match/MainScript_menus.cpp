@@ -53,7 +53,9 @@ void MainScript::escapeDispatch() {
         return;
     if (redCostimizeEnable) {
         if (escape) callOperation(CustomizationOps::closeCustomize);
-        if (input().keyDown(Key::Y)) callOperation(CustomizationOps::successcloseCustomize);
+        // Y is a development key: it would take the browsed outfits without the start button.
+        if (engine().developmentKeys() && input().keyDown(Key::Y))
+            callOperation(CustomizationOps::successcloseCustomize);
         return;
     }
     if (matchSettingsEnable) {

@@ -106,7 +106,8 @@ void Engine::runFrame(float unscaledDelta) {
     Scene& scene = *scene_;
     scene.runStarts();
     time_.enterFixedStep();
-    for (int i = 0; i < steps; ++i) scene.fixedStep();
+    for (int i = 0; i < steps; ++i)
+        scene.fixedStep();
     time_.leaveFixedStep();
     scene.update();
     routines_.resumeFrame();

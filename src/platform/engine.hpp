@@ -54,7 +54,7 @@ class Engine {
 
     // Scenes by build index.
     void registerScene(int index, std::string name, SceneBuilder builder);
-    void loadScene(int index);             // replaces the current scene before the next frame's work
+    void loadScene(int index); // replaces the current scene before the next frame's work
     std::shared_ptr<SceneLoad> loadSceneAsync(int index);
     void reloadScene();
     Scene& scene() const { return *scene_; }
@@ -62,6 +62,11 @@ class Engine {
     int sceneIndex() const { return sceneIndex_; }
     // Objects that survive scene loads (their scene changes, they stay alive).
     void keepAcrossLoads(class GameObject& object);
+
+    // Development keys (wiping the store and the like) act only when the program was started for
+    // development; otherwise they do nothing.
+    void setDevelopmentKeys(bool on) { developmentKeys_ = on; }
+    bool developmentKeys() const { return developmentKeys_; }
 
     void runFrame(float unscaledDelta);
     void requestQuit() { quit_ = true; }
@@ -94,6 +99,7 @@ class Engine {
     int pendingSyncLoad_ = -1;
     std::vector<class GameObject*> persistent_;
     bool quit_ = false;
+    bool developmentKeys_ = false;
 };
 
 } // namespace ok
