@@ -134,9 +134,9 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
 
     const bool screenshot = !options.screenshot.empty();
     const long screenshotFrame = std::max(1L, options.atFrame);
-    // Until the main menu exists, a window opens straight on a match: one player unless --mode says
-    // otherwise.
-    MatchStarter starter(options.mode.empty() ? "one-player" : options.mode);
+    // A window opens on the main menu; --mode skips it and starts that match.
+    std::optional<MatchStarter> starter;
+    if (!options.mode.empty()) starter.emplace(options.mode);
     FrameTimes times;
     Clock::time_point previous = Clock::now();
     long frame = 0;
@@ -153,7 +153,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         if (script) script->feed(frame, engine.input(), window->size());
         feedUi(engine, *window);
         engine.runFrame(delta);
-        starter.afterFrame(engine);
+        if (starter) starter->afterFrame(engine);
         window->setTextInput(wantsText(engine));
         window->keepAwake(engine.time().screenNeverSleeps());
 

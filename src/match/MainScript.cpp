@@ -13,6 +13,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/panel.hpp"
 #include "platform/store.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
@@ -90,6 +91,40 @@ constexpr std::pair<OperationName, Operation> kOperations[] = {
     {MainScriptOps::escapeButtonStatusEnable, &MainScript::escapeButtonStatusEnable},
     {MainScriptOps::escapeButtonStatusDisable, &MainScript::escapeButtonStatusDisable},
     {MainScriptOps::quitBackFunction, &MainScript::quitBackFunction},
+    {MainScriptOps::musicToggleFunction, &MainScript::musicToggleFunction},
+    {MainScriptOps::effectToggleFunction, &MainScript::effectToggleFunction},
+    {MainScriptOps::replaysToggleFunction, &MainScript::replaysToggleFunction},
+    {MainScriptOps::twoButtonsToggleFunction, &MainScript::twoButtonsToggleFunction},
+    {MainScriptOps::ChangeCam, &MainScript::ChangeCam},
+    {MainScriptOps::CheckCam, &MainScript::CheckCam},
+    {MainScriptOps::settingsMenuIn, &MainScript::settingsMenuIn},
+    {MainScriptOps::settingsMenuOut, &MainScript::settingsMenuOut},
+    {MainScriptOps::MuliplayerMenuIn, &MainScript::MuliplayerMenuIn},
+    {MainScriptOps::MuliplayerMenuOut, &MainScript::MuliplayerMenuOut},
+    {MainScriptOps::leaderBoardFullMenuIn, &MainScript::leaderBoardFullMenuIn},
+    {MainScriptOps::leaderBoardFullMenuOut, &MainScript::leaderBoardFullMenuOut},
+    {MainScriptOps::RematchRequestMenuIn, &MainScript::RematchRequestMenuIn},
+    {MainScriptOps::RematchRequestMenuOut, &MainScript::RematchRequestMenuOut},
+    {MainScriptOps::netProblemMenuIn, &MainScript::netProblemMenuIn},
+    {MainScriptOps::netProblemMenuOut, &MainScript::netProblemMenuOut},
+    {MainScriptOps::connectionErrorFirstIn, &MainScript::connectionErrorFirstIn},
+    {MainScriptOps::connectionErrorFirstOut, &MainScript::connectionErrorFirstOut},
+    {MainScriptOps::firstconnectionErrorFirstIn, &MainScript::firstconnectionErrorFirstIn},
+    {MainScriptOps::firstconnectionErrorFirstOut, &MainScript::firstconnectionErrorFirstOut},
+    {MainScriptOps::serverErrorOccurredFirstIn, &MainScript::serverErrorOccurredFirstIn},
+    {MainScriptOps::serverErrorOccurredFirstOut, &MainScript::serverErrorOccurredFirstOut},
+    {MainScriptOps::openRoomsButtonIn, &MainScript::openRoomsButtonIn},
+    {MainScriptOps::openRoomsButtonOut, &MainScript::openRoomsButtonOut},
+    {MainScriptOps::openRoomsButtonOutMulti, &MainScript::openRoomsButtonOutMulti},
+    {MainScriptOps::openStartMatchButtonIn, &MainScript::openStartMatchButtonIn},
+    {MainScriptOps::openStartMatchButtonOut, &MainScript::openStartMatchButtonOut},
+    {MainScriptOps::openBigLeaderBoardButtonIn, &MainScript::openBigLeaderBoardButtonIn},
+    {MainScriptOps::openBigLeaderBoardButtonOut, &MainScript::openBigLeaderBoardButtonOut},
+    {MainScriptOps::findMatchRoom1, &MainScript::findMatchRoom1},
+    {MainScriptOps::areyousureexitButtonIn, &MainScript::areyousureexitButtonIn},
+    {MainScriptOps::areyousureexitButtonOut, &MainScript::areyousureexitButtonOut},
+    {MainScriptOps::firstRegisterOpen, &MainScript::firstRegisterOpen},
+    {MainScriptOps::firstRegisterClose, &MainScript::firstRegisterClose},
 };
 
 } // namespace
@@ -102,7 +137,6 @@ void MainScript::awake() {
     defineOperation(MainScriptOps::MultiEnds_InFunction, &MainScript::MultiEnds_InFunction);
 
     defineRoutine(MainScriptRoutines::startInit, &MainScript::startInit);
-    defineRoutine(MainScriptRoutines::panelDeaktif, &MainScript::panelDeaktif);
     defineRoutine(MainScriptRoutines::playerresetupdatechanger, &MainScript::playerresetupdatechanger);
     defineRoutine(MainScriptRoutines::blueScoredPunch, &MainScript::blueScoredPunch);
     defineRoutine(MainScriptRoutines::redScoredPunch, &MainScript::redScoredPunch);
@@ -141,6 +175,8 @@ Routine MainScript::startInit() {
     }
     restoreSoundSwitches();
     restoreEndlessSwitch();
+    restoreControlAndReplaySwitches();
+    CheckCam();
     goalThreshold = endlessMode ? 500 : 5;
     // The settings panel stays active until now: the switch sprites above are found by name.
     deactivateLater(settingsPanel);
@@ -258,7 +294,7 @@ void MainScript::backButtonInFunction() {
 // ---- Pause and resume ----
 
 void MainScript::stopFunction() {
-    setActive(ingamePanel, true);
+    reopen(ingamePanel);
     const int online = store().getInt("isMultiplayer_");
     if (online == 0 && canClickBack) {
         if (auto* fx = effects()) fx->PlayClick();
@@ -339,7 +375,7 @@ void MainScript::returnMenuinGame() {
     setActive(MainMenuButtonsPanel_, true);
     deactivateLater(ingamePanel);
     if (!macBittimi) showIntAd(); // the deciding goal has already shown one
-    fade("MainMenuButtonsPanel", 1, 0.55f);
+    fadeMainMenu(1, 0.55f);
     returnMenu_inGameWidgetsOutFunction();
     hideAllControlSets();
     resetAllVariablesForQuit();
@@ -420,17 +456,17 @@ void MainScript::matchSettingsInitialize() {
 
 // ---- Small helpers ----
 
-Routine MainScript::panelDeaktif(GameObject* panel) {
-    co_await wait(0.3);
-    if (panel) panel->setActive(false);
-}
-
 void MainScript::deactivateLater(GameObject* panel) {
-    if (panel) startRoutine(MainScriptRoutines::panelDeaktif, panel);
+    if (panel) panel::deactivateAfter(*panel);
 }
 
 void MainScript::setActive(GameObject* o, bool active) {
     if (o) o->setActive(active);
+}
+
+// Opening a panel again: a deactivation still pending from its last close must not switch it off.
+void MainScript::reopen(GameObject* o) {
+    if (o) panel::open(*o, nullptr, 0);
 }
 
 Widget* MainScript::widget(std::string_view name) const {

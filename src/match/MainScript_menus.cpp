@@ -2,7 +2,6 @@
 #include "match/MainScript.hpp"
 
 #include "customization/customization.hpp"
-#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
@@ -115,7 +114,7 @@ void MainScript::escapeButtonStatusDisable() {
 // ---- Quit confirmation ----
 
 void MainScript::openQuitConfirmation() {
-    setActive(quitPanelObj, true);
+    reopen(quitPanelObj);
     setText("quittimercounter", "3");
     startRoutine(MainScriptRoutines::quitFunction);
 }
@@ -139,38 +138,13 @@ Routine MainScript::quitFunction() {
 void MainScript::quitBackFunction() {
     stopRoutine(MainScriptRoutines::quitFunction);
     fade("quitPanel", 0, 0.3f);
+    // Switched off once faded, so its invisible button takes no presses.
+    deactivateLater(quitPanelObj);
     quitFlag = false;
     log::debug("quit iptal edildi");
 }
 
-// ---- Switches restored at start-up ----
-
-namespace {
-
-void enableSource(GameObject* o, bool enable) {
-    if (!o) return;
-    if (auto* source = o->getComponent<AudioSource>()) source->setEnabled(enable);
-}
-
-} // namespace
-
-// The scene draws the music and effects switches as on; only those that are off change.
-void MainScript::restoreSoundSwitches() {
-    auto drawOff = [this](std::string_view spriteName) {
-        if (Widget* w = widget(spriteName)) {
-            w->alpha = 0;
-            w->transform().setLocalScale(w->transform().localScale() + Vec3{1, 1, 1});
-        }
-    };
-    const bool musicOn = store().getInt("musicToggleStatus") == 0;
-    enableSource(find("musicSource"), musicOn);
-    if (!musicOn) drawOff("musicToggleSprite");
-
-    const bool effectsOn = store().getInt("effectToggleStatus") == 0;
-    enableSource(findWithTag("effectSource"), effectsOn);
-    enableSource(findWithTag("effectSourceBall"), effectsOn);
-    if (!effectsOn) drawOff("effectsToggleSprite");
-}
+// ---- Switch restored at start-up ----
 
 void MainScript::restoreEndlessSwitch() {
     endlessMode = store().getInt("endlessToggleStatus") != 0;

@@ -23,6 +23,9 @@ class OnlineClient : public Component {
 // The online client's operations (the client is not built yet).
 namespace ApiClass_Ops {
 inline constexpr OperationName endGameFunction{"ApiClass_.endGameFunction"};
+inline constexpr OperationName getHourlyOnlineCount{"ApiClass_.getHourlyOnlineCount"};
+inline constexpr OperationName LeaderBoardFullStart{"ApiClass_.LeaderBoardFullStart"};
+inline constexpr OperationName MultiRematchRequestIncoming{"ApiClass_.MultiRematchRequestIncoming"};
 inline constexpr OperationName mpRoom_1{"ApiClass_.mpRoom_1"};
 inline constexpr OperationName mpRoom_2{"ApiClass_.mpRoom_2"};
 inline constexpr OperationName mpRoom_3{"ApiClass_.mpRoom_3"};

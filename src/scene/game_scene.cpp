@@ -3,6 +3,7 @@
 #include "platform/ui.hpp"
 #include "scene/effects_scene.hpp"
 #include "scene/hud.hpp"
+#include "scene/menus.hpp"
 #include "scene/pitch.hpp"
 #include "scene/ragdoll.hpp"
 #include "scene/scenes.hpp"
@@ -18,7 +19,7 @@ constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", 
 // fixes the order (what must exist before what) and connects the areas once everything is there.
 void buildGameScene(Scene& scene) {
     MainScript& match = buildHud(scene); // "MainObj", "PluginDeposu", "ControlButtonsPanel" and the widgets
-    buildStadium(scene);
+    const Stadium stadium = buildStadium(scene);
     buildPitch(scene);
     for (const char* name : kPlayers) {
         RagdollSpec player = ragdollSpecFor(name);
@@ -26,6 +27,7 @@ void buildGameScene(Scene& scene) {
         buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
+    buildMenus(scene, match, stadium); // after the players: the arrows ride on them
     connectPitch(scene);
     connectHud(scene);
 }
