@@ -54,9 +54,6 @@ struct MainScriptFlags {
     // ---- Panel flags (menus, online, tournament, gold) ----
     bool quitFlag = false;
     bool settingsOpenFlag = false;
-    bool redCostimizeEnable = false;
-    bool blueCostimizeEnable = false;
-    bool matchSettingsEnable = false;
     bool leaderBoardFullFlag = false;
     bool multiRematchRequestFlag = false;
     bool multiplayerOpenFlag = false;

@@ -55,6 +55,11 @@ struct MatchFlags {
     bool macBittimi = false;
     bool blueAttacking = false;
     bool redttacking = false;
+
+    // ---- Screens of the customisation, which raise and clear these themselves ----
+    bool redCostimizeEnable = false;  // the customise screen (or the red customise panel) is open
+    bool blueCostimizeEnable = false; // the blue customise panel is open
+    bool matchSettingsEnable = false; // the match-settings panel is in
 };
 
 class Match : public Component, public MatchFlags {

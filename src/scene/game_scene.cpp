@@ -28,6 +28,7 @@ void buildGameScene(Scene& scene) {
     }
     buildEffects(scene, &match);
     buildMenus(scene, match, stadium); // after the players: the arrows ride on them
+    buildCustomizeScreens(scene, match);
     connectPitch(scene);
     connectHud(scene);
 }

@@ -13,8 +13,7 @@ struct Stadium;
 // Call inside the scene's build batch after buildHud().
 void buildMenus(Scene& scene, MainScript& main, const Stadium& stadium);
 void buildOnlinePanels(Scene& scene, GameObject& root, MainScript& main);
+// Call after buildMenus(): the screens take the menu's gold label and start buttons.
 void buildCustomizeScreens(Scene& scene, MainScript& main);
-// Points the customisation at the match players once the ragdolls exist.
-void connectCustomization(Scene& scene);
 
 } // namespace ok
