@@ -37,6 +37,7 @@ void Customization::browse(Slot slot, int step) {
         if (s.price && b < static_cast<int>(formaFiyatListesiGold.size()))
             s.price->text = formaFiyatListesiGold[b];
     } else {
+        hideBuyButtons();
         showStartButtonOfFlow();
     }
     showCounter(slot, b);

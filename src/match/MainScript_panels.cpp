@@ -110,8 +110,8 @@ void MainScript::ChangeCam() {
     const int current = store().getInt("currentCam_");
     if (current < 0 || current > 2) return;
     const int next = (current + 1) % 3;
-    activateCamera(next == 0 ? cam1_ : next == 1 ? cam2_ : cam3_);
     store().setInt("currentCam_", next);
+    activateCamera(next == 0 ? cam1_ : next == 1 ? cam2_ : cam3_);
 }
 
 void MainScript::activateCamera(GameObject* camera) {

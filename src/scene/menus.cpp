@@ -71,6 +71,7 @@ constexpr Vec2 kSettingsSize{640, 600};
 constexpr float kSettingsTop = 170, kSettingsRowStep = 66;
 constexpr float kSwitchCaptionX = -120, kSwitchX = 200;
 constexpr Vec2 kSwitchSize{64, 52};
+constexpr Color kSwitchOnInk = Color::rgb(0x1f9d55);
 
 // Arrows float over the players' heads for a few seconds after a start.
 constexpr Vec3 kArrowAbove{0, 1.6f, 0};
