@@ -81,6 +81,19 @@ TEST_F(CustomizeScene, MatchSettingsBackReturnsToTheCustomiseScreenOfThePath) {
     EXPECT_FALSE(main().quitFlag);
 }
 
+TEST_F(CustomizeScene, YConfirmsTheCustomiseScreenOnlyInADevelopmentRun) {
+    for (bool dev : {false, true}) {
+        engine().setDevelopmentKeys(dev);
+        openOnePlayer();
+        engine().input().pressKey(Key::Y);
+        frames(1);
+        engine().input().releaseKey(Key::Y);
+        seconds(0.5);
+        EXPECT_EQ(main().redCostimizeEnable, !dev) << (dev ? "--dev" : "no --dev");
+        EXPECT_EQ(shown("blueCustPanel"), !dev);
+    }
+}
+
 TEST_F(CustomizeScene, PenaltyModeShowsItsButtonAndScoresNothing) {
     call(MainMenuScriptOps::penaltyMode);
     seconds(0.3);
