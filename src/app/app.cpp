@@ -2,7 +2,10 @@
 
 #include "app/match_runner.hpp"
 
+#include <future>
+
 #include "assets/sounds.hpp"
+#include "assets/textures.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/fatal_error.hpp"
@@ -65,9 +68,15 @@ int runGame(const Options& options, Store& store) {
         printError(std::string("--input-script: ") + e.what());
         return 2;
     }
+    // The clips and pictures are drawn by code. They are made on worker threads while the sound device
+    // and the window open, so the main menu is up sooner; the libraries are built once and only read.
+    auto clips = std::async(std::launch::async, [] { SoundLibrary::instance(); });
+    std::future<void> pictures;
+    if (!options.headless) pictures = std::async(std::launch::async, [] { SpriteLibrary::instance(); });
     // Services are declared before the engine so that they outlive every scene.
     Audio audio;
     if (!options.headless) audio.openDevice();
+    clips.wait();
     registerSounds(audio);
     HttpClient http;
     Engine engine(options.seed);
