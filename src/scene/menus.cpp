@@ -132,8 +132,10 @@ void buildSettingsPanel(Scene& scene, GameObject& root, MainScript& main) {
         Button& button = addFaceButton(scene, "switchButton", &p, {kSwitchX, y, 0}, kSwitchSize,
                                        kDepthSettings + 1, nullptr, nullptr);
         bindClick(button, s.operation);
-        addWidget<Sprite>(scene, s.sprite, &button.gameObject(), {}, {40, 40}, kDepthSettings + 2)
-            .spriteName = "iconTick";
+        Sprite& tick =
+            addWidget<Sprite>(scene, s.sprite, &button.gameObject(), {}, {40, 40}, kDepthSettings + 2);
+        tick.spriteName = "iconTick";
+        tick.color = kSwitchOnInk;
         y -= kSettingsRowStep;
     }
     bindClick(addFaceButton(scene, "cameraButton", &p, {0, y - 10, 0}, {300, 60}, kDepthSettings + 1, nullptr,
