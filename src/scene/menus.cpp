@@ -86,7 +86,6 @@ void buildMainMenu(Scene& scene, GameObject& root, MainScript& main) {
     main.MainMenuContent = &content;
 
     Sprite& shade = addWidget<Sprite>(scene, "menuShade", &content, {}, kFullScreen, kDepthMenu);
-    shade.spriteName = "white";
     shade.color = kMenuShade;
     shade.blocksPresses = true;
     Label& title = addLabel(scene, "menuTitle", &content, kTitlePos, "ORVAND KETTLE", 76, kDepthMenu + 1);

@@ -39,7 +39,7 @@ Button& addFaceButton(Scene& scene, const char* name, GameObject* parent, Vec3 p
 
 Sprite& addBackdrop(Scene& scene, Widget& panel, float darkness) {
     Sprite& dim = addWidget<Sprite>(scene, "backdrop", &panel.gameObject(), {}, panel.size, panel.depth);
-    dim.spriteName = "white";
+    // No picture: a plain full-screen quad is folded into one tint of everything beneath it.
     dim.color = Color::rgb(0x000000, darkness);
     dim.blocksPresses = true;
     return dim;
