@@ -15,7 +15,7 @@
 namespace ok::testing {
 namespace {
 
-constexpr int kRounds = 12;
+constexpr int kRounds = 16;
 constexpr int kBank = 100000; // plenty for the whole catalogue
 constexpr int kOutfits = 40;
 
@@ -48,14 +48,15 @@ void freshShop(Store& store) {
     });
 }
 
-[[noreturn]] void buyForever(const std::filesystem::path& file, int readyFd) {
+// Buys the next outfit again and again, telling the parent after each purchase.
+[[noreturn]] void buyForever(const std::filesystem::path& file, int progressFd) {
     Store store = Store::open(file);
     auto engine = shopEngine(store);
     Customization& shop = shopOf(*engine);
-    if (write(readyFd, "r", 1) != 1) _exit(1);
     for (;;) {
         shop.browse(Slot::BluePivot, 1);
         shop.buy(Slot::BluePivot);
+        if (write(progressFd, "b", 1) != 1) _exit(1);
     }
 }
 
@@ -77,23 +78,26 @@ TEST(PurchaseCrash, GoldAndLocksAgreeWhateverMomentTheGameIsKilled) {
     for (int round = 0; round < kRounds; ++round) {
         {
             Store store = Store::open(file);
-            if (round == 0 || store.getInt("currentGold_") < 1000) freshShop(store);
+            freshShop(store);
         }
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
+        int progress[2];
+        ASSERT_EQ(pipe(progress), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            close(ready[0]);
-            buyForever(file, ready[1]);
+            close(progress[0]);
+            buyForever(file, progress[1]);
         }
-        close(ready[1]);
+        close(progress[1]);
+        // Killed some purchases in, at a random moment of the ones that follow.
+        const int purchases = std::uniform_int_distribution<>(1, kOutfits - 8)(random);
         char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child never got to its purchases";
-        close(ready[0]);
+        for (int i = 0; i < purchases; ++i)
+            ASSERT_EQ(read(progress[0], &byte, 1), 1) << "the child stopped buying";
         std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<>(0, 3000)(random)));
+            std::chrono::microseconds(std::uniform_int_distribution<>(0, 300)(random)));
         kill(child, SIGKILL);
+        close(progress[0]);
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
