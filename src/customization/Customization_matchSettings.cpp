@@ -30,7 +30,7 @@ void Customization::showMatchSettings() {
     const int weather = store().getInt("weatherStatus_");
     if (weather >= 0 && weather <= 2) setTexts(weatherTexts, kWeatherTexts[weather]);
     // The stored weather is on the pitch from the start, not only after the next press.
-    engine().operations().call(MainScriptOps::matchSettingsInitialize);
+    engine().operations().callIfPresent(MainScriptOps::matchSettingsInitialize);
 }
 
 void Customization::powerUpToggle() {
@@ -48,7 +48,7 @@ void Customization::weatherStep(int step) {
         store().setInt("weatherStatus_", next);
         setTexts(weatherTexts, kWeatherTexts[next]);
     }
-    engine().operations().call(MainScriptOps::matchSettingsInitialize);
+    engine().operations().callIfPresent(MainScriptOps::matchSettingsInitialize);
 }
 
 void Customization::MatchSettingsPanelPanelIn() {

@@ -87,8 +87,7 @@ Routine Customization::closeCustomizenum() {
         store().setInt(browsedKey(slot), store().getInt(confirmedKey(slot)));
     finishClosing();
     co_await wait(kCloseFade);
-    if (engine().operations().has(MainScriptOps::resetAllVariablesForQuit.text))
-        engine().operations().call(MainScriptOps::resetAllVariablesForQuit);
+    engine().operations().callIfPresent(MainScriptOps::resetAllVariablesForQuit);
 }
 
 void Customization::successcloseCustomize() {

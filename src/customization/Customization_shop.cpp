@@ -54,8 +54,7 @@ void Customization::buy(Slot slot) {
     const int gold = store().getInt("currentGold_");
     if (gold < price) {
         log::debug("no money");
-        if (engine().operations().has(MainScriptOps::insuffGold_formOpen.text))
-            engine().operations().call(MainScriptOps::insuffGold_formOpen);
+        engine().operations().callIfPresent(MainScriptOps::insuffGold_formOpen);
         return;
     }
     log::debug("buy with gold");

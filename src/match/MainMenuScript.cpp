@@ -5,7 +5,6 @@
 #include "customization/customization.hpp"
 #include "match/MainScript.hpp"
 #include "platform/engine.hpp"
-#include "platform/log.hpp"
 #include "platform/panel.hpp"
 #include "platform/store.hpp"
 #include "platform/ui.hpp"
@@ -215,11 +214,7 @@ void MainMenuScript::setText(const char* labelName, const std::string& text) {
 
 // Screens whose component is not in the scene leave only a debug line.
 void MainMenuScript::call(OperationName name, const Value& arg) {
-    Operations& ops = engine().operations();
-    if (ops.has(name.text))
-        ops.call(name, arg);
-    else
-        log::debug(std::string(name.text) + ": no component has this operation");
+    engine().operations().callIfPresent(name, arg);
 }
 
 Outfits* MainMenuScript::outfits() const {

@@ -510,11 +510,7 @@ void MainScript::showScore(const std::vector<Label*>& labels, int score) {
 
 // Screens whose component is not in the scene leave only a debug line.
 void MainScript::callOperation(OperationName name, const Value& arg) {
-    Operations& ops = engine().operations();
-    if (ops.has(name.text))
-        ops.call(name, arg);
-    else
-        log::debug(std::string(name.text) + ": no component has this operation");
+    engine().operations().callIfPresent(name, arg);
 }
 
 Effects* MainScript::effects() const {
