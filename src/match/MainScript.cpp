@@ -173,13 +173,16 @@ Routine MainScript::startInit() {
         store().setInt("replaysToggleStatus", 0);
         store().setInt("firstStartStatus", 1);
     }
+    // The switch sprites are found by name, so the settings panel is active while they are drawn. It is
+    // switched on only for this: an invisible panel at start-up would take the menu's presses.
+    const bool settingsWereOpen = settingsOpenFlag;
+    setActive(settingsPanel, true);
     restoreSoundSwitches();
     restoreEndlessSwitch();
     restoreControlAndReplaySwitches();
+    if (!settingsWereOpen) setActive(settingsPanel, false);
     CheckCam();
     goalThreshold = endlessMode ? 500 : 5;
-    // The settings panel stays active until now: the switch sprites above are found by name.
-    deactivateLater(settingsPanel);
 }
 
 void MainScript::update() {

@@ -116,7 +116,6 @@ void buildMainMenu(Scene& scene, GameObject& root, MainScript& main) {
 }
 
 void buildSettingsPanel(Scene& scene, GameObject& root, MainScript& main) {
-    // Active at start: the start-up finds its switch sprites by name, then switches it off.
     Widget& settings =
         addPanel(scene, "settingsPanelObj", "SettingsPanel", root, kSettingsSize, kDepthSettings, 0.55f);
     GameObject& p = settings.gameObject();
@@ -148,7 +147,7 @@ void buildSettingsPanel(Scene& scene, GameObject& root, MainScript& main) {
                             kDepthSettings + 1, nullptr, "iconClose"),
               MainScriptOps::settingsMenuOut);
     // The faded widget's own object is the panel: the whole card switches off when it closes.
-    main.settingsPanel = &p;
+    main.settingsPanel = &hidden(p);
 }
 
 void buildQuitPanel(Scene& scene, GameObject& root, MainScript& main) {

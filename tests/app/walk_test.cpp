@@ -49,5 +49,18 @@ TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     EXPECT_EQ(store.getInt("weatherStatus_"), 1);
 }
 
+// The menu takes a press in the first frame after the game scene opens (frame 3 headless): nothing
+// invisible lies over it while the start-up settles.
+TEST(Walk, TheMainMenuTakesPressesFromItsFirstFrame) {
+    test::ScratchDir data;
+    const auto script = data / "early.script";
+    std::ofstream(script) << "4 click -220 110\n";
+    const test::GameRun r = test::runGameProcess({"--headless", "--data-dir", data.path().string(),
+                                                  "--input-script", script.string(), "--frames", "20"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Store store = Store::open(data / std::string(kStoreFileName));
+    EXPECT_TRUE(store.hasKey("sira_bluepivot2")) << "the one-player button did not open the customise screen";
+}
+
 } // namespace
 } // namespace ok
