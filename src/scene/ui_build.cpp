@@ -29,7 +29,8 @@ Button& addFaceButton(Scene& scene, const char* name, GameObject* parent, Vec3 p
         mark.color = kCaptionInk;
     }
     if (caption) {
-        Label& text = addLabel(scene, "caption", &b.gameObject(), {}, caption, size.y * 0.42f, depth + 1);
+        // A layer above the icons: the screen's faces, icons and captions each draw as one batch.
+        Label& text = addLabel(scene, "caption", &b.gameObject(), {}, caption, size.y * 0.42f, depth + 2);
         text.size.x = size.x;
         text.color = kCaptionInk;
         text.shadow = false;
