@@ -16,6 +16,7 @@
 #include "app/options.hpp"
 #include "assets/textures.hpp"
 #include "platform/engine.hpp"
+#include "platform/input_script.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -31,6 +32,7 @@ using Clock = std::chrono::steady_clock;
 const Clock::time_point kProcessStart = Clock::now();
 
 constexpr int kDefaultFrameRate = 60;
+constexpr int kGameSceneIndex = 1;
 constexpr float kScreenshotFrame = 1.0f / 60.0f;
 
 double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
@@ -41,6 +43,11 @@ double millisecondsBetween(Clock::time_point a, Clock::time_point b) {
 // so is the slowest frame that first showed a scene loaded later (the game after the loading screen).
 class FrameTimes {
   public:
+    // The end of the first frame in which the game scene (its main menu) is up and takes presses.
+    void gameSceneUp(Clock::time_point end) {
+        if (!interactiveMs_) interactiveMs_ = millisecondsBetween(kProcessStart, end);
+    }
+
     void add(Clock::time_point start, Clock::time_point end, bool showsNewScene) {
         if (!firstFrameMs_) {
             firstFrameMs_ = millisecondsBetween(kProcessStart, end);
@@ -58,9 +65,9 @@ class FrameTimes {
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
-            "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f}",
+            "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
-            firstFrameMs_.value_or(0), sceneFirstFrameMs_);
+            firstFrameMs_.value_or(0), sceneFirstFrameMs_, interactiveMs_.value_or(0));
         return line;
     }
 
@@ -68,6 +75,7 @@ class FrameTimes {
     FrameTimeSummary summary_;
     std::optional<double> firstFrameMs_;
     double sceneFirstFrameMs_ = 0;
+    std::optional<double> interactiveMs_;
 };
 
 // Hands the window's pointer size and typed text to the scene's UI input.
@@ -95,9 +103,24 @@ void waitForNextFrame(Engine& engine, Clock::time_point frameStart) {
     std::this_thread::sleep_until(frameStart + std::chrono::microseconds(1000000 / fps));
 }
 
+// Writes the pictures a script asks for after `frame`; false (with a message) when one cannot be written.
+bool writeScriptShots(const InputScript* script, long frame, const Renderer& renderer, int width,
+                      int height) {
+    if (!script) return true;
+    for (const std::string& file : script->shotsAt(frame)) {
+        try {
+            writePng(file, width, height, renderer.readPixels(width, height));
+        } catch (const std::runtime_error& e) {
+            std::cerr << "orvand-kettle: " << e.what() << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
-int runWindowed(Engine& engine, const Options& options) {
+int runWindowed(Engine& engine, const Options& options, const InputScript* script) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
@@ -123,11 +146,9 @@ int runWindowed(Engine& engine, const Options& options) {
 
     const bool screenshot = !options.screenshot.empty();
     const long screenshotFrame = std::max(1L, options.atFrame);
-    // Until the main menu exists, a window opens straight on a match: one player unless --mode says
-    // otherwise.
-    Options match = options;
-    if (match.mode.empty()) match.mode = "one-player";
-    MatchStarter starter(match);
+    // A window opens on the main menu; --mode skips it and starts that match.
+    std::optional<MatchStarter> starter;
+    if (!options.mode.empty()) starter.emplace(options);
     FrameTimes times;
     Clock::time_point previous = Clock::now();
     long frame = 0;
@@ -135,15 +156,17 @@ int runWindowed(Engine& engine, const Options& options) {
     for (;;) {
         ++frame;
         Clock::time_point start = Clock::now();
-        // A screenshot is taken at a fixed moment of game time, whatever the machine's speed.
-        float delta = screenshot ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
+        // A screenshot or a script sees fixed moments of game time, whatever the machine's speed.
+        const bool fixedFrames = screenshot || script;
+        float delta = fixedFrames ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
         previous = start;
 
         window->pumpEvents(engine.input());
         if (window->closeRequested()) engine.requestQuit();
+        if (script) script->feed(frame, engine.input(), window->size());
         feedUi(engine, *window);
         engine.runFrame(delta);
-        starter.afterFrame(engine);
+        if (starter) starter->afterFrame(engine);
         window->setTextInput(wantsText(engine));
         window->keepAwake(engine.time().screenNeverSleeps());
 
@@ -155,6 +178,7 @@ int runWindowed(Engine& engine, const Options& options) {
             shownScene = engine.sceneIndex();
         }
         bool done = engine.quitRequested() || (options.frames >= 0 && frame >= options.frames);
+        if (!writeScriptShots(script, frame, *renderer, width, height)) return 1;
         if (screenshot && frame == screenshotFrame) {
             try {
                 writePng(options.screenshot, width, height, renderer->readPixels(width, height));
@@ -165,14 +189,16 @@ int runWindowed(Engine& engine, const Options& options) {
             done = true;
         }
         window->swap();
-        times.add(start, Clock::now(), showsNewScene);
+        const Clock::time_point end = Clock::now();
+        times.add(start, end, showsNewScene);
+        if (engine.sceneIndex() == kGameSceneIndex) times.gameSceneUp(end);
         if (toPrepare) {
             renderer->prepare(*std::exchange(toPrepare, nullptr), engine.time(), width, height);
             previous = Clock::now(); // the loading screen stood still meanwhile: no time to catch up
         }
         if (done) break;
 
-        if (!screenshot) waitForNextFrame(engine, start);
+        if (!fixedFrames) waitForNextFrame(engine, start);
     }
     if (options.perfReport) std::cout << times.json() << std::endl;
     if (screenshot && frame < screenshotFrame) {

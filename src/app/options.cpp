@@ -63,6 +63,8 @@ std::string misuse(const CLI::App& cli, const Options& o) {
     for (const char* setting : {"--power-ups", "--weather", "--endless", "--show-power-up"})
         if (cli.count(setting) && o.mode.empty())
             return std::string(setting) + " needs --mode: it sets up that match";
+    if (!o.inputScript.empty() && !o.mode.empty())
+        return "--input-script plays through the menus, so not with --mode";
     return {};
 }
 
@@ -126,6 +128,16 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option("--show-power-up", o.showPowerUp,
                    "development: one pickup of this kind and its effect for blue at the kick-off")
         ->check(CLI::IsMember(powerUpKindNames()));
+    cli.add_option("--log-level", o.logLevel, "the least important log lines written")
+        ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
+    cli.add_flag("--dev", o.dev,
+                 "development keys act: keypad + wipes the saved data, Y confirms the customise screen");
+    cli.add_option_function<std::string>(
+           "--input-script",
+           [&](const std::string& t) { o.inputScript = nonEmpty("--input-script", t, "a file name"); },
+           "replay clicks, keys and screenshots from a file (lines 'FRAME click X Y', 'FRAME key NAME', "
+           "'FRAME shot FILE.png')")
+        ->type_name("FILE");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

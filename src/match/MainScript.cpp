@@ -13,6 +13,7 @@
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
+#include "platform/panel.hpp"
 #include "platform/store.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
@@ -91,6 +92,21 @@ constexpr std::pair<OperationName, Operation> kOperations[] = {
     {MainScriptOps::escapeButtonStatusEnable, &MainScript::escapeButtonStatusEnable},
     {MainScriptOps::escapeButtonStatusDisable, &MainScript::escapeButtonStatusDisable},
     {MainScriptOps::quitBackFunction, &MainScript::quitBackFunction},
+    {MainScriptOps::musicToggleFunction, &MainScript::musicToggleFunction},
+    {MainScriptOps::effectToggleFunction, &MainScript::effectToggleFunction},
+    {MainScriptOps::replaysToggleFunction, &MainScript::replaysToggleFunction},
+    {MainScriptOps::twoButtonsToggleFunction, &MainScript::twoButtonsToggleFunction},
+    {MainScriptOps::ChangeCam, &MainScript::ChangeCam},
+    {MainScriptOps::CheckCam, &MainScript::CheckCam},
+    {MainScriptOps::settingsMenuIn, &MainScript::settingsMenuIn},
+    {MainScriptOps::settingsMenuOut, &MainScript::settingsMenuOut},
+    {MainScriptOps::leaderBoardFullMenuIn, &MainScript::leaderBoardFullMenuIn},
+    {MainScriptOps::connectionErrorFirstIn, &MainScript::connectionErrorFirstIn},
+    {MainScriptOps::connectionErrorFirstOut, &MainScript::connectionErrorFirstOut},
+    {MainScriptOps::findMatchRoom1, &MainScript::findMatchRoom1},
+    {MainScriptOps::areyousureexitButtonIn, &MainScript::areyousureexitButtonIn},
+    {MainScriptOps::areyousureexitButtonOut, &MainScript::areyousureexitButtonOut},
+    {MainScriptOps::firstRegisterOpen, &MainScript::firstRegisterOpen},
 };
 
 } // namespace
@@ -104,7 +120,6 @@ void MainScript::awake() {
     defineOnlinePanelOperations();
 
     defineRoutine(MainScriptRoutines::startInit, &MainScript::startInit);
-    defineRoutine(MainScriptRoutines::panelDeaktif, &MainScript::panelDeaktif);
     defineRoutine(MainScriptRoutines::playerresetupdatechanger, &MainScript::playerresetupdatechanger);
     defineRoutine(MainScriptRoutines::blueScoredPunch, &MainScript::blueScoredPunch);
     defineRoutine(MainScriptRoutines::redScoredPunch, &MainScript::redScoredPunch);
@@ -141,15 +156,21 @@ Routine MainScript::startInit() {
         store().setInt("replaysToggleStatus", 0);
         store().setInt("firstStartStatus", 1);
     }
+    // The switch sprites are found by name, so the settings panel is active while they are drawn. It is
+    // switched on only for this: an invisible panel at start-up would take the menu's presses.
+    const bool settingsWereOpen = settingsOpenFlag;
+    setActive(settingsPanel, true);
     restoreSoundSwitches();
     restoreEndlessSwitch();
+    restoreControlAndReplaySwitches();
+    if (!settingsWereOpen) setActive(settingsPanel, false);
+    CheckCam();
     goalThreshold = endlessMode ? 500 : 5;
-    // The settings panel stays active until now: the switch sprites above are found by name.
-    deactivateLater(settingsPanel);
 }
 
 void MainScript::update() {
-    if (developmentResetKey && input().keyDown(Key::KeypadPlus)) store().deleteAll();
+    // A development reset: the whole store goes. Only when the game was started for development.
+    if (engine().developmentKeys() && input().keyDown(Key::KeypadPlus)) store().deleteAll();
     crossingCheck();
     if (escapeButtonStatusEnabled && !netProblemDetectFlag) escapeDispatch();
     goalThreshold = endlessMode ? 500 : 5;
@@ -280,7 +301,7 @@ void MainScript::backButtonInFunction() {
 
 void MainScript::stopFunction() {
     if (!inMatch()) return; // nothing to pause in the menus
-    setActive(ingamePanel, true);
+    reopen(ingamePanel);
     const int online = store().getInt("isMultiplayer_");
     if (online == 0 && canClickBack) {
         if (auto* fx = effects()) fx->PlayClick();
@@ -361,7 +382,7 @@ void MainScript::returnMenuinGame() {
     setActive(MainMenuButtonsPanel_, true);
     deactivateLater(ingamePanel);
     if (!macBittimi) showIntAd(); // the deciding goal has already shown one
-    fade("MainMenuButtonsPanel", 1, 0.55f);
+    fadeMainMenu(1, 0.55f);
     returnMenu_inGameWidgetsOutFunction();
     hideAllControlSets();
     resetAllVariablesForQuit();
@@ -444,17 +465,17 @@ void MainScript::matchSettingsInitialize() {
 
 // ---- Small helpers ----
 
-Routine MainScript::panelDeaktif(GameObject* panel) {
-    co_await wait(0.3);
-    if (panel) panel->setActive(false);
-}
-
 void MainScript::deactivateLater(GameObject* panel) {
-    if (panel) startRoutine(MainScriptRoutines::panelDeaktif, panel);
+    if (panel) panel::deactivateAfter(*panel);
 }
 
 void MainScript::setActive(GameObject* o, bool active) {
     if (o) o->setActive(active);
+}
+
+// Opening a panel again: a deactivation still pending from its last close must not switch it off.
+void MainScript::reopen(GameObject* o) {
+    if (o) panel::open(*o, nullptr, 0);
 }
 
 Widget* MainScript::widget(std::string_view name) const {
@@ -498,11 +519,7 @@ void MainScript::showScore(const std::vector<Label*>& labels, int score) {
 
 // Screens whose component is not in the scene leave only a debug line.
 void MainScript::callOperation(OperationName name, const Value& arg) {
-    Operations& ops = engine().operations();
-    if (ops.has(name.text))
-        ops.call(name, arg);
-    else
-        log::debug(std::string(name.text) + ": no component has this operation");
+    engine().operations().callIfPresent(name, arg);
 }
 
 Effects* MainScript::effects() const {

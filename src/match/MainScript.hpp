@@ -32,7 +32,6 @@ class Widget;
 // The routines this component starts and stops by name.
 namespace MainScriptRoutines {
 inline constexpr RoutineName startInit{"startInit"};
-inline constexpr RoutineName panelDeaktif{"panelDeaktif"};
 inline constexpr RoutineName playerresetupdatechanger{"playerresetupdatechanger"};
 inline constexpr RoutineName blueScoredPunch{"blueScoredPunch"};
 inline constexpr RoutineName redScoredPunch{"redScoredPunch"};
@@ -55,9 +54,6 @@ struct MainScriptFlags {
     // ---- Panel flags (menus, online, tournament, gold) ----
     bool quitFlag = false;
     bool settingsOpenFlag = false;
-    bool redCostimizeEnable = false;
-    bool blueCostimizeEnable = false;
-    bool matchSettingsEnable = false;
     bool leaderBoardFullFlag = false;
     bool multiRematchRequestFlag = false;
     bool multiplayerOpenFlag = false;
@@ -89,8 +85,6 @@ class MainScript : public Match, public MainScriptFlags {
   public:
     float _timeScale = 1; // scene: the normal time scale
     float hurtSpeed = 0.25f;
-    // Whether the keypad plus key wipes the store (a development reset).
-    bool developmentResetKey = true;
 
     // ---- Scene references ----
     GameObject* _Top = nullptr; // the ball "SoccerBall"
@@ -103,11 +97,21 @@ class MainScript : public Match, public MainScriptFlags {
     GameObject* ingamePanel = nullptr;
     GameObject* endgamePanel = nullptr;
     GameObject* MainMenuButtonsPanel_ = nullptr;
+    // The menu's buttons: switched off while the menu is faded out, so a match takes no menu presses.
+    GameObject* MainMenuContent = nullptr;
     GameObject* settingsPanel = nullptr;
     GameObject* OnlinePanel = nullptr;
     GameObject* rainObj = nullptr;
     GameObject* snowObj = nullptr;
     GameObject* quitPanelObj = nullptr;
+    // Panels of the online area and its error dialogs; the online client fills them.
+    GameObject* networkErrorPanelObj = nullptr;
+    GameObject* areyousureexitPanelObj = nullptr;
+    // The three cameras (exactly one active) and the object the audio listener follows.
+    GameObject* cam1_ = nullptr;
+    GameObject* cam2_ = nullptr;
+    GameObject* cam3_ = nullptr;
+    GameObject* soundSources_ = nullptr;
     AnimationCurve easeCurveIn;
     AnimationCurve easeCurveOut;
     Widget* blueHurt = nullptr;
@@ -204,14 +208,32 @@ class MainScript : public Match, public MainScriptFlags {
     void RematchRequestMenuOut();
 
     // ---- Menus: the Escape key and the quit confirmation ----
+    // ---- Menus: switches, camera, panels, the Escape key and the quit confirmation ----
+    void musicToggleFunction();
+    void effectToggleFunction();
+    void replaysToggleFunction();
+    void twoButtonsToggleFunction();
     void endlessToggleFunction();
+    void ChangeCam();
+    void CheckCam();
+    void settingsMenuIn();
+    void settingsMenuOut();
+    void leaderBoardFullMenuIn();
+    void connectionErrorFirstIn();
+    void connectionErrorFirstOut();
+    void findMatchRoom1();
+    void areyousureexitButtonIn();
+    void areyousureexitButtonOut();
+    void firstRegisterOpen();
     void escapeButtonStatusEnable();
     void escapeButtonStatusDisable();
     void quitBackFunction();
 
+    // The main menu faded in or out; out, its buttons are switched off after the fade.
+    void fadeMainMenu(float alpha, float seconds);
+
     // ---- Routines ----
     Routine startInit();
-    Routine panelDeaktif(GameObject* panel);
     Routine playerresetupdatechanger();
     Routine blueScoredPunch();
     Routine redScoredPunch();
@@ -248,11 +270,15 @@ class MainScript : public Match, public MainScriptFlags {
     bool inMatch() const;
     void restoreSoundSwitches();
     void restoreEndlessSwitch();
+    void restoreControlAndReplaySwitches();
+    void activateCamera(GameObject* camera);
+    void openPanel(GameObject* object, std::string_view faded, float seconds, bool* flag);
+    void closePanel(GameObject* object, std::string_view faded, float seconds, bool* flag);
+    bool onlineReachable();
     void openQuitConfirmation();
     void slidePauseButtons(Vec3 resume, Vec3 rematch, Vec3 menu, const AnimationCurve& curve);
 
     // Mode starts.
-    void fadeMainMenu(float alpha, float seconds);
     void releaseBothKicks();
     void switchEndlessOffForGood();
     void showRunningControlSet();
@@ -278,6 +304,7 @@ class MainScript : public Match, public MainScriptFlags {
     void setText(std::string_view name, const std::string& text);
     void deactivateLater(GameObject* panel);
     void setActive(GameObject* o, bool active);
+    void reopen(GameObject* o);
 
     // Collaborators.
     void callOperation(OperationName name, const Value& arg = {});

@@ -54,7 +54,9 @@ void MainScript::escapeDispatch() {
         return;
     if (redCostimizeEnable) {
         if (escape) callOperation(CustomizationOps::closeCustomize);
-        if (input().keyDown(Key::Y)) callOperation(CustomizationOps::successcloseCustomize);
+        // Y is a development key: it would take the browsed outfits without the start button.
+        if (engine().developmentKeys() && input().keyDown(Key::Y))
+            callOperation(CustomizationOps::successcloseCustomize);
         return;
     }
     if (matchSettingsEnable) {
@@ -119,7 +121,7 @@ void MainScript::escapeButtonStatusDisable() {
 // ---- Quit confirmation ----
 
 void MainScript::openQuitConfirmation() {
-    setActive(quitPanelObj, true);
+    reopen(quitPanelObj);
     setText("quittimercounter", "3");
     startRoutine(MainScriptRoutines::quitFunction);
 }
@@ -143,38 +145,13 @@ Routine MainScript::quitFunction() {
 void MainScript::quitBackFunction() {
     stopRoutine(MainScriptRoutines::quitFunction);
     fade("quitPanel", 0, 0.3f);
+    // Switched off once faded, so its invisible button takes no presses.
+    deactivateLater(quitPanelObj);
     quitFlag = false;
     log::debug("quit iptal edildi");
 }
 
-// ---- Switches restored at start-up ----
-
-namespace {
-
-void enableSource(GameObject* o, bool enable) {
-    if (!o) return;
-    if (auto* source = o->getComponent<AudioSource>()) source->setEnabled(enable);
-}
-
-} // namespace
-
-// The scene draws the music and effects switches as on; only those that are off change.
-void MainScript::restoreSoundSwitches() {
-    auto drawOff = [this](std::string_view spriteName) {
-        if (Widget* w = widget(spriteName)) {
-            w->alpha = 0;
-            w->transform().setLocalScale(w->transform().localScale() + Vec3{1, 1, 1});
-        }
-    };
-    const bool musicOn = store().getInt("musicToggleStatus") == 0;
-    enableSource(find("musicSource"), musicOn);
-    if (!musicOn) drawOff("musicToggleSprite");
-
-    const bool effectsOn = store().getInt("effectToggleStatus") == 0;
-    enableSource(findWithTag("effectSource"), effectsOn);
-    enableSource(findWithTag("effectSourceBall"), effectsOn);
-    if (!effectsOn) drawOff("effectsToggleSprite");
-}
+// ---- Switch restored at start-up ----
 
 void MainScript::restoreEndlessSwitch() {
     endlessMode = store().getInt("endlessToggleStatus") != 0;

@@ -6,6 +6,7 @@
 #include "customization/customization.hpp"
 #include "online/online.hpp"
 #include "platform/log.hpp"
+#include "platform/panel.hpp"
 #include "platform/random.hpp"
 #include "platform/store.hpp"
 #include "platform/ui.hpp"
@@ -143,7 +144,14 @@ void MainScript::backButtonforMatchStartPanel() {
 }
 
 void MainScript::fadeMainMenu(float alpha, float seconds) {
-    fade("MainMenuButtonsPanel", alpha, seconds);
+    Widget* menu = widget("MainMenuButtonsPanel");
+    if (!MainMenuContent) {
+        fade(menu, alpha, seconds);
+    } else if (alpha > 0) {
+        panel::open(*MainMenuContent, menu, seconds);
+    } else {
+        panel::close(*MainMenuContent, menu, seconds, nullptr, seconds);
+    }
 }
 
 // ---- Endless switch ----

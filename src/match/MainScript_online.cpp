@@ -1,6 +1,6 @@
-// The online area's panels as the match controller opens and closes them: each sets or clears its open
-// flag (the Escape key reads them), activates the panel and fades it in, or fades it out and
-// deactivates it 0.3 s later. The panels are children of the persistent "Online Root".
+// The online area's panels as the match controller opens and closes them, through the one panel helper:
+// each sets or clears its open flag (the Escape key reads them) and fades the panel in or out. The
+// panels are children of the persistent "Online Root".
 #include "match/MainScript.hpp"
 
 #include "online/online.hpp"
@@ -59,18 +59,12 @@ GameObject* MainScript::onlinePanel(std::string_view name) const {
 
 void MainScript::openOnlinePanel(std::string_view name, bool& flag) {
     flag = true;
-    GameObject* panel = onlinePanel(name);
-    if (!panel) return;
-    panel->setActive(true);
-    fade(panel->getComponent<Widget>(), 1, kPanelFade);
+    openPanel(onlinePanel(name), {}, kPanelFade, &flag);
 }
 
 void MainScript::closeOnlinePanel(std::string_view name, bool& flag) {
     flag = false;
-    GameObject* panel = onlinePanel(name);
-    if (!panel) return;
-    fade(panel->getComponent<Widget>(), 0, kPanelFade);
-    deactivateLater(panel);
+    closePanel(onlinePanel(name), {}, kPanelFade, &flag);
 }
 
 void MainScript::serverErrorOccurredFirstIn() {

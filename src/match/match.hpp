@@ -62,6 +62,10 @@ struct MatchFlags {
     bool mpRoomEnterSpamFlag = true;         // a room may be entered
     bool firstRegistertoMultiplayer = false; // the registration screen is open
     bool inMultiOppSearching = false;        // the opponent search screen is open
+    // ---- Screens of the customisation, which raise and clear these themselves ----
+    bool redCostimizeEnable = false;  // the customise screen (or the red customise panel) is open
+    bool blueCostimizeEnable = false; // the blue customise panel is open
+    bool matchSettingsEnable = false; // the match-settings panel is in
 };
 
 class Match : public Component, public MatchFlags {
@@ -159,31 +163,47 @@ inline constexpr OperationName netProblemMenuIn{"MainScript.netProblemMenuIn"};
 inline constexpr OperationName netProblemMenuOut{"MainScript.netProblemMenuOut"};
 inline constexpr OperationName openBigLeaderBoardButtonIn{"MainScript.openBigLeaderBoardButtonIn"};
 inline constexpr OperationName RematchRequestMenuIn{"MainScript.RematchRequestMenuIn"};
+// Settings switches and the camera.
+inline constexpr OperationName musicToggleFunction{"MainScript.musicToggleFunction"};
+inline constexpr OperationName effectToggleFunction{"MainScript.effectToggleFunction"};
+inline constexpr OperationName replaysToggleFunction{"MainScript.replaysToggleFunction"};
+inline constexpr OperationName twoButtonsToggleFunction{"MainScript.twoButtonsToggleFunction"};
+inline constexpr OperationName ChangeCam{"MainScript.ChangeCam"};
+inline constexpr OperationName CheckCam{"MainScript.CheckCam"};
+
+// The menu panels' open and close operations.
+inline constexpr OperationName settingsMenuIn{"MainScript.settingsMenuIn"};
+inline constexpr OperationName settingsMenuOut{"MainScript.settingsMenuOut"};
+inline constexpr OperationName MuliplayerMenuOut{"MainScript.MuliplayerMenuOut"};
+inline constexpr OperationName leaderBoardFullMenuIn{"MainScript.leaderBoardFullMenuIn"};
+inline constexpr OperationName leaderBoardFullMenuOut{"MainScript.leaderBoardFullMenuOut"};
+inline constexpr OperationName RematchRequestMenuOut{"MainScript.RematchRequestMenuOut"};
+inline constexpr OperationName connectionErrorFirstIn{"MainScript.connectionErrorFirstIn"};
+inline constexpr OperationName connectionErrorFirstOut{"MainScript.connectionErrorFirstOut"};
+inline constexpr OperationName firstconnectionErrorFirstOut{"MainScript.firstconnectionErrorFirstOut"};
+inline constexpr OperationName serverErrorOccurredFirstOut{"MainScript.serverErrorOccurredFirstOut"};
+inline constexpr OperationName openRoomsButtonOut{"MainScript.openRoomsButtonOut"};
+inline constexpr OperationName openBigLeaderBoardButtonOut{"MainScript.openBigLeaderBoardButtonOut"};
+inline constexpr OperationName findMatchRoom1{"MainScript.findMatchRoom1"};
+inline constexpr OperationName areyousureexitButtonIn{"MainScript.areyousureexitButtonIn"};
+inline constexpr OperationName areyousureexitButtonOut{"MainScript.areyousureexitButtonOut"};
+inline constexpr OperationName firstRegisterOpen{"MainScript.firstRegisterOpen"};
+inline constexpr OperationName firstRegisterClose{"MainScript.firstRegisterClose"};
 
 // Operations of screens not built yet (cups, gold panels, online panels); the controller gains them as
 // those screens land.
 inline constexpr OperationName amateurNeedClose{"MainScript.amateurNeedClose"};
-inline constexpr OperationName areyousureexitButtonIn{"MainScript.areyousureexitButtonIn"};
-inline constexpr OperationName areyousureexitButtonOut{"MainScript.areyousureexitButtonOut"};
 inline constexpr OperationName blueWinsTournament_InFunction{"MainScript.blueWinsTournament_InFunction"};
 inline constexpr OperationName chooseCountryClose{"MainScript.chooseCountryClose"};
-inline constexpr OperationName connectionErrorFirstOut{"MainScript.connectionErrorFirstOut"};
-inline constexpr OperationName firstconnectionErrorFirstOut{"MainScript.firstconnectionErrorFirstOut"};
-inline constexpr OperationName firstRegisterClose{"MainScript.firstRegisterClose"};
 inline constexpr OperationName FixturClose{"MainScript.FixturClose"};
 inline constexpr OperationName inGoldPanelClose{"MainScript.inGoldPanelClose"};
 inline constexpr OperationName inGoldPanelOpen{"MainScript.inGoldPanelOpen"};
+inline constexpr OperationName insuffGold_formOpen{"MainScript.insuffGold_formOpen"};
+inline constexpr OperationName dailyRewPanelOpen{"MainScript.dailyRewPanelOpen"};
 inline constexpr OperationName insuffGold_formClose{"MainScript.insuffGold_formClose"};
 inline constexpr OperationName insuffGoldClose{"MainScript.insuffGoldClose"};
-inline constexpr OperationName leaderBoardFullMenuOut{"MainScript.leaderBoardFullMenuOut"};
-inline constexpr OperationName MuliplayerMenuOut{"MainScript.MuliplayerMenuOut"};
-inline constexpr OperationName openBigLeaderBoardButtonOut{"MainScript.openBigLeaderBoardButtonOut"};
-inline constexpr OperationName openRoomsButtonOut{"MainScript.openRoomsButtonOut"};
 inline constexpr OperationName redWinsTournament_InFunction{"MainScript.redWinsTournament_InFunction"};
-inline constexpr OperationName RematchRequestMenuOut{"MainScript.RematchRequestMenuOut"};
 inline constexpr OperationName seniorNeedClose{"MainScript.seniorNeedClose"};
-inline constexpr OperationName serverErrorOccurredFirstOut{"MainScript.serverErrorOccurredFirstOut"};
-inline constexpr OperationName settingsMenuOut{"MainScript.settingsMenuOut"};
 inline constexpr OperationName tournamentCheck{"MainScript.tournamentCheck"};
 inline constexpr OperationName tournamentSureQuitClose{"MainScript.tournamentSureQuitClose"};
 inline constexpr OperationName tournamentSureQuitOpen{"MainScript.tournamentSureQuitOpen"};
@@ -191,15 +211,24 @@ inline constexpr OperationName youCantRestartClose{"MainScript.youCantRestartClo
 inline constexpr OperationName youCantRestartOpen{"MainScript.youCantRestartOpen"};
 } // namespace MainScriptOps
 
-// The main menu's operations (its screens are not built yet).
+// The main menu's operations.
 namespace MainMenuScriptOps {
+inline constexpr OperationName onePlayerStart{"MainMenuScript.onePlayerStart"};
+inline constexpr OperationName twoPlayerStart{"MainMenuScript.twoPlayerStart"};
+inline constexpr OperationName cpuvscpuPlayerStart{"MainMenuScript.cpuvscpuPlayerStart"};
+inline constexpr OperationName readyToGoMatchSettingsScreen{"MainMenuScript.readyToGoMatchSettingsScreen"};
+inline constexpr OperationName StartAfterMatchSettings{"MainMenuScript.StartAfterMatchSettings"};
+inline constexpr OperationName onePlayergo{"MainMenuScript.onePlayergo"};
+inline constexpr OperationName twoPlayersgo{"MainMenuScript.twoPlayersgo"};
+inline constexpr OperationName cpuvscpuPlayersgo{"MainMenuScript.cpuvscpuPlayersgo"};
+inline constexpr OperationName penaltyMode{"MainMenuScript.penaltyMode"};
+inline constexpr OperationName turnToMainMenu{"MainMenuScript.turnToMainMenu"};
 inline constexpr OperationName arrowActivatorStop{"MainMenuScript.arrowActivatorStop"};
 inline constexpr OperationName arrowActivatorTrig{"MainMenuScript.arrowActivatorTrig"};
+// Screens not built yet (cups, daily reward).
 inline constexpr OperationName closeDailyFull{"MainMenuScript.closeDailyFull"};
 inline constexpr OperationName closeTournamentModeScreen{"MainMenuScript.closeTournamentModeScreen"};
-inline constexpr OperationName onePlayerStart{"MainMenuScript.onePlayerStart"};
 inline constexpr OperationName playerTournamentMode{"MainMenuScript.playerTournamentMode"};
-inline constexpr OperationName twoPlayerStart{"MainMenuScript.twoPlayerStart"};
 } // namespace MainMenuScriptOps
 
 } // namespace ok

@@ -23,6 +23,9 @@ class OnlineClient : public Component {
 // The online client's operations.
 namespace ApiClass_Ops {
 inline constexpr OperationName endGameFunction{"ApiClass_.endGameFunction"};
+inline constexpr OperationName getHourlyOnlineCount{"ApiClass_.getHourlyOnlineCount"};
+inline constexpr OperationName LeaderBoardFullStart{"ApiClass_.LeaderBoardFullStart"};
+inline constexpr OperationName MultiRematchRequestIncoming{"ApiClass_.MultiRematchRequestIncoming"};
 inline constexpr OperationName mpRoom_1{"ApiClass_.mpRoom_1"};
 inline constexpr OperationName mpRoom_2{"ApiClass_.mpRoom_2"};
 inline constexpr OperationName mpRoom_3{"ApiClass_.mpRoom_3"};
@@ -33,11 +36,8 @@ inline constexpr OperationName tryRegisterUsername{"ApiClass_.tryRegisterUsernam
 inline constexpr OperationName startnetworkControl{"ApiClass_.startnetworkControl"};
 inline constexpr OperationName stopnetworkControl{"ApiClass_.stopnetworkControl"};
 inline constexpr OperationName updateLastInfoStatus{"ApiClass_.updateLastInfoStatus"};
-inline constexpr OperationName getHourlyOnlineCount{"ApiClass_.getHourlyOnlineCount"};
-inline constexpr OperationName LeaderBoardFullStart{"ApiClass_.LeaderBoardFullStart"};
 inline constexpr OperationName LeaderBoardFullStartNext{"ApiClass_.LeaderBoardFullStartNext"};
 inline constexpr OperationName LeaderBoardFullStartPrev{"ApiClass_.LeaderBoardFullStartPrev"};
-inline constexpr OperationName MultiRematchRequestIncoming{"ApiClass_.MultiRematchRequestIncoming"};
 inline constexpr OperationName RematchRequestCanceledButton{"ApiClass_.RematchRequestCanceledButton"};
 inline constexpr OperationName netProblemLeave{"ApiClass_.netProblemLeave"};
 } // namespace ApiClass_Ops

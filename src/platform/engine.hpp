@@ -71,6 +71,11 @@ class Engine {
     // Objects that survive scene loads (their scene changes, they stay alive).
     void keepAcrossLoads(class GameObject& object);
 
+    // Development keys (wiping the store and the like) act only when the program was started for
+    // development; otherwise they do nothing.
+    void setDevelopmentKeys(bool on) { developmentKeys_ = on; }
+    bool developmentKeys() const { return developmentKeys_; }
+
     void runFrame(float unscaledDelta);
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
@@ -104,6 +109,7 @@ class Engine {
     int pendingSyncLoad_ = -1;
     std::vector<class GameObject*> persistent_;
     bool quit_ = false;
+    bool developmentKeys_ = false;
 };
 
 } // namespace ok

@@ -26,6 +26,14 @@ bool Operations::call(std::string_view name, const Value& arg) const {
     return true;
 }
 
+bool Operations::callIfPresent(OperationName name, const Value& arg) const {
+    if (!has(name.text)) {
+        log::debug(std::string(name.text) + ": no component has this operation");
+        return false;
+    }
+    return call(name, arg);
+}
+
 bool Operations::has(std::string_view name) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.name == name; });
 }

@@ -23,6 +23,9 @@ class Operations {
     // By a name held as data: a button's binding.
     bool call(std::string_view name, const Value& arg = {}) const;
     bool has(std::string_view name) const;
+    // For screens that may not be in the game yet: calls the operation when one is registered, else
+    // writes a debug line. True when it was called.
+    bool callIfPresent(OperationName name, const Value& arg = {}) const;
     std::vector<std::string> names() const;
 
   private:

@@ -166,7 +166,8 @@ struct Store::Connection {
           hasKey(db.get(), "SELECT 1 FROM kv WHERE key = ?1"),
           set(db.get(), "INSERT INTO kv (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
                         "excluded.value"),
-          deleteAll(db.get(), "DELETE FROM kv") {}
+          deleteAll(db.get(), "DELETE FROM kv"), begin(db.get(), "BEGIN IMMEDIATE"),
+          commit(db.get(), "COMMIT"), rollback(db.get(), "ROLLBACK") {}
 
     // Writes one key; bindValue binds the value to ?2.
     template <class BindValue> void write(std::string_view key, const char* what, BindValue bindValue) {
@@ -178,8 +179,9 @@ struct Store::Connection {
     }
 
     Database db;
-    Statement getInt, getString, hasKey, set, deleteAll;
+    Statement getInt, getString, hasKey, set, deleteAll, begin, commit, rollback;
     std::function<bool(std::string_view key)> writeFails;
+    int transactionDepth = 0;
 };
 
 Store Store::open(const fs::path& file) {
@@ -243,6 +245,31 @@ void Store::deleteAll() {
     Statement& s = connection_->deleteAll;
     s.step("erasing every key");
     s.done();
+}
+
+void Store::writeTogether(const std::function<void()>& writes) {
+    Connection& c = *connection_;
+    if (c.transactionDepth > 0) {
+        writes();
+        return;
+    }
+    c.begin.step("starting a transaction");
+    c.begin.done();
+    c.transactionDepth = 1;
+    try {
+        writes();
+        c.commit.step("committing a transaction");
+        c.commit.done();
+    } catch (...) {
+        c.transactionDepth = 0;
+        // A failed COMMIT may already have ended the transaction; then there is nothing to roll back.
+        if (!sqlite3_get_autocommit(c.db.get())) {
+            sqlite3_step(c.rollback.get());
+            c.rollback.done();
+        }
+        throw;
+    }
+    c.transactionDepth = 0;
 }
 
 void Store::failWritesWhen(std::function<bool(std::string_view key)> fails) {

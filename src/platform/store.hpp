@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-value store: integers and texts under text keys, kept in one SQLite table.
-// Every write is committed before it returns, so a process that dies right after a write keeps it.
+// Every write is committed before it returns, so a process that dies right after a write keeps it;
+// writes that belong together (a purchase) go in one transaction.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,6 +49,11 @@ class Store {
     void setInt(std::string_view key, int value);
     void setString(std::string_view key, std::string_view value);
     void deleteAll();
+
+    // Runs `writes` as one transaction: every key it writes is kept, or none is. A process killed or a
+    // write failing part way leaves the store as it was before; the failure is thrown on. Calls made
+    // inside another writeTogether join the outer one.
+    void writeTogether(const std::function<void()>& writes);
 
     // For tests: from now on a write of a key for which `fails` answers true fails as it does on a full
     // disk. An empty function stops the failures.

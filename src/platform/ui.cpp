@@ -23,6 +23,10 @@ Vec2 CanvasFit::toCanvas(Vec2 screen) const {
     return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y};
 }
 
+Vec2 CanvasFit::toScreen(Vec2 canvas) const {
+    return origin + Vec2{canvas.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - canvas.y} * scale;
+}
+
 // ---- widgets ----
 
 float Widget::finalAlpha() const {
@@ -122,6 +126,23 @@ size_t utf8Offset(std::string_view text, size_t characters) {
     return text.size();
 }
 
+namespace {
+// The code point of the UTF-8 sequence text[0..length): enough to tell control characters apart.
+char32_t codePoint(std::string_view sequence) {
+    const auto byte = [&](size_t i) { return char32_t(static_cast<unsigned char>(sequence[i])); };
+    if (sequence.size() == 2) return (byte(0) & 0x1f) << 6 | (byte(1) & 0x3f);
+    if (sequence.size() == 3) return (byte(0) & 0x0f) << 12 | (byte(1) & 0x3f) << 6 | (byte(2) & 0x3f);
+    if (sequence.size() == 4)
+        return (byte(0) & 0x07) << 18 | (byte(1) & 0x3f) << 12 | (byte(2) & 0x3f) << 6 | (byte(3) & 0x3f);
+    return sequence.empty() ? 0 : byte(0);
+}
+} // namespace
+
+// The C0 and C1 control characters and DEL: the online service refuses names that hold them.
+bool isControlCharacter(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
 void InputField::focus() {
     focused_ = true;
     caret_ = utf8Length(text);
@@ -137,7 +158,7 @@ void InputField::apply(const TextEdit& edit) {
         // Keep whole characters only, and no control characters.
         for (size_t i = 0, n = 0; i < edit.text.size() && n < room;) {
             size_t next = utf8Offset(std::string_view(edit.text).substr(i), 1) + i;
-            if (static_cast<unsigned char>(edit.text[i]) >= 0x20) {
+            if (!isControlCharacter(codePoint(std::string_view(edit.text).substr(i, next - i)))) {
                 insert.append(edit.text, i, next - i);
                 ++n;
             }
@@ -184,7 +205,8 @@ Button* UiInput::buttonAt(Vec2 canvasPoint) const {
     auto widgets = widgetsInDrawOrder(scene());
     for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
         auto* b = dynamic_cast<Button*>(*it);
-        if (b && b->colliderEnabled && b->contains(canvasPoint)) return b;
+        const bool catches = (b && b->colliderEnabled) || (*it)->blocksPresses;
+        if (catches && (*it)->contains(canvasPoint)) return b && b->colliderEnabled ? b : nullptr;
     }
     return nullptr;
 }
@@ -277,16 +299,28 @@ int hexDigit(char c) {
     return -1;
 }
 
-// "[rrggbb]" at the start of `s`: its colour as 0xrrggbb, or -1.
-long colorTag(std::string_view s) {
-    if (s.size() < 8 || s[0] != '[' || s[7] != ']') return -1;
-    long value = 0;
-    for (int i = 1; i <= 6; ++i) {
-        int d = hexDigit(s[i]);
-        if (d < 0) return -1;
-        value = value * 16 + d;
+// A colour tag: "[rrggbb]", or "[rrggbbaa]" with an alpha of its own.
+struct ColorTag {
+    unsigned rgb = 0;
+    float alpha = 1;   // times the base colour's alpha
+    size_t length = 0; // 0: no tag
+};
+
+ColorTag colorTag(std::string_view s) {
+    for (size_t digits : {8u, 6u}) {
+        if (s.size() < digits + 2 || s[0] != '[' || s[digits + 1] != ']') continue;
+        unsigned long value = 0;
+        bool hex = true;
+        for (size_t i = 1; i <= digits && hex; ++i) {
+            int d = hexDigit(s[i]);
+            hex = d >= 0;
+            value = value * 16 + unsigned(std::max(d, 0));
+        }
+        if (!hex) continue;
+        if (digits == 6) return {unsigned(value), 1, digits + 2};
+        return {unsigned(value >> 8), float(value & 0xff) / 255.0f, digits + 2};
     }
-    return value;
+    return {};
 }
 
 constexpr std::string_view kPopTag = "[-]";
@@ -303,10 +337,10 @@ void scanMarkup(std::string_view text, OnText onText, OnColor onColor, OnPop onP
             continue;
         }
         std::string_view rest = text.substr(i);
-        if (long rgb = colorTag(rest); rgb >= 0) {
+        if (ColorTag tag = colorTag(rest); tag.length > 0) {
             flush();
-            onColor(static_cast<unsigned>(rgb));
-            start = i += 8;
+            onColor(tag);
+            start = i += tag.length;
         } else if (rest.starts_with(kPopTag)) {
             flush();
             onPop();
@@ -330,7 +364,7 @@ std::vector<ColoredRun> parseColorMarkup(std::string_view text, Color base) {
             else
                 runs.push_back({std::string(piece), stack.back()});
         },
-        [&](unsigned rgb) { stack.push_back(Color::rgb(rgb, base.a)); },
+        [&](const ColorTag& tag) { stack.push_back(Color::rgb(tag.rgb, base.a * tag.alpha)); },
         [&] {
             if (stack.size() > 1) stack.pop_back();
         });
@@ -340,7 +374,7 @@ std::vector<ColoredRun> parseColorMarkup(std::string_view text, Color base) {
 std::string stripColorMarkup(std::string_view text) {
     std::string plain;
     scanMarkup(
-        text, [&](std::string_view piece) { plain += piece; }, [](unsigned) {}, [] {});
+        text, [&](std::string_view piece) { plain += piece; }, [](const ColorTag&) {}, [] {});
     return plain;
 }
 

@@ -31,6 +31,7 @@ struct CanvasFit {
     Vec2 size;       // screen size of the canvas
     static CanvasFit of(Vec2 screen);
     Vec2 toCanvas(Vec2 screen) const; // screen point (origin top-left, y down) to canvas point
+    Vec2 toScreen(Vec2 canvas) const; // and back
 };
 
 class Widget : public Component {
@@ -39,6 +40,8 @@ class Widget : public Component {
     Color color = Color::white(); // tint; its alpha multiplies `alpha`
     Vec2 size{100, 40};
     int depth = 0; // higher draws on top
+    // A panel's backdrop: presses on it reach no button beneath it (buttons on top of it still work).
+    bool blocksPresses = false;
 
     // Alpha as drawn: own alpha and tint times every ancestor widget's.
     float finalAlpha() const;
@@ -126,7 +129,8 @@ struct TextEdit {
 };
 
 // A one-line text entry (a nickname). A press focuses it; typed text goes to the focused field. The
-// caret counts characters (code points), not bytes; `characterLimit` caps the characters.
+// caret counts characters (code points), not bytes; `characterLimit` caps the characters. Control
+// characters are refused. The placeholder is only drawn: `text` stays empty until something is typed.
 class InputField : public Button {
   public:
     std::string text;
@@ -163,7 +167,8 @@ class UiInput : public Component {
     void update() override;
     void onDestroy() override;
 
-    // The topmost button (by depth, then draw order) under a canvas point, or none.
+    // The topmost button (by depth, then draw order) under a canvas point, or none when nothing is
+    // there or a widget that blocks presses lies above every button there.
     Button* buttonAt(Vec2 canvasPoint) const;
     // Text typed since the last frame, applied to the focused field in the next update.
     void queueText(TextEdit edit) { pendingText_.push_back(std::move(edit)); }
@@ -189,8 +194,9 @@ class UiInput : public Component {
 // The active, enabled widgets of a scene in the order they draw (the last is on top).
 std::vector<Widget*> widgetsInDrawOrder(const Scene& scene);
 
-// Colour markup: "[rrggbb]" starts a colour, "[-]" returns to the previous one (nesting). Anything
-// else in brackets is plain text. The result joins neighbouring text of one colour into one run.
+// Colour markup: "[rrggbb]" starts a colour, "[rrggbbaa]" one with its own alpha (times the base's),
+// "[-]" returns to the previous one (nesting). Anything else in brackets is plain text. The result joins
+// neighbouring text of one colour into one run.
 struct ColoredRun {
     std::string text;
     Color color;
@@ -201,6 +207,7 @@ std::vector<ColoredRun> parseColorMarkup(std::string_view text, Color base);
 std::string stripColorMarkup(std::string_view text);
 
 // UTF-8 helpers for text entry.
+bool isControlCharacter(char32_t c); // U+0000 to U+001F and U+007F to U+009F
 size_t utf8Length(std::string_view text);
 size_t utf8Offset(std::string_view text, size_t characters); // byte offset of a character index
 

@@ -9,41 +9,11 @@
 #include <string>
 
 #include "platform/input.hpp"
+#include "platform/sdl_keys.hpp"
 
 namespace ok {
 
 namespace {
-
-std::optional<Key> keyFor(SDL_Keycode code) {
-    switch (code) {
-    case SDLK_a:
-        return Key::A;
-    case SDLK_d:
-        return Key::D;
-    case SDLK_k:
-        return Key::K;
-    case SDLK_y:
-        return Key::Y;
-    case SDLK_SPACE:
-        return Key::Space;
-    case SDLK_RIGHT:
-        return Key::Right;
-    case SDLK_LEFT:
-        return Key::Left;
-    case SDLK_ESCAPE:
-    case SDLK_AC_BACK:
-        return Key::Escape; // the phone's back key
-    case SDLK_KP_PLUS:
-        return Key::KeypadPlus;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return Key::Return;
-    case SDLK_F11:
-        return Key::F11;
-    default:
-        return std::nullopt;
-    }
-}
 
 std::optional<TextEdit::Kind> editFor(SDL_Keycode code) {
     switch (code) {
@@ -142,12 +112,12 @@ void Window::pumpEvents(Input& input) {
                 if (auto edit = editFor(e.key.keysym.sym)) textEdits_.push_back({*edit, {}});
             if (e.key.repeat) break;
             if (e.key.keysym.sym == SDLK_F11) setFullscreen(!fullscreen_);
-            if (auto key = keyFor(e.key.keysym.sym); key && !(textInput_ && typingKey(*key)))
+            if (auto key = keyForSdlKeycode(e.key.keysym.sym); key && !(textInput_ && typingKey(*key)))
                 input.pressKey(*key);
             break;
         case SDL_KEYUP:
             // Releases always pass, so a key pressed before typing started is not left held.
-            if (auto key = keyFor(e.key.keysym.sym)) input.releaseKey(*key);
+            if (auto key = keyForSdlKeycode(e.key.keysym.sym)) input.releaseKey(*key);
             break;
         case SDL_TEXTINPUT:
             if (textInput_) textEdits_.push_back({TextEdit::Kind::Insert, e.text.text});

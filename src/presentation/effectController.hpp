@@ -92,7 +92,7 @@ class effectController : public Effects {
     void playPopTake() override;
     void playMultiClick();
     void bigwingold() override;
-    void coin_spending();
+    void coin_spending() override;
     void unlockedform();
     void playJumpUp();
     void PlaykafaPunch();

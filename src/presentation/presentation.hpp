@@ -22,6 +22,7 @@ class Effects : public Component {
     virtual void PlaymacSonu() = 0;
     virtual void PlayhakemDudukKisa() = 0;
     virtual void bigwingold() = 0;
+    virtual void coin_spending() = 0;
     virtual void PotayaCarpma() = 0;
     virtual void playPopInst() = 0; // a power-up pickup appears
     virtual void playPopTake() = 0; // the ball collects a pickup

@@ -1,7 +1,9 @@
+#include "match/MainScript.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 #include "scene/effects_scene.hpp"
 #include "scene/hud.hpp"
+#include "scene/menus.hpp"
 #include "scene/online_ui.hpp"
 #include "scene/pitch.hpp"
 #include "scene/powerups_scene.hpp"
@@ -18,8 +20,8 @@ constexpr const char* kPlayers[] = {"BluePlayer1", "BluePlayer2", "RedPlayer1", 
 // The whole game scene. Each area builds its own objects with its own scene values; this function only
 // fixes the order (what must exist before what) and connects the areas once everything is there.
 void buildGameScene(Scene& scene) {
-    Match& match = buildHud(scene); // "MainObj", "PluginDeposu", "ControlButtonsPanel" and the widgets
-    buildStadium(scene);
+    MainScript& match = buildHud(scene); // "MainObj", "PluginDeposu", "ControlButtonsPanel" and the widgets
+    const Stadium stadium = buildStadium(scene);
     buildPitch(scene);
     for (const char* name : kPlayers) {
         RagdollSpec player = ragdollSpecFor(name);
@@ -27,6 +29,8 @@ void buildGameScene(Scene& scene) {
         buildRagdoll(scene, player);
     }
     buildEffects(scene, &match);
+    buildMenus(scene, match, stadium); // after the players: the arrows ride on them
+    buildCustomizeScreens(scene, match);
     buildOnlineRoot(scene);
     buildOnlineEntries(scene);
     buildHighEndWalls(scene);

@@ -2,6 +2,8 @@
 // origin at the centre, y up); panels that slide keep their pieces off screen until they open.
 #include "scene/hud.hpp"
 
+#include "scene/ui_build.hpp"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -36,7 +38,6 @@ constexpr int kDepthControls = 5;
 constexpr int kDepthTint = 10;
 constexpr int kDepthHud = 20;
 constexpr int kDepthPanels = 50;
-constexpr int kDepthQuit = 60;
 
 constexpr Vec3 kBlueScorePos{-70, 318, 0}, kRedScorePos{70, 318, 0};
 constexpr Vec3 kBlueInfoPos{-300, 318, 0}, kRedInfoPos{300, 318, 0};
@@ -47,7 +48,6 @@ constexpr Vec3 kPauseButtonPos{-590, 310, 0};
 // Kick buttons: each team presses on its own half of the screen, the second button of a two-button
 // scheme sits nearer the middle.
 constexpr Vec2 kKickSize{480, 420};
-constexpr Color kCaptionInk = Color::rgb(0x243447);
 constexpr float kKickPadAlpha = 0.3f, kKickIconAlpha = 0.8f;
 // What shows of a kick button: a pad in its outer bottom corner, clear of the play.
 constexpr float kKickPadSide = 130;
@@ -62,55 +62,6 @@ constexpr Vec3 kResumeRest{0, 537, 0}, kRematchRest{0, 638, 0}, kMenuRest{0, 740
 constexpr Vec3 kBannerRest{0, 700, 0}, kMenuEndRest{0, 803, 0}, kRematchEndRest{0, 603, 0},
     kShareEndRest{0, 701, 0};
 constexpr Vec2 kMenuButtonSize{300, 80};
-
-// ---- Builders ----
-
-template <class W>
-W& addWidget(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size, int depth) {
-    GameObject& o = scene.create(name, parent);
-    o.transform().setLocalPosition(pos);
-    W& w = o.addComponent<W>();
-    w.size = size;
-    w.depth = depth;
-    return w;
-}
-
-Label& addLabel(Scene& scene, const char* name, GameObject* parent, Vec3 pos, const char* text,
-                float fontSize, int depth) {
-    Label& l = addWidget<Label>(scene, name, parent, pos, {300, fontSize * 1.4f}, depth);
-    l.text = text;
-    l.fontSize = fontSize;
-    l.shadow = true;
-    return l;
-}
-
-Button& addButton(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size, int depth) {
-    return addWidget<Button>(scene, name, parent, pos, size, depth);
-}
-
-// A button that shows itself: a rounded face with a caption or an icon.
-Button& addFaceButton(Scene& scene, const char* name, GameObject* parent, Vec3 pos, Vec2 size, int depth,
-                      const char* caption, const char* icon = nullptr) {
-    Button& b = addButton(scene, name, parent, pos, size, depth);
-    addWidget<Sprite>(scene, "face", &b.gameObject(), {}, size, depth).spriteName = "button";
-    if (icon) {
-        const float side = std::min(size.x, size.y) * 0.6f;
-        addWidget<Sprite>(scene, "icon", &b.gameObject(), {}, {side, side}, depth + 1).spriteName = icon;
-    }
-    if (caption) {
-        Label& text = addLabel(scene, "caption", &b.gameObject(), {}, caption, size.y * 0.42f, depth + 1);
-        text.color = kCaptionInk;
-        text.shadow = false;
-    }
-    return b;
-}
-
-// A panel's dimmed backdrop. It is a child so that the panel's own tint does not fade its contents.
-void addBackdrop(Scene& scene, Widget& panel, float darkness) {
-    Sprite& dim = addWidget<Sprite>(scene, "backdrop", &panel.gameObject(), {}, panel.size, panel.depth);
-    dim.spriteName = "white";
-    dim.color = Color::rgb(0x000000, darkness);
-}
 
 // A kick button: its press and release reach the handlers of "ControlButtonsPanel".
 void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Vec2 size,
@@ -132,15 +83,6 @@ void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Ve
     mark.color = Color::rgb(0xffffff, kKickIconAlpha);
     b.onPress.push_back({std::string(handler.hold.text), {}});
     b.onRelease.push_back({std::string(handler.release.text), {}});
-}
-
-void bindClick(Button& b, OperationName operation) {
-    b.onClick.push_back({std::string(operation.text), {}});
-}
-
-GameObject& hidden(GameObject& o) {
-    o.setActive(false);
-    return o;
 }
 
 GameObject& findOrCreate(Scene& scene, const char* name) {
@@ -248,7 +190,8 @@ void buildGoalTints(Scene& scene, GameObject& root, MainScript& main) {
 void buildOutPanel(Scene& scene, GameObject& root, MainScript& main) {
     GameObject& obj = scene.create("AutPanelObj", &root);
     Widget& panel = addWidget<Widget>(scene, "AutPanel", &obj, {}, kFullScreen, kDepthPanels);
-    addBackdrop(scene, panel, 0.35f);
+    // Play goes on under the out banner: its backdrop lets presses through to the kick buttons.
+    addBackdrop(scene, panel, 0.35f).blocksPresses = false;
     panel.alpha = 0;
     Sprite& sprite =
         addWidget<Sprite>(scene, "autSprite", &panel.gameObject(), {0, 40, 0}, {520, 200}, kDepthPanels + 1);
@@ -322,42 +265,9 @@ void buildOnlineEndPanel(Scene& scene, GameObject& root, MainScript& main) {
     main.MultiEndGamePanel = &hidden(p);
 }
 
-void buildQuitPanel(Scene& scene, GameObject& root, MainScript& main) {
-    GameObject& obj = scene.create("quitPanelObj", &root);
-    Widget& panel = addWidget<Widget>(scene, "quitPanel", &obj, {}, {600, 300}, kDepthQuit);
-    addBackdrop(scene, panel, 0.7f);
-    panel.alpha = 0;
-    addLabel(scene, "quittimercounter", &panel.gameObject(), {0, 30, 0}, "3", 60, kDepthQuit + 1);
-    bindClick(addFaceButton(scene, "quitCancelButton", &panel.gameObject(), {0, -90, 0}, {240, 70},
-                            kDepthQuit + 1, "NO"),
-              MainScriptOps::quitBackFunction);
-    main.quitPanelObj = &hidden(obj);
-}
-
-// The menu screens come later; these are the panels the match controller fades and switches.
-void buildMenuPanels(Scene& scene, GameObject& root, MainScript& main) {
-    Widget& menu = addWidget<Widget>(scene, "MainMenuButtonsPanel", &root, {}, kFullScreen, kDepthPanels - 5);
-    menu.color = Color::rgb(0xffffff, 0);
-    main.MainMenuButtonsPanel_ = &menu.gameObject();
-
-    // Active at start: the start-up routine finds its switch sprites by name, then switches it off.
-    Widget& settings = addWidget<Widget>(scene, "SettingsPanel", &root, {}, {700, 500}, kDepthPanels);
-    settings.alpha = 0;
-    float y = 160;
-    for (const char* name : {"musicToggleSprite", "effectsToggleSprite", "replaysToggleSprite",
-                             "twoButtonsToggleSprite", "endlessToggleSprite"}) {
-        addWidget<Sprite>(scene, name, &settings.gameObject(), {180, y, 0}, {60, 60}, kDepthPanels + 1);
-        y -= 80;
-    }
-    main.settingsPanel = &settings.gameObject();
-
-    main.OnlinePanel =
-        &hidden(addWidget<Widget>(scene, "OnlinePanel", &root, {}, kFullScreen, kDepthPanels).gameObject());
-}
-
 } // namespace
 
-Match& buildHud(Scene& scene) {
+MainScript& buildHud(Scene& scene) {
     GameObject& mainObj = findOrCreate(scene, "MainObj");
     MainScript& main = mainObj.addComponent<MainScript>();
     main._timeScale = kTimeScale;
@@ -383,8 +293,6 @@ Match& buildHud(Scene& scene) {
     buildWinnerPanel(scene, root, main);
     buildPausePanel(scene, root, main);
     buildOnlineEndPanel(scene, root, main);
-    buildQuitPanel(scene, root, main);
-    buildMenuPanels(scene, root, main);
     return main;
 }
 

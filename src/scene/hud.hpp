@@ -9,14 +9,14 @@
 
 namespace ok {
 
-class Match;
+class MainScript;
 class ProgressBar;
 
 // Builds the widgets, puts MainScript on "MainObj", Player_AI on "PluginDeposu" and
 // PlayerButtonControls on "ControlButtonsPanel" (each object made when missing) with their scene
 // values, and points MainScript at the widgets. Call inside the scene's build batch, before the
 // ragdolls (the forwards take their energy bars from hudEnergyBar()).
-Match& buildHud(Scene& scene);
+MainScript& buildHud(Scene& scene);
 
 // The energy bar of a forward ("BluePlayer2" or "RedPlayer2"); null for keepers or before buildHud.
 ProgressBar* hudEnergyBar(Scene& scene, std::string_view forwardName);

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <fstream>
+
+#include "platform/store.hpp"
 
 #include "app/game_process.hpp"
 #include "platform/store.hpp"
@@ -62,6 +65,10 @@ TEST_F(OptionsTest, EachBadOptionIsOneLineAndExitTwo) {
         {{"--headless", "--mode", "cpu-vs-cpu", "--power-ups", "yes"}, "--power-ups"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--weather", "fog"}, "--weather"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--show-power-up", "GREENpowerupNothing"}, "--show-power-up"},
+        {{"--headless", "--log-level", "verbose"}, "--log-level"},
+        {{"--headless", "--input-script", ""}, "--input-script"},
+        {{"--headless", "--input-script", "no-such-script.txt"}, "no-such-script.txt"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--input-script", "walk.txt"}, "--input-script"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -126,6 +133,45 @@ TEST_F(OptionsTest, MatchSettingsSetUpTheRun) {
     EXPECT_EQ(store.getInt("powerUpStatus_"), 1);
     EXPECT_EQ(store.getInt("weatherStatus_"), 0);
     EXPECT_EQ(store.getInt("endlessToggleStatus"), 0);
+}
+
+TEST_F(OptionsTest, ABadInputScriptLineIsNamed) {
+    const auto script = data / "walk.txt";
+    std::ofstream(script) << "5 key Escape\n6 klick 1 2\n";
+    const GameRun r = run({"--headless", "--input-script", script.string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("walk.txt line 2: "), std::string::npos) << r.err;
+}
+
+TEST_F(OptionsTest, LogLevelChoosesTheLinesWritten) {
+    struct Case {
+        const char* level;
+        bool debug, info;
+    };
+    for (const Case& c :
+         {Case{"debug", true, true}, Case{"info", false, true}, Case{"error", false, false}}) {
+        const GameRun r = run({"--headless", "--frames", "30", "--log-level", c.level});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("[debug]") != std::string::npos, c.debug) << c.level << ": " << r.err;
+        EXPECT_EQ(r.err.find("[info]") != std::string::npos, c.info) << c.level << ": " << r.err;
+    }
+}
+
+// The keypad plus key wipes the saved data only in a development run; the key goes through the same
+// input as a person's press.
+TEST_F(OptionsTest, DevelopmentKeysActOnlyWithDev) {
+    const auto script = data / "wipe.txt";
+    std::ofstream(script) << "40 key Keypad +\n";
+    for (bool dev : {false, true}) {
+        std::vector<std::string> options = {"--headless", "--frames", "60", "--input-script",
+                                            script.string()};
+        if (dev) options.push_back("--dev");
+        const GameRun r = run(options);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Store store = Store::open(data / std::string(kStoreFileName));
+        EXPECT_EQ(store.hasKey("firstStartStatus"), !dev) << (dev ? "--dev" : "no --dev");
+        store.deleteAll();
+    }
 }
 
 } // namespace

@@ -21,11 +21,9 @@ class FakeCollaborators : public Component {
     }
     void awake() override {
         for (OperationName op :
-             {adsManagerOps::showIntAd, adsManagerOps::requestIntAd, MainScriptOps::areyousureexitButtonIn,
-              MainScriptOps::youCantRestartOpen, MainScriptOps::tournamentSureQuitOpen,
-              MainScriptOps::redWinsTournament_InFunction, MainScriptOps::blueWinsTournament_InFunction,
-              MainScriptOps::settingsMenuOut, MainScriptOps::firstRegisterClose,
-              MainMenuScriptOps::arrowActivatorTrig, ApiClass_Ops::endGameFunction})
+             {adsManagerOps::showIntAd, adsManagerOps::requestIntAd, MainScriptOps::youCantRestartOpen,
+              MainScriptOps::tournamentSureQuitOpen, MainScriptOps::redWinsTournament_InFunction,
+              MainScriptOps::blueWinsTournament_InFunction, ApiClass_Ops::endGameFunction})
             engine().operations().add(std::string(op.text), this,
                                       [this, name = std::string(op.text)](const Value&) { ++calls[name]; });
     }

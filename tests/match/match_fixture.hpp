@@ -22,6 +22,9 @@
 #include "players/PlayerController2.hpp"
 #include "players/Player_AI.hpp"
 #include "scene/hud.hpp"
+#include "scene/menus.hpp"
+#include "scene/online_ui.hpp"
+#include "scene/stadium.hpp"
 
 namespace ok::testing {
 
@@ -73,7 +76,7 @@ inline GameObject& addFloatingForward(Scene& s, const char* name, Vec3 position)
 }
 
 inline void buildMatchFixture(Scene& s) {
-    buildHud(s);
+    MainScript& main = buildHud(s);
     addFloatingForward(s, "BluePlayer2", {0, 0.36f, -3});
     addFloatingForward(s, "RedPlayer2", {0, 0.36f, 3});
     GameObject& ball = s.create("SoccerBall");
@@ -81,6 +84,8 @@ inline void buildMatchFixture(Scene& s) {
     ball.addComponent<RigidBody>().setUseGravity(false);
     ball.addComponent<SphereCollider>();
     ball.addComponent<ballStart>();
+    buildMenus(s, main, Stadium{});
+    buildOnlineRoot(s);
     connectHud(s);
 }
 

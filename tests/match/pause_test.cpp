@@ -83,12 +83,14 @@ TEST_F(Pause, OnlineMatchOffersToLeaveInsteadOfPausing) {
     call(MainScriptOps::stopFunction);
     EXPECT_FALSE(main().stoppedFlag);
     EXPECT_GT(timeScale(), 0);
-    EXPECT_EQ(fakes->count(MainScriptOps::areyousureexitButtonIn), 1);
+    EXPECT_TRUE(main().areyousureexitPanel);
+    call(MainScriptOps::areyousureexitButtonOut);
+    EXPECT_FALSE(main().areyousureexitPanel);
 
     // Just after a goal nothing happens at all.
     ballGoal(true);
     call(MainScriptOps::stopFunction);
-    EXPECT_EQ(fakes->count(MainScriptOps::areyousureexitButtonIn), 1);
+    EXPECT_FALSE(main().areyousureexitPanel);
     EXPECT_FALSE(main().stoppedFlag);
 }
 
@@ -149,7 +151,13 @@ TEST_F(Pause, RematchFromThePausePanelRestartsAtNilNil) {
     EXPECT_TRUE(main().sira_Red);
     EXPECT_EQ(text("playerinfo_Blue"), "YOU");
     EXPECT_EQ(text("playerinfo_Red"), "CPU");
-    EXPECT_EQ(fakes->count(MainMenuScriptOps::arrowActivatorTrig), 1);
+    // The arrows point at the blue players, the human's.
+    const auto& arrows = main().arrowIcons;
+    ASSERT_EQ(arrows.size(), 4u);
+    EXPECT_FALSE(arrows[0]->activeSelf());
+    EXPECT_FALSE(arrows[1]->activeSelf());
+    EXPECT_TRUE(arrows[2]->activeSelf());
+    EXPECT_TRUE(arrows[3]->activeSelf());
 }
 
 TEST_F(Pause, EscapeInTheMenuAsksThenASecondPressQuits) {
@@ -181,6 +189,8 @@ TEST_F(Pause, EscapeClosesOnlyTheFirstOpenPanelOfTheDispatch) {
     EXPECT_FALSE(main().firstRegistertoMultiplayer) << "the registration screen was not closed";
     EXPECT_EQ(fakes->count(MainScriptOps::settingsMenuOut), 0);
     EXPECT_FALSE(main().quitFlag);
+    pressEscape(); // the next row
+    EXPECT_FALSE(main().settingsOpenFlag);
 }
 
 TEST_F(Pause, NetworkProblemPanelSilencesEscape) {

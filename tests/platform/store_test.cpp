@@ -250,6 +250,39 @@ TEST_F(StoreTest, WritesFailOnCommandAsOnAFullDisk) {
     EXPECT_EQ(store.getInt("redScorePref"), 4);
 }
 
+// A purchase writes several keys together: a failure at any of them keeps none, and the store goes on.
+TEST_F(StoreTest, ATransactionKeepsEveryWriteOrNone) {
+    const std::vector<std::string> keys = {"currentGold_", "sira_redguard", "formalarLockStatusBluePivot7",
+                                           "formalarLockStatusRedGuard7"};
+    for (size_t failing = 0; failing <= keys.size(); ++failing) {
+        Store store = Store::open(file);
+        for (const std::string& k : keys)
+            store.setInt(k, 1);
+        if (failing < keys.size())
+            store.failWritesWhen([&](std::string_view key) { return key == keys[failing]; });
+        auto purchase = [&] {
+            store.writeTogether([&] {
+                for (const std::string& k : keys)
+                    store.setInt(k, 2);
+                store.writeTogether([&] { store.setString("nested", "joins the outer one"); });
+            });
+        };
+        if (failing < keys.size()) {
+            EXPECT_THROW(purchase(), StoreError) << keys[failing];
+            store.failWritesWhen({});
+        } else {
+            purchase();
+        }
+        const int expected = failing < keys.size() ? 1 : 2;
+        for (const std::string& k : keys)
+            EXPECT_EQ(store.getInt(k), expected) << "failing at " << failing << ", key " << k;
+        EXPECT_EQ(store.hasKey("nested"), failing == keys.size());
+        store.setInt("afterwards", int(failing)); // the store is usable again
+        EXPECT_EQ(Store::open(file).getInt("afterwards"), int(failing));
+        store.deleteAll();
+    }
+}
+
 TEST_F(StoreTest, EmptyFileBecomesAStore) {
     writeBytes(file, "");
     Store store = Store::open(file);

@@ -27,7 +27,9 @@ struct MarkupCase {
     std::vector<ColoredRun> runs;
 };
 
-void PrintTo(const MarkupCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const MarkupCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class MarkupTest : public ::testing::TestWithParam<MarkupCase> {};
 
@@ -44,6 +46,11 @@ INSTANTIATE_TEST_SUITE_P(
                           "[ff0000]r[00ff00]g[-]r[-]b",
                           {{"r", rgb(0xff0000)}, {"g", rgb(0x00ff00)}, {"r", rgb(0xff0000)}, {"b", kBase}}},
                       MarkupCase{"[FFcc00]Gold", {{"Gold", rgb(0xffcc00)}}},
+                      // Eight digits carry an alpha, which multiplies the base's.
+                      MarkupCase{"[FBC000FF]a[-]b", {{"a", rgb(0xfbc000)}, {"b", kBase}}},
+                      MarkupCase{"[ff000080]h", {{"h", Color::rgb(0xff0000, kBase.a*(128 / 255.0f))}}},
+                      // Seven digits are no tag.
+                      MarkupCase{"[ff00000]x", {{"[ff00000]x", kBase}}},
                       // A "[-]" with nothing to return to is dropped and changes nothing.
                       MarkupCase{"a[-]b", {{"ab", kBase}}},
                       // Neighbouring text of one colour is one run.
@@ -57,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Markup, StripLeavesTheShownText) {
     EXPECT_EQ(stripColorMarkup("[ffcc00]150[-] gold [x]"), "150 gold [x]");
+    EXPECT_EQ(stripColorMarkup("[FBC000FF]150[-] gold"), "150 gold");
 }
 
 // ---- canvas ----
@@ -159,7 +167,9 @@ struct HitCase {
     bool pressed;
 };
 
-void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HitRules : public UiTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -378,6 +388,56 @@ TEST(InputField, EditsCountCharactersNotBytes) {
     f.apply({TextEdit::Kind::Backspace, {}});
     EXPECT_EQ(f.text, "ğüö");
     EXPECT_EQ(utf8Length(f.text), 3u);
+}
+
+TEST(InputField, RefusesEveryControlCharacterAsTheServiceDoes) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"a\x01"
+         "b\x1f",
+         "ab"}, // C0
+        {"a\x7f"
+         "b",
+         "ab"},                           // DEL
+        {"a\u0080b\u009f", "ab"},         // C1, two bytes each
+        {"\u00a0\u00e7", "\u00a0\u00e7"}, // the first characters after C1 are kept
+        {"\u2028x", "\u2028x"},           // not a control character
+    };
+    for (const Case& c : cases) {
+        InputField f;
+        f.focus();
+        f.apply({TextEdit::Kind::Insert, c.typed});
+        EXPECT_EQ(f.text, c.kept) << c.typed;
+        EXPECT_EQ(f.caret(), utf8Length(c.kept));
+    }
+}
+
+TEST_F(UiTest, APlaceholderIsNotTheFieldsText) {
+    InputField& field = widget<InputField>("Nick", {0, 0}, {300, 60});
+    field.placeholder = "NICKNAME";
+    field.onSubmit = {{"log", {}}};
+    tap({0, 0});
+    UiInput::ensure(*scene).queueText({TextEdit::Kind::Submit, {}});
+    frame();
+    EXPECT_EQ(field.text, "");
+    EXPECT_EQ(calls.back(), ""); // submitted empty, not the placeholder
+}
+
+TEST_F(UiTest, ABackdropStopsPressesReachingButtonsBeneathIt) {
+    button("Beneath", {0, 0});
+    Sprite& backdrop = widget<Sprite>("Backdrop", {0, 0}, {400, 400});
+    backdrop.depth = 5;
+    backdrop.blocksPresses = true;
+    button("OnTop", {150, 0}, {60, 60}).depth = 6;
+    tap({0, 0});   // on the backdrop only
+    tap({150, 0}); // on a button above it
+    EXPECT_EQ(calls, (std::vector<std::string>{"OnTop.press", "OnTop.release", "OnTop.click"}));
+    backdrop.gameObject().setActive(false);
+    tap({0, 0});
+    EXPECT_EQ(calls.back(), "Beneath.click");
 }
 
 TEST_F(UiTest, PressingElsewhereTakesTheFocusAway) {

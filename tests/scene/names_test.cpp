@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -28,37 +29,26 @@ constexpr float kFrame = 1.0f / 60.0f;
 // name once its owner registers it: the test fails while a registered name is still listed.
 const std::set<std::string> kNotBuiltYet = {
     "MainScript.amateurNeedClose",
-    "MainScript.areyousureexitButtonIn",
-    "MainScript.areyousureexitButtonOut",
     "MainScript.blueWinsTournament_InFunction",
     "MainScript.chooseCountryClose",
-    "MainScript.connectionErrorFirstOut",
     "MainScript.FixturClose",
     "MainScript.inGoldPanelClose",
     "MainScript.inGoldPanelOpen",
     "MainScript.insuffGold_formClose",
     "MainScript.redWinsTournament_InFunction",
     "MainScript.seniorNeedClose",
-    "MainScript.settingsMenuOut",
     "MainScript.tournamentCheck",
     "MainScript.tournamentSureQuitClose",
     "MainScript.tournamentSureQuitOpen",
     "MainScript.youCantRestartClose",
     "MainScript.youCantRestartOpen",
-    "MainMenuScript.arrowActivatorStop",
-    "MainMenuScript.arrowActivatorTrig",
     "MainMenuScript.closeDailyFull",
     "MainMenuScript.closeTournamentModeScreen",
-    "MainMenuScript.onePlayerStart",
     "MainMenuScript.playerTournamentMode",
-    "MainMenuScript.twoPlayerStart",
-    "Customization.closeCustomize",
-    "Customization.MatchSettingsPanelPanelOut",
-    "Customization.randomCustFormsNormal",
-    "Customization.randomCustFormsTournament",
-    "Customization.successcloseCustomize",
     "adsManager.requestIntAd",
     "adsManager.showIntAd",
+    "MainScript.dailyRewPanelOpen",
+    "MainScript.insuffGold_formOpen",
 };
 
 struct SourceFile {
@@ -155,6 +145,15 @@ TEST_F(SceneNames, EveryDeclaredOperationIsRegisteredUnlessItsOwnerIsNotBuiltYet
     for (const std::string& name : kNotBuiltYet)
         EXPECT_TRUE(declared.operations.contains(name))
             << name << " is listed as not built yet but not declared";
+}
+
+// Two registrations of one name would leave the second silently unreachable.
+TEST_F(SceneNames, NoOperationIsRegisteredTwice) {
+    std::map<std::string, int> count;
+    for (const std::string& name : engine.operations().names())
+        ++count[name];
+    for (const auto& [name, n] : count)
+        EXPECT_EQ(n, 1) << name << " is registered " << n << " times";
 }
 
 TEST_F(SceneNames, EveryDeclaredRoutineIsDefinedByAComponentOfTheScenes) {

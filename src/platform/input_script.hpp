@@ -1,0 +1,51 @@
+#pragma once
+// Scripted input for tests and for anyone checking the game without a person: a text file of lines
+//   FRAME click X Y       a press and release at canvas point (X, Y) (1280 x 720, origin at the centre, y up)
+//   FRAME key NAME        a tap of the key SDL calls NAME ("Escape", "A", "Keypad +")
+//   FRAME shot FILE.png   a picture of that frame (window runs only)
+// FRAME counts the program's frames from 1. Blank lines and lines starting with '#' are skipped. The
+// presses go into the engine's input exactly as a person's mouse and keyboard do.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.hpp"
+#include "platform/math.hpp"
+
+namespace ok {
+
+class InputScriptError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ScriptStep {
+    enum class Kind { Click, Key, Shot };
+    long frame = 0;
+    Kind kind = Kind::Click;
+    Vec2 canvas;      // Click
+    Key key = Key::A; // Key
+    std::string file; // Shot
+};
+
+class InputScript {
+  public:
+    // Throws InputScriptError naming the file and line of the first bad line.
+    static InputScript load(const std::filesystem::path& file);
+    static InputScript parse(std::string_view text, const std::string& origin = "input script");
+
+    // Feeds the clicks and keys of `frame` into `input`; `screen` is the window's size in pointer units
+    // (the canvas is letterboxed into it as it is drawn).
+    void feed(long frame, Input& input, Vec2 screen) const;
+    // The pictures to take after `frame` is drawn.
+    std::vector<std::string> shotsAt(long frame) const;
+    long lastFrame() const { return steps_.empty() ? 0 : steps_.back().frame; }
+    const std::vector<ScriptStep>& steps() const { return steps_; }
+
+  private:
+    std::vector<ScriptStep> steps_; // in frame order
+};
+
+} // namespace ok
