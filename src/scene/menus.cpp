@@ -7,6 +7,7 @@
 #include "league/league.hpp"
 #include "match/MainMenuScript.hpp"
 #include "match/MainScript.hpp"
+#include "online/online.hpp"
 #include "platform/renderer.hpp"
 #include "platform/ui.hpp"
 #include "scene/stadium.hpp"
@@ -49,7 +50,7 @@ const MenuButtonSpec kMenuButtons[] = {
     {"penaltyButton", "PENALTY", "iconPlay", kLeftColumn, 3, MainMenuScriptOps::penaltyMode},
     {"tournamentButton", "TOURNAMENT", "iconTrophy", kRightColumn, 0,
      MainMenuScriptOps::playerTournamentMode},
-    {"onlineButton", "ONLINE", "iconGlobe", kRightColumn, 1, MainScriptOps::MuliplayerMenuIn},
+    {"onlineButton", "ONLINE", "iconGlobe", kRightColumn, 1, ApiClass_Ops::startFake},
     {"leagueButton", "LEAGUE", "iconGlobe", kRightColumn, 2, globalWorldCupOps::openWorldCupPanel},
     {"dailyRewardButton", "DAILY GOLD", "iconShop", kRightColumn, 3, MainScriptOps::dailyRewPanelOpen},
 };

@@ -340,8 +340,6 @@ void buildOnlineRoot(Scene& scene) {
 }
 
 void buildOnlineEntries(Scene& scene) {
-    if (GameObject* menu = scene.findAny("MainMenuButtonsPanel"))
-        button(scene, "onlineButton", *menu, {0, -200, 0}, "ONLINE", ApiClass_Ops::startFake, 0);
     if (GameObject* end = scene.findAny("MultiEndGamePanel")) {
         const int depth = 120;
         button(scene, "multiNextMatchButton", *end, {-300, -220, 0}, "NEXT MATCH",

@@ -11,7 +11,7 @@ namespace ok {
 // so a reload keeps exactly one client). Call inside the game scene's build batch.
 void buildOnlineRoot(Scene& scene);
 
-// The online button of the main menu and the buttons of the online end panel. Call after buildHud.
+// The buttons of the online end panel: next match, rematch request, menu. Call after buildHud.
 void buildOnlineEntries(Scene& scene);
 
 } // namespace ok
