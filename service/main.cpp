@@ -35,6 +35,14 @@ void raise_open_file_limit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// A PostgreSQL request spends most of its time waiting for the database's replies, so more threads
+// than cores keep the cores busy; SQLite reads run in the request's own thread.
+int request_threads(const Options& options, Dialect dialect) {
+    if (options.threads > 0) return options.threads;
+    constexpr int threads_per_core_waiting = 4;
+    return default_worker_threads() * (dialect == Dialect::postgresql ? threads_per_core_waiting : 1);
+}
+
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
@@ -47,7 +55,7 @@ int run(const Options& options) {
     raise_open_file_limit();
     prepare_sqlite_folder(options.database);
     std::unique_ptr<Database> db = Database::open(options.database);
-    int threads = options.threads > 0 ? options.threads : default_worker_threads();
+    int threads = request_threads(options, db->dialect());
     // One connection a request thread and one for the maintenance thread: connections follow the
     // cores, never the clients.
     std::size_t connections = db->limit_connections(static_cast<std::size_t>(threads) + 1);
