@@ -36,6 +36,14 @@ std::string select_accounts(std::string_view where) {
     return "SELECT " + std::string(account_columns) + " FROM accounts WHERE " + std::string(where);
 }
 
+// The season a new account's score belongs to: the last one every account was moved to. The shared
+// lock waits out a turn's slice in progress, so an account is never created unseen by the turn.
+std::int64_t season_of_new_account(Tx& tx) {
+    static const std::string sql = "SELECT value FROM meta WHERE key = 'season_applied'";
+    Rows r = tx.query(tx.dialect() == Dialect::postgresql ? sql + " FOR SHARE" : sql);
+    return r.empty() ? 1 : r[0].integer(0);
+}
+
 } // namespace
 
 std::optional<Account> find_account(Tx& tx, std::int64_t id) {
@@ -78,14 +86,16 @@ std::vector<Account> accounts_of_phone(Tx& tx, const std::string& phone) {
 }
 
 std::int64_t create_account(Tx& tx, const NewAccount& a, std::int64_t now) {
+    std::int64_t season = season_of_new_account(tx);
     std::int64_t pos = ranking::enter(tx, a.score);
     std::string key = name_key(a.name);
     Rows r = tx.query(
         "INSERT INTO accounts (name, name_key, name_fold, name_skeleton, phone_id, is_bot, bot_room, score, "
-        "score_pos, wins, losses, created_at) VALUES ($1, $2, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
-        "RETURNING id",
+        "score_pos, wins, losses, created_at, season) VALUES ($1, $2, $2, $3, $4, $5, $6, $7, $8, $9, $10, "
+        "$11, "
+        "$12) RETURNING id",
         a.name, key, name_skeleton(a.name), a.bot ? Value{} : Value{a.phone}, a.bot ? 1 : 0, a.bot_room,
-        a.score, pos, a.wins, a.losses, now);
+        a.score, pos, a.wins, a.losses, now, season);
     std::int64_t id = r.at(0).integer(0);
     if (!a.bot) {
         Account created;

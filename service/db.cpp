@@ -1,5 +1,6 @@
 #include "service/db.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <thread>
@@ -56,22 +57,78 @@ void Database::transact(bool write, const Job& job) {
     }
 }
 
+namespace {
+
+constexpr auto connection_wait = std::chrono::seconds(2);
+constexpr auto after_refused_connection = std::chrono::seconds(1);
+
+} // namespace
+
+std::size_t Database::limit_connections(std::size_t wanted) {
+    std::lock_guard lock(pool_mutex_);
+    limit_ = std::max<std::size_t>(1, std::min(wanted, server_connection_limit()));
+    return limit_;
+}
+
+std::size_t Database::connection_limit() {
+    std::lock_guard lock(pool_mutex_);
+    return limit_;
+}
+
+void Database::keep(std::unique_ptr<Connection> c) {
+    std::lock_guard lock(pool_mutex_);
+    ++open_;
+    idle_.push_back(std::move(c));
+}
+
 std::unique_ptr<Connection> Database::acquire() {
-    {
-        std::lock_guard lock(pool_mutex_);
+    std::unique_lock lock(pool_mutex_);
+    auto deadline = std::chrono::steady_clock::now() + connection_wait;
+    for (;;) {
         if (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
             return c;
         }
+        auto now = std::chrono::steady_clock::now();
+        if (open_ < limit_ && now >= no_new_until_) {
+            if (auto c = connect_or_wait(lock)) return c;
+            continue;
+        }
+        if (now >= deadline)
+            throw DbError("all " + std::to_string(open_) + " database connections stayed busy");
+        auto until = open_ < limit_ ? std::min(deadline, no_new_until_) : deadline;
+        returned_.wait_until(lock, until);
     }
-    return connect();
+}
+
+// Opens a connection outside the lock; null when the database refused it but this pool has others
+// to wait for.
+std::unique_ptr<Connection> Database::connect_or_wait(std::unique_lock<std::mutex>& lock) {
+    ++open_;
+    lock.unlock();
+    try {
+        auto c = connect();
+        lock.lock();
+        return c;
+    } catch (const DbError&) {
+        lock.lock();
+        --open_;
+        if (open_ == 0) throw;
+        no_new_until_ = std::chrono::steady_clock::now() + after_refused_connection;
+        return nullptr;
+    }
 }
 
 void Database::release(std::unique_ptr<Connection> c) {
-    if (!c || !c->healthy()) return;
-    std::lock_guard lock(pool_mutex_);
-    idle_.push_back(std::move(c));
+    {
+        std::lock_guard lock(pool_mutex_);
+        if (c && c->healthy())
+            idle_.push_back(std::move(c));
+        else
+            --open_;
+    }
+    returned_.notify_one();
 }
 
 void Database::rollback_quietly(Connection& c) {

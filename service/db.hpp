@@ -4,6 +4,8 @@
 // placeholders, and runs unchanged on both databases.
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -101,6 +103,13 @@ class Database {
     // A short name for logs that never carries credentials.
     virtual std::string describe() const = 0;
 
+    // Keeps at most `wanted` connections open (the request threads and the service's own work),
+    // fewer when the database allows fewer; returns the limit. A transaction finding them all busy
+    // waits for one (up to connection_wait, then fails), and so does one the database refuses a
+    // new connection while this pool has others.
+    std::size_t limit_connections(std::size_t wanted);
+    std::size_t connection_limit();
+
     // Runs f(Tx&) in a read-only transaction that sees one snapshot; returns f's result.
     template <class F> auto read(F&& f) { return run(false, std::forward<F>(f)); }
     // Runs f(Tx&) in a write transaction and returns f's result once it is committed. A conflict
@@ -112,6 +121,10 @@ class Database {
     using Job = std::function<void(Tx&)>;
 
     virtual std::unique_ptr<Connection> connect() = 0;
+    // The most connections the database accepts from this service, all instances together.
+    virtual std::size_t server_connection_limit() const { return SIZE_MAX; }
+    // Puts a connection made at start into the pool.
+    void keep(std::unique_ptr<Connection> c);
     // Runs one write job to its commit; by default in its own transaction on a pooled connection.
     virtual void run_write(const Job& job) { transact(true, job); }
 
@@ -150,8 +163,15 @@ class Database {
     std::unique_ptr<Connection> acquire();
     void release(std::unique_ptr<Connection> c);
 
+    std::unique_ptr<Connection> connect_or_wait(std::unique_lock<std::mutex>& lock);
+
     std::mutex pool_mutex_;
+    std::condition_variable returned_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::size_t open_ = 0;
+    std::size_t limit_ = 4;
+    // After the database refused a connection, the pool makes do with those it has until then.
+    std::chrono::steady_clock::time_point no_new_until_;
 };
 
 std::unique_ptr<Database> open_sqlite(const std::string& path);

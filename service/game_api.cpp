@@ -134,7 +134,6 @@ Reply GameApi::handle(std::string_view endpoint, const Params& params, const std
     auto it = std::find_if(endpoints.begin(), endpoints.end(),
                            [&](const Endpoint& e) { return e.name == endpoint; });
     if (it == endpoints.end()) return error_reply(404, "unknown_endpoint", "no such endpoint");
-    seasons_.catch_up();
     Attempt attempt(limiter_, client);
     try {
         Reply reply = (this->*(it->handler))(params, attempt);

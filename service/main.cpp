@@ -35,6 +35,14 @@ void raise_open_file_limit() {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// A PostgreSQL request spends most of its time waiting for the database's replies, so more threads
+// than cores keep the cores busy; SQLite reads run in the request's own thread.
+int request_threads(const Options& options, Dialect dialect) {
+    if (options.threads > 0) return options.threads;
+    constexpr int threads_per_core_waiting = 4;
+    return default_worker_threads() * (dialect == Dialect::postgresql ? threads_per_core_waiting : 1);
+}
+
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
@@ -47,6 +55,13 @@ int run(const Options& options) {
     raise_open_file_limit();
     prepare_sqlite_folder(options.database);
     std::unique_ptr<Database> db = Database::open(options.database);
+    int threads = request_threads(options, db->dialect());
+    // One connection a request thread and one for the maintenance thread: connections follow the
+    // cores, never the clients.
+    std::size_t connections = db->limit_connections(static_cast<std::size_t>(threads) + 1);
+    if (connections <= static_cast<std::size_t>(threads))
+        log::warn("the database allows " + std::to_string(connections) + " connections for " +
+                  std::to_string(threads) + " request threads; requests will wait for them");
     SystemClock clock;
     ServiceConfig config;
     config.seed_bots = options.seed_bots;
@@ -58,12 +73,13 @@ int run(const Options& options) {
     HttpOptions http_options;
     http_options.host = options.host;
     http_options.port = options.port;
-    if (options.threads > 0) http_options.threads = options.threads;
+    http_options.threads = threads;
     http_options.connections_per_address = options.connections_per_address;
     HttpServer http(service, http_options);
     int port = http.bind();
     log::info("listening on " + options.host + ":" + std::to_string(port) + " with " + db->describe() + ", " +
-              std::to_string(http_options.threads) + " request threads");
+              std::to_string(threads) + " request threads, at most " + std::to_string(connections) +
+              " database connections");
     MaintenanceThread maintenance(service);
 
     // SIGTERM or SIGINT stops accepting connections; serve() returns once the requests in flight

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 namespace ok::service {
@@ -115,18 +117,35 @@ class PgConnection final : public Connection {
 
 class PgDatabase final : public Database {
   public:
-    explicit PgDatabase(std::string uri) : uri_(std::move(uri)) { release_probe(connect()); }
+    // Connecting once at start reports a wrong address before the service listens.
+    explicit PgDatabase(std::string uri) : uri_(std::move(uri)) {
+        auto probe = connect();
+        server_limit_ = read_connection_limit(*probe);
+        keep(std::move(probe));
+    }
     Dialect dialect() const override { return Dialect::postgresql; }
     std::string describe() const override { return "postgresql"; }
 
   protected:
     std::unique_ptr<Connection> connect() override { return std::make_unique<PgConnection>(uri_); }
+    std::size_t server_connection_limit() const override { return server_limit_; }
 
   private:
-    // Connecting once at start reports a wrong address before the service listens.
-    static void release_probe(std::unique_ptr<Connection>) {}
+    // The connections this role may hold: max_connections less those kept for superusers (unless
+    // it is one) and the role's own limit when it has one.
+    static std::size_t read_connection_limit(Connection& c) {
+        Rows r = c.run("SELECT current_setting('max_connections')::bigint - CASE WHEN r.rolsuper THEN 0 "
+                       "ELSE current_setting('superuser_reserved_connections')::bigint END, r.rolconnlimit "
+                       "FROM pg_roles r WHERE r.rolname = current_user",
+                       {});
+        if (r.empty()) return SIZE_MAX;
+        std::int64_t limit = r[0].integer(0), role_limit = r[0].integer(1);
+        if (role_limit >= 0) limit = std::min(limit, role_limit);
+        return static_cast<std::size_t>(std::max<std::int64_t>(1, limit));
+    }
 
     std::string uri_;
+    std::size_t server_limit_ = SIZE_MAX;
 };
 
 } // namespace

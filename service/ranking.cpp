@@ -1,19 +1,36 @@
 #include "service/ranking.hpp"
 
 #include <algorithm>
+#include <map>
 #include <optional>
-#include <tuple>
 
 namespace ok::service::ranking {
 namespace {
 
-void leave(Tx& tx, Place place) {
-    std::int64_t block = place.pos / block_size;
-    tx.query("UPDATE score_counts SET n = n - 1 WHERE score = $1", place.score);
-    Rows left = tx.query("UPDATE score_blocks SET n = n - 1 WHERE score = $1 AND block = $2 RETURNING n",
-                         place.score, block);
+// Takes `count` accounts out of one block of a score.
+void leave(Tx& tx, std::int64_t score, std::int64_t block, std::int64_t count) {
+    Rows left = tx.query("UPDATE score_blocks SET n = n - $3 WHERE score = $1 AND block = $2 RETURNING n",
+                         score, block, count);
     if (!left.empty() && left[0].integer(0) == 0)
-        tx.query("DELETE FROM score_blocks WHERE score = $1 AND block = $2 AND n = 0", place.score, block);
+        tx.query("DELETE FROM score_blocks WHERE score = $1 AND block = $2 AND n = 0", score, block);
+}
+
+// Adds `count` accounts at a score; returns the first of their consecutive arrival positions.
+std::int64_t arrive(Tx& tx, std::int64_t score, std::int64_t count) {
+    Rows r = tx.query("INSERT INTO score_counts (score, n, next_pos) VALUES ($1, $2, $2) "
+                      "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + excluded.n, "
+                      "next_pos = score_counts.next_pos + excluded.n RETURNING next_pos - $2",
+                      score, count);
+    std::int64_t first = r.at(0).integer(0);
+    for (std::int64_t pos = first; pos < first + count;) {
+        std::int64_t block = pos / block_size;
+        std::int64_t in_block = std::min(first + count, (block + 1) * block_size) - pos;
+        tx.query("INSERT INTO score_blocks (score, block, n) VALUES ($1, $2, $3) "
+                 "ON CONFLICT (score, block) DO UPDATE SET n = score_blocks.n + excluded.n",
+                 score, block, in_block);
+        pos += in_block;
+    }
+    return first;
 }
 
 std::vector<BoardRow> board_rows(Rows rows) {
@@ -55,38 +72,37 @@ std::optional<Place> place_at(Tx& tx, std::int64_t index) {
 } // namespace
 
 std::int64_t enter(Tx& tx, std::int64_t score) {
-    Rows r = tx.query("INSERT INTO score_counts (score, n, next_pos) VALUES ($1, 1, 1) "
-                      "ON CONFLICT (score) DO UPDATE SET n = score_counts.n + 1, "
-                      "next_pos = score_counts.next_pos + 1 RETURNING next_pos - 1",
-                      score);
-    std::int64_t pos = r.at(0).integer(0);
-    tx.query("INSERT INTO score_blocks (score, block, n) VALUES ($1, $2, 1) "
-             "ON CONFLICT (score, block) DO UPDATE SET n = score_blocks.n + 1",
-             score, pos / block_size);
-    return pos;
+    return arrive(tx, score, 1);
 }
 
-void apply(Tx& tx, std::vector<ScoreChange> changes) {
-    std::erase_if(changes, [](const ScoreChange& c) { return c.from.score == c.to; });
-    struct Step {
-        std::int64_t score;
-        std::size_t change;
-        bool entering;
+void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
+    if (same == SameScore::stays)
+        std::erase_if(changes, [](const ScoreChange& c) { return c.from.score == c.to; });
+    // The count rows each score needs, visited in ascending score order (the lock order), leaving
+    // before arriving; changes of one score are counted together, so a large batch costs a few
+    // statements a score and one a change.
+    struct ScoreWork {
+        std::map<std::int64_t, std::int64_t> leaving_per_block;
+        std::vector<std::size_t> arriving;
     };
-    std::vector<Step> steps;
+    std::map<std::int64_t, ScoreWork> scores;
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        steps.push_back({changes[i].from.score, i, false});
-        steps.push_back({changes[i].to, i, true});
+        ++scores[changes[i].from.score].leaving_per_block[changes[i].from.pos / block_size];
+        scores[changes[i].to].arriving.push_back(i);
     }
-    std::sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
-        return std::tie(a.score, a.entering, a.change) < std::tie(b.score, b.entering, b.change);
-    });
     std::vector<std::int64_t> new_pos(changes.size());
-    for (const Step& s : steps) {
-        if (s.entering)
-            new_pos[s.change] = enter(tx, s.score);
-        else
-            leave(tx, changes[s.change].from);
+    for (const auto& [score, work] : scores) {
+        // The score's count row first, then its blocks: every writer locks them in that order.
+        std::int64_t leaving = 0;
+        for (const auto& [block, count] : work.leaving_per_block)
+            leaving += count;
+        if (leaving > 0) tx.query("UPDATE score_counts SET n = n - $2 WHERE score = $1", score, leaving);
+        for (const auto& [block, count] : work.leaving_per_block)
+            leave(tx, score, block, count);
+        if (work.arriving.empty()) continue;
+        std::int64_t pos = arrive(tx, score, static_cast<std::int64_t>(work.arriving.size()));
+        for (std::size_t change : work.arriving)
+            new_pos[change] = pos++;
     }
     for (std::size_t i = 0; i < changes.size(); ++i)
         tx.query("UPDATE accounts SET score = $1, score_pos = $2 WHERE id = $3", changes[i].to, new_pos[i],
@@ -126,17 +142,6 @@ std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
         rows.insert(rows.end(), more.begin(), more.end());
     }
     return rows;
-}
-
-void rebuild(Tx& tx) {
-    tx.query("DELETE FROM score_counts");
-    tx.query("DELETE FROM score_blocks");
-    tx.query("INSERT INTO score_counts (score, n, next_pos) "
-             "SELECT score, COUNT(*), MAX(score_pos) + 1 FROM accounts GROUP BY score");
-    static const std::string blocks =
-        "INSERT INTO score_blocks (score, block, n) SELECT score, score_pos / " + std::to_string(block_size) +
-        ", COUNT(*) FROM accounts GROUP BY score, score_pos / " + std::to_string(block_size);
-    tx.query(blocks);
 }
 
 } // namespace ok::service::ranking

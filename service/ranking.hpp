@@ -40,10 +40,14 @@ struct BoardRow {
 // Places a new account at `score`; returns its arrival position there.
 std::int64_t enter(Tx& tx, std::int64_t score);
 
+// Whether an account whose score does not change keeps its place (a result) or arrives again
+// after the others (a season's turn, which orders every score anew).
+enum class SameScore { stays, arrives_again };
+
 // Moves accounts to new scores and stores their new places; of two accounts reaching the same score
 // here, the earlier in `changes` arrives first. The caller holds the accounts' row locks; score rows
 // are then taken in ascending score order, so concurrent writers never deadlock.
-void apply(Tx& tx, std::vector<ScoreChange> changes);
+void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same = SameScore::stays);
 
 // 1 for the first place.
 std::int64_t rank_of(Tx& tx, Place place);
@@ -54,8 +58,5 @@ std::int64_t page_count(std::int64_t accounts);
 
 // The rows of a leaderboard page (1-based); empty outside 1..page_count.
 std::vector<BoardRow> page(Tx& tx, std::int64_t page_number);
-
-// Recomputes both count tables from the accounts (after a bulk change such as a season's turn).
-void rebuild(Tx& tx);
 
 } // namespace ok::service::ranking

@@ -90,6 +90,14 @@ CREATE INDEX accounts_name_skeleton ON accounts (name_skeleton);
 CREATE INDEX league_sessions_expiry ON league_sessions (expires_at);
 )",
      &fold_existing_names},
+    // The season each account's score belongs to, so a season's turn can move the accounts a slice
+    // at a time and each exactly once; accounts already there belong to the last season turned.
+    {R"(
+ALTER TABLE accounts ADD COLUMN season BIGINT NOT NULL DEFAULT 1;
+UPDATE accounts SET season = (SELECT value FROM meta WHERE key = 'season_applied')
+  WHERE EXISTS (SELECT 1 FROM meta WHERE key = 'season_applied' AND value <> 1);
+CREATE INDEX accounts_season ON accounts (season, score DESC, score_pos ASC);
+)"},
 };
 
 std::string for_dialect(std::string_view text, Dialect dialect) {

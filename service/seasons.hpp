@@ -6,16 +6,25 @@
 #include "service/db.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
 namespace ok::service {
 
+// How a season's turn is cut up. Each slice is one write transaction: it moves chunks of accounts
+// until its time is spent (at least one chunk), so a request waiting for the same rows or for the
+// writer waits a slice at most.
+struct TurnPace {
+    std::int64_t accounts_per_chunk = 64;
+    std::chrono::microseconds per_slice{10'000};
+};
+
 class Seasons {
   public:
-    Seasons(Database& db, const Clock& clock, std::int64_t season_seconds);
+    Seasons(Database& db, const Clock& clock, std::int64_t season_seconds, TurnPace pace = {});
 
-    // Reads (or, on a fresh database, sets) the calendar's origin.
+    // Reads (or, on a fresh database, sets) the calendar's origin and how far turns have come.
     void start();
 
     struct Info {
@@ -24,16 +33,19 @@ class Seasons {
     };
     Info current() const;
 
-    // Applies the turns of all seasons that ended since the last applied one, once across all
-    // instances sharing the database. Cheap when nothing is due.
+    // Applies the turns of all seasons that ended since the last applied one, slice after slice,
+    // once across all instances sharing the database (they may share the slices). Cheap when
+    // nothing is due. Runs off the request path: requests meanwhile see accounts already moved
+    // beside accounts not yet moved.
     void catch_up();
+    // One slice of the turn that is due; false once no account is left to move.
+    bool turn_slice();
 
   private:
-    void apply_turns(std::int64_t target);
-
     Database& db_;
     const Clock& clock_;
     std::int64_t season_seconds_;
+    TurnPace pace_;
     std::int64_t epoch_ = 0;
     std::atomic<std::int64_t> applied_{1};
     std::mutex turn_mutex_;

@@ -137,8 +137,9 @@ function done(summary, latency, requests)
   table.sort(names)
   for _, name in ipairs(names) do io.write(string.format("  %-10s %9d requests\n", name, per_endpoint[name])) end
   io.write(string.format("  replies: %d status 1, %d status 0, %d not HTTP 200\n", total[1], total[2], total[3]))
-  io.write(string.format("RESULT requests=%d requests_per_s=%.0f p50_ms=%.2f p99_ms=%.2f errors=%d\n",
+  io.write(string.format("RESULT requests=%d requests_per_s=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.1f errors=%d\n",
     summary.requests, summary.requests / (summary.duration / 1e6), latency:percentile(50) / 1000, latency:percentile(99) / 1000,
+    latency.max / 1000,
     summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.status +
     summary.errors.timeout))
 end

@@ -63,6 +63,17 @@ void open_matches(Database& db, const std::string& sample) {
     });
 }
 
+// Moves the season calendar's origin back so that the current season ends `seconds` from now.
+void end_season_in(Database& db, std::int64_t seconds) {
+    constexpr std::int64_t season_seconds = 28 * 86400;
+    std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    db.write([&](Tx& tx) {
+        tx.query("UPDATE meta SET value = $1 WHERE key = 'season_epoch'", now + seconds - season_seconds);
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -76,9 +87,16 @@ int main(int argc, char** argv) {
     app.add_option("--out", out, "file of 'id phone token opponent' lines");
     app.add_option("--seed", seed, "random seed");
     app.add_option("--open-matches", reopen, "sample file whose reporters get an open match (no seeding)");
+    std::int64_t season_ends_in = -1;
+    app.add_option("--end-season-in", season_ends_in,
+                   "seconds until the current season ends, on a database a service has started (no seeding)");
     CLI11_PARSE(app, argc, argv);
     if (!reopen.empty()) {
         open_matches(*Database::open(db_url), reopen);
+        return 0;
+    }
+    if (season_ends_in >= 0) {
+        end_season_in(*Database::open(db_url), season_ends_in);
         return 0;
     }
 

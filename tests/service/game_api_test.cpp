@@ -461,6 +461,9 @@ TEST_F(Api, ASeasonTurnShowsInSeasonInfoAndScores) {
     live().clock.advance(match_length);
     expect_status(live().game_data(a, b.id, 5, 4), 1);
     live().clock.advance(28 * day + 3 * 3600);
+    // The turn runs on the maintenance thread, never inside a request.
+    EXPECT_EQ(integer(live().my_info(a).body, "score"), 1025);
+    live().service().maintain();
     HttpReply season = live().game(
         "getSeasonInfo", {{"user_id", std::to_string(a.id)}, {"phone_id", a.phone}, {"hash", a.token}});
     EXPECT_EQ(integer(season.body, "season"), 2);
@@ -579,7 +582,7 @@ TEST_F(Api, TokensNeverReachTheLog) {
 TEST_F(Api, HealthAnswersWhileTheDatabaseDoes) {
     HttpReply r = live().get("/health");
     expect_status(r, 1);
-    EXPECT_EQ(schema_version(*store_.get()), 2);
+    EXPECT_EQ(schema_version(*store_.get()), 3);
 }
 
 } // namespace

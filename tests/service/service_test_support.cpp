@@ -82,7 +82,7 @@ std::vector<std::string> PostgresCluster::as_owner(std::vector<std::string> argv
     return wrapped;
 }
 
-PostgresCluster::PostgresCluster()
+PostgresCluster::PostgresCluster(int max_connections)
     : bin_(binaries()), user_(unprivileged_user()), dir_(std::make_unique<TempDir>()) {
     if (bin_.empty()) throw std::runtime_error("PostgreSQL is not installed");
     const std::string dir = dir_->path().string();
@@ -99,7 +99,8 @@ PostgresCluster::PostgresCluster()
     // Unix socket only, in the cluster's folder: no port clashes between tests running at once.
     std::string options = "-k " + dir +
                           " -c listen_addresses='' -p 5432 -c fsync=off -c synchronous_commit=off "
-                          "-c full_page_writes=off -c max_connections=200";
+                          "-c full_page_writes=off -c max_connections=" +
+                          std::to_string(max_connections);
     int start = run_program(
         as_owner({bin_ + "/pg_ctl", "-D", dir + "/data", "-l", log, "-w", "-o", options, "start"}),
         dir + "/pg_ctl.log");

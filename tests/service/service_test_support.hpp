@@ -43,7 +43,8 @@ class PostgresCluster {
   public:
     // The folder holding initdb and pg_ctl, or empty when PostgreSQL is not installed.
     static std::string binaries();
-    PostgresCluster(); // throws std::runtime_error when the cluster does not come up
+    // Throws std::runtime_error when the cluster does not come up.
+    explicit PostgresCluster(int max_connections = 200);
     ~PostgresCluster();
     std::string uri() const;
 

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 
 namespace ok::service::testing {
@@ -97,7 +99,7 @@ class Storage : public ::testing::TestWithParam<Backend> {
 TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     std::int64_t id = add_account("Keeper");
     migrate(db());
-    EXPECT_EQ(schema_version(db()), 2);
+    EXPECT_EQ(schema_version(db()), 3);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
 }
 
@@ -235,6 +237,135 @@ TEST_P(Storage, SeasonTurnsOnceAndKeepsTheOrder) {
     });
     EXPECT_LT(rank(first), rank(second)); // stood higher before the turn
     expect_consistent_with_full_sort();
+}
+
+// The order a turn must leave: by new score, and within one by the order before the turn.
+std::vector<std::int64_t> order_after_turn(const Rows& ranked_before) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> turned; // (new score, id) in the old rank order
+    for (const Row& r : ranked_before)
+        turned.emplace_back(score_after_turn(r.integer(1)), r.integer(0));
+    std::stable_sort(turned.begin(), turned.end(), [](auto& a, auto& b) { return a.first > b.first; });
+    std::vector<std::int64_t> ids;
+    for (auto& t : turned)
+        ids.push_back(t.second);
+    return ids;
+}
+
+std::vector<std::int64_t> ids_in_rank_order(Database& db) {
+    return db.read([](Tx& tx) {
+        std::vector<std::int64_t> ids;
+        for (const Row& r : tx.query("SELECT id FROM accounts ORDER BY score DESC, score_pos ASC"))
+            ids.push_back(r.integer(0));
+        return ids;
+    });
+}
+
+TEST_P(Storage, SeasonTurnsInSlicesWithCountsExactAfterEach) {
+    std::mt19937 rng(7);
+    // Scores close together, so many accounts share a score before and after the turn.
+    for (int i = 0; i < 200; ++i)
+        add_account("s" + std::to_string(i), 990 + static_cast<std::int64_t>(rng() % 40));
+    Rows before = db().read(
+        [](Tx& tx) { return tx.query("SELECT id, score FROM accounts ORDER BY score DESC, score_pos ASC"); });
+    ManualClock clock(1'000'000);
+    // No time for a second chunk: each slice moves one chunk of 16.
+    Seasons seasons(db(), clock, 28 * 86400, TurnPace{16, std::chrono::microseconds(0)});
+    seasons.start();
+    clock.advance(28 * 86400);
+    int slices = 0;
+    while (seasons.turn_slice()) {
+        ++slices;
+        ASSERT_LT(slices, 20);
+        expect_consistent_with_full_sort();
+    }
+    EXPECT_EQ(slices, 12); // 12 full chunks; the 13th, short, finishes the turn
+    EXPECT_EQ(ids_in_rank_order(db()), order_after_turn(before));
+    expect_consistent_with_full_sort();
+    EXPECT_FALSE(seasons.turn_slice()); // nothing more to do until the next season
+}
+
+TEST_P(Storage, TwoInstancesTurnASeasonOnceWhileMatchesGoOn) {
+    std::vector<std::int64_t> players;
+    for (int i = 0; i < 4; ++i)
+        players.push_back(add_account("p" + std::to_string(i)));
+    for (int i = 0; i < 150; ++i)
+        add_account("q" + std::to_string(i), 900 + 2 * i);
+    Rows before = db().read([](Tx& tx) { return tx.query("SELECT id, score FROM accounts"); });
+    std::unique_ptr<Database> second = Database::open(store_->url());
+    ManualClock clock(1'000'000);
+    TurnPace pace{8, std::chrono::microseconds(0)};
+    Seasons here(db(), clock, 28 * 86400, pace), there(*second, clock, 28 * 86400, pace);
+    here.start();
+    there.start();
+    clock.advance(28 * 86400);
+    std::atomic<int> played{0}, failures{0};
+    std::vector<std::thread> threads;
+    threads.emplace_back([&] { here.catch_up(); });
+    threads.emplace_back([&] { there.catch_up(); });
+    threads.emplace_back([&] {
+        for (int m = 0; m < 40; ++m) {
+            try {
+                play_on(m % 2 ? *second : db(), players[m % 4], players[(m + 1) % 4]);
+                ++played;
+            } catch (const DbError&) {
+                ++failures;
+            }
+        }
+    });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(played.load(), 40);
+    EXPECT_EQ(failures.load(), 0);
+    db().read([&](Tx& tx) {
+        for (const Row& r : before) {
+            std::int64_t id = r.integer(0);
+            if (std::find(players.begin(), players.end(), id) != players.end()) continue;
+            EXPECT_EQ(find_account(tx, id)->score, score_after_turn(r.integer(1))) << "account " << id;
+        }
+        EXPECT_EQ(tx.query("SELECT COUNT(*) FROM accounts WHERE season <> 2").at(0).integer(0), 0);
+    });
+    expect_consistent_with_full_sort();
+}
+
+TEST_P(Storage, AccountsPresentAtTheSeasonMigrationBelongToTheLastSeasonTurned) {
+    TestDatabase fresh(GetParam());
+    Database& old = *fresh.get();
+    migrate(old, 2);
+    old.write([](Tx& tx) {
+        tx.query("INSERT INTO meta (key, value) VALUES ('season_applied', 5)");
+        tx.query("INSERT INTO accounts (name, name_key, score, score_pos, created_at) VALUES ('a', 'a', "
+                 "1000, 0, 0)");
+    });
+    migrate(old);
+    old.read([](Tx& tx) { EXPECT_EQ(tx.query("SELECT season FROM accounts").at(0).integer(0), 5); });
+}
+
+TEST(StoragePool, ConnectionsStayWithinWhatTheDatabaseAllowsAcrossTwoInstances) {
+    if (PostgresCluster::binaries().empty()) GTEST_SKIP() << "PostgreSQL is not installed";
+    PostgresCluster cluster(6);
+    std::unique_ptr<Database> first = Database::open(cluster.uri()), second = Database::open(cluster.uri());
+    // Each instance asks for more than the whole cluster allows; together they want 16.
+    EXPECT_EQ(first->limit_connections(8), 6u);
+    EXPECT_EQ(second->limit_connections(8), 6u);
+    std::atomic<int> answered{0}, failed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 16; ++t)
+        threads.emplace_back([&, t] {
+            Database& db = t % 2 ? *second : *first;
+            for (int i = 0; i < 10; ++i) {
+                try {
+                    // Long enough that every thread holds a connection at once.
+                    db.read([](Tx& tx) { tx.query("SELECT pg_sleep(0.01)"); });
+                    ++answered;
+                } catch (const DbError&) {
+                    ++failed;
+                }
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(answered.load(), 160);
+    EXPECT_EQ(failed.load(), 0);
 }
 
 TEST_P(Storage, LeagueSessionCountsOnceUnderConcurrentSubmissions) {
