@@ -2,6 +2,8 @@
 // network-problem dialog, and the widget helpers the other parts share.
 #include "online/ApiClass_.hpp"
 
+#include <charconv>
+
 #include "match/match.hpp"
 #include "online/service_address.hpp"
 #include "platform/engine.hpp"
@@ -30,6 +32,15 @@ constexpr std::string_view kEmptyFinal = "Sayfa yüklendi. Hata Yok ama Boş say
 constexpr std::string_view kMalformed = "JSON Bozuk - ";
 
 } // namespace
+
+std::optional<int> parsedInt(const JsonNode& node) {
+    std::optional<std::string> text = node.text();
+    if (!text || !isDigits(*text)) return std::nullopt;
+    int value = 0;
+    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
+    return value;
+}
 
 void ApiClass_::awake() {
     handlers_ = {

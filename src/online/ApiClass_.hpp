@@ -38,6 +38,9 @@ inline constexpr RoutineName playerFoundAnimation{"playerFoundAnimation"};
 inline constexpr RoutineName spamTimer{"spamTimer"};
 } // namespace ApiClass_Routines
 
+// A member read as text and parsed as a decimal integer (a JSON integer or a string of digits).
+std::optional<int> parsedInt(const JsonNode& node);
+
 class ApiClass_ : public OnlineClient {
   public:
     static constexpr double kRequestBudget = 30.0; // game seconds an attempt may wait for its reply

@@ -16,15 +16,6 @@ namespace {
 constexpr int kShortBoardRows = 7;
 constexpr int kFullBoardRows = 10;
 
-// A member read as text and parsed as a decimal integer (a JSON integer or a string of digits).
-std::optional<int> parsedInt(const JsonNode& node) {
-    std::optional<std::string> text = node.text();
-    if (!text || !isDigits(*text)) return std::nullopt;
-    int value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-    return value;
-}
 
 std::string gold(const std::string& text) {
     return "[ffcc00]" + text + "[-]";

@@ -22,14 +22,6 @@ namespace {
 constexpr int kCycledCandidatesFrom = 20; // above this online count, 20 to 24 candidates cycle
 constexpr int kCycledCandidatesTo = 24;
 
-std::optional<int> parsedInt(const JsonNode& node) {
-    std::optional<std::string> text = node.text();
-    if (!text || !isDigits(*text)) return std::nullopt;
-    int value = 0;
-    auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
-    if (error != std::errc() || end != text->data() + text->size()) return std::nullopt;
-    return value;
-}
 
 std::string codeOf(const JsonNode& reply) {
     return reply.member("code").text().value_or("");
