@@ -29,6 +29,8 @@ namespace {
 constexpr Vec3 kBlueForwardStart{0, 0.36f, -3};
 constexpr Vec3 kRedForwardStart{0, 0.36f, 3};
 constexpr float kCrossingMargin = 1.5f;
+// Game seconds two computers may stay crossed before the restart puts them back.
+constexpr float kComputersCrossedPatience = 30;
 
 // Where the pause panel's buttons rest while it is open, and where they wait off screen.
 constexpr Vec3 kResumeIn{0, 97, 0}, kRematchIn{0, 0, 0}, kMenuIn{0, -100, 0};
@@ -180,7 +182,18 @@ void MainScript::update() {
 // Computer matches are checked too: left alone, crossed forwards camp at the wrong goals for minutes.
 void MainScript::crossingCheck() {
     if (!(_1player || _2players || _cpuvscpumode) || !blue2 || !red2) return;
-    if (blue2->transform().position().z > red2->transform().position().z + kCrossingMargin) nextRoundforRed();
+    const bool crossed = blue2->transform().position().z > red2->transform().position().z + kCrossingMargin;
+    if (!crossed) {
+        crossedFor_ = 0;
+        return;
+    }
+    // Two computers only camp once crossed; a moment past each other is play, so they get a while to
+    // come back on their own before the restart.
+    crossedFor_ += time().deltaTime();
+    if (!_cpuvscpumode || crossedFor_ >= kComputersCrossedPatience) {
+        crossedFor_ = 0;
+        nextRoundforRed();
+    }
 }
 
 void MainScript::watchKnockDowns() {

@@ -265,6 +265,7 @@ class MainScript : public Match, public MainScriptFlags {
     // Frame steps.
     void watchKnockDowns();
     void crossingCheck();
+    float crossedFor_ = 0; // game seconds the forwards have been past each other
     void escapeDispatch();
     void backToCustomizeScreen();
     bool inMatch() const;

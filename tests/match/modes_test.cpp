@@ -1,6 +1,8 @@
 // Match starts: mode flags, control sets, the opening reset, the forward reset and the crossing check.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "match/fakes.hpp"
 #include "match/match.hpp"
 #include "match/match_fixture.hpp"
@@ -133,23 +135,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CrossingCase{"onePlayerPast", MainScriptOps::onePlayergo, 4.6f, true},
                       CrossingCase{"twoPlayersPast", MainScriptOps::twoPlayersgo, 4.6f, true},
                       CrossingCase{"withinMargin", MainScriptOps::twoPlayersgo, 4.4f, false},
-                      CrossingCase{"computerMatchPast", MainScriptOps::cpuvscpuPlayersgo, 6, true},
+                      // Computers get a while to come back on their own (the test below).
+                      CrossingCase{"computerMatchPast", MainScriptOps::cpuvscpuPlayersgo, 6, false},
                       CrossingCase{"computerMatchWithinMargin", MainScriptOps::cpuvscpuPlayersgo, 4.4f,
                                    false},
                       CrossingCase{"penalty", MainScriptOps::penaltyMode, 6, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Forwards that swapped ends in a computer match are put back, and both computer sides kick off again
-// instead of pressing on towards the wrong goals.
+// Forwards that stay crossed in a computer match are put back after a while, and both computer sides
+// kick off again instead of camping at the wrong goals.
 TEST_F(MatchScene, CrossedForwardsOfAComputerMatchGoBackAndBothSidesKickOffAgain) {
     call(MainScriptOps::cpuvscpuPlayersgo);
     seconds(6); // both kick-offs are over
     ASSERT_FALSE(ai().startWaitFlag);
     ASSERT_FALSE(ai().startWaitFlag_);
-    object("BluePlayer2").transform().setPosition({0, 0.36f, 5});
-    object("RedPlayer2").transform().setPosition({0, 0.36f, -5});
-    frames(1);
-    EXPECT_NEAR(object("BluePlayer2").transform().position().z, -3, 1e-4);
+    const double crossedAt = engine_->time().time();
+    double resetAfter = -1;
+    for (int frame = 0; frame < 60 * 40; ++frame) {
+        // Held crossed, as two camping computers are, until the restart moves them.
+        object("BluePlayer2").transform().setPosition({0, 0.36f, 5});
+        object("RedPlayer2").transform().setPosition({0, 0.36f, -5});
+        frames(1);
+        if (std::abs(object("BluePlayer2").transform().position().z + 3) < 1e-4) {
+            resetAfter = engine_->time().time() - crossedAt;
+            break;
+        }
+    }
+    EXPECT_GE(resetAfter, 29.9) << "a moment past each other is play";
+    EXPECT_LT(resetAfter, 31);
     EXPECT_NEAR(object("RedPlayer2").transform().position().z, 3, 1e-4);
     EXPECT_TRUE(ai().startWaitFlag);
     EXPECT_TRUE(ai().startWaitFlag_);
