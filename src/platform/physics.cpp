@@ -752,6 +752,13 @@ bool Physics::ignored(const Collider& a, const Collider& b) const {
 }
 
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {
+    // Asked for every pair every step: with no pair ignored only the groups can say no.
+    if (ignoredPairs_.empty()) {
+        for (const Collider* ca : a.parts)
+            for (const Collider* cb : b.parts)
+                if (ca->group_ != 0 && ca->group_ == cb->group_) return false;
+        return true;
+    }
     for (const Collider* ca : a.parts)
         for (const Collider* cb : b.parts)
             if (ignored(*ca, *cb)) return false;
