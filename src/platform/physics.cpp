@@ -93,6 +93,8 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
 using Contacts = ContactTracker<Collider, ContactPoint>;
 
 // One Bullet body: a RigidBody's compound of solid colliders, or one static or trigger collider.
+// A lone shape that needs no offset from the body's frame goes in without a compound round it: Bullet
+// then pairs it by the shapes' own tests, several times cheaper than compound against compound.
 struct PhysicsObject {
     PhysicsObject() {
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &emptyShape);
@@ -112,11 +114,12 @@ struct PhysicsObject {
     Transform* transform = nullptr;
     RigidBody* rigidbody = nullptr; // the body this object is, or the body a trigger collider belongs to
     bool trigger = false;
-    btEmptyShape emptyShape; // for a body without colliders
-    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape emptyShape;                   // for a body without colliders
+    std::unique_ptr<btCompoundShape> compound; // unset when the one shape goes in alone
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<Collider*> parts; // compound child index -> collider
-    std::vector<Vec3> partScales; // world scale each part was built at
+    btTransform shapeOffset = btTransform::getIdentity(); // a static's lone shape off its pose
+    std::vector<Collider*> parts;                         // compound child index -> collider
+    std::vector<Vec3> partScales;                         // world scale each part was built at
     Vec3 unitInertia{1 / 6.0f, 1 / 6.0f, 1 / 6.0f};
     std::unique_ptr<btRigidBody> body;
     Vec3 writtenPosition; // the Transform's pose as physics last saw or wrote it
@@ -749,6 +752,13 @@ bool Physics::ignored(const Collider& a, const Collider& b) const {
 }
 
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {
+    // Asked for every pair every step: with no pair ignored only the groups can say no.
+    if (ignoredPairs_.empty()) {
+        for (const Collider* ca : a.parts)
+            for (const Collider* cb : b.parts)
+                if (ca->group_ != 0 && ca->group_ == cb->group_) return false;
+        return true;
+    }
     for (const Collider* ca : a.parts)
         for (const Collider* cb : b.parts)
             if (ignored(*ca, *cb)) return false;
@@ -810,6 +820,38 @@ void Physics::assignColliders() {
     });
 }
 
+namespace {
+
+// The body's inertia at unit mass, each part weighted by its volume: the part's own inertia turned
+// into the body frame and moved to the centre of mass (the diagonal is kept).
+Vec3 unitInertiaOf(const std::vector<std::unique_ptr<btCollisionShape>>& shapes,
+                   const std::vector<btTransform>& locals) {
+    std::vector<float> volumes;
+    float totalVolume = 0;
+    for (const auto& shape : shapes) {
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 extent = hi - lo;
+        volumes.push_back(std::max(extent.x() * extent.y() * extent.z(), 1e-9f));
+        totalVolume += volumes.back();
+    }
+    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        float share = volumes[i] / totalVolume;
+        btVector3 own;
+        shapes[i]->calculateLocalInertia(share, own);
+        btMatrix3x3 r = locals[i].getBasis();
+        btMatrix3x3 diag(own.x(), 0, 0, 0, own.y(), 0, 0, 0, own.z());
+        btMatrix3x3 turned = r * diag * r.transpose();
+        btVector3 d = locals[i].getOrigin();
+        for (int k = 0; k < 3; ++k)
+            inertia[k][k] += turned[k][k] + share * (d.length2() - d[k] * d[k]);
+    }
+    return {inertia[0][0], inertia[1][1], inertia[2][2]};
+}
+
+} // namespace
+
 void Physics::rebuild(PhysicsObject& o) {
     removeFromWorld(o);
     o.dirty = false;
@@ -819,46 +861,41 @@ void Physics::rebuild(PhysicsObject& o) {
     bool isBody = o.rigidbody && !o.trigger;
     Vec3 com = isBody ? o.rigidbody->centerOfMass() : Vec3{};
 
-    o.compound = std::make_unique<btCompoundShape>(false);
+    o.compound.reset();
     o.shapes.clear();
     o.partScales.clear();
-    btMatrix3x3 inertia(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    float totalVolume = 0;
-    std::vector<float> volumes;
+    o.shapeOffset = btTransform::getIdentity();
+    std::vector<btTransform> locals;
+    bool centred = true; // every part sits at the body's frame, unturned
     for (Collider* c : o.parts) {
         Vec3 scale = c->transform().lossyScale();
-        std::unique_ptr<btCollisionShape> shape = c->makeShape(scale).bullet;
-        Quat partRotation = rotation.inverse() * c->transform().rotation();
-        Vec3 partPosition = rotation.inverse() * (c->transform().position() - position);
-        Vec3 centre = partPosition + partRotation * scaled(c->center(), scale) - com;
-        btTransform local = pose(centre, partRotation);
-        o.compound->addChildShape(local, shape.get());
-        btVector3 lo, hi;
-        shape->getAabb(btTransform::getIdentity(), lo, hi);
-        btVector3 extent = hi - lo;
-        volumes.push_back(std::max(extent.x() * extent.y() * extent.z(), 1e-9f));
-        totalVolume += volumes.back();
-        o.shapes.push_back(std::move(shape));
+        o.shapes.push_back(c->makeShape(scale).bullet);
         o.partScales.push_back(scale);
+        // A collider on the object itself sits exactly at its frame (q^-1 q in floats is not exactly 1).
+        bool own = &c->transform() == &t;
+        Quat partRotation = own ? Quat{} : rotation.inverse() * c->transform().rotation();
+        Vec3 partPosition = own ? Vec3{} : rotation.inverse() * (c->transform().position() - position);
+        Vec3 centre = partPosition + partRotation * scaled(c->center(), scale) - com;
+        centred = centred && own && centre == Vec3{};
+        locals.push_back(pose(centre, partRotation));
     }
-    // Each part's own inertia, turned into the body frame and moved to the centre of mass (diagonal kept).
-    for (size_t i = 0; i < o.shapes.size(); ++i) {
-        float share = volumes[i] / totalVolume;
-        btVector3 own;
-        o.shapes[i]->calculateLocalInertia(share, own);
-        const btTransform& local = o.compound->getChildTransform(static_cast<int>(i));
-        btMatrix3x3 r = local.getBasis();
-        btMatrix3x3 diag(own.x(), 0, 0, 0, own.y(), 0, 0, 0, own.z());
-        btMatrix3x3 turned = r * diag * r.transpose();
-        btVector3 d = local.getOrigin();
-        for (int k = 0; k < 3; ++k)
-            inertia[k][k] += turned[k][k] + share * (d.length2() - d[k] * d[k]);
+    if (!o.shapes.empty()) o.unitInertia = unitInertiaOf(o.shapes, locals);
+    btCollisionShape* shape = &o.emptyShape;
+    if (o.shapes.size() == 1 && !o.trigger && (!isBody || centred)) {
+        // A body's frame is its centre of mass, so only a static shape may sit off it. Triggers keep
+        // their compound: a lone sphere against a lone box reports overlap a few steps longer.
+        shape = o.shapes.front().get();
+        o.shapeOffset = locals.front();
+    } else if (!o.shapes.empty()) {
+        o.compound = std::make_unique<btCompoundShape>(false);
+        for (size_t i = 0; i < o.shapes.size(); ++i)
+            o.compound->addChildShape(locals[i], o.shapes[i].get());
+        shape = o.compound.get();
     }
-    if (!o.shapes.empty()) o.unitInertia = {inertia[0][0], inertia[1][1], inertia[2][2]};
 
     btRigidBody& b = *o.body;
-    b.setCollisionShape(o.parts.empty() ? static_cast<btCollisionShape*>(&o.emptyShape) : o.compound.get());
-    btTransform world = pose(position + rotation * com, rotation);
+    b.setCollisionShape(shape);
+    btTransform world = pose(position + rotation * com, rotation) * o.shapeOffset;
     b.setWorldTransform(world);
     b.setInterpolationWorldTransform(world);
     int flags = b.getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -979,7 +1016,7 @@ void Physics::syncFromTransforms() {
             }
             o->velocityBefore = o->dynamic() ? toVec3(b.getLinearVelocity()) : Vec3{};
         } else if (moved) {
-            b.setWorldTransform(pose(position, rotation));
+            b.setWorldTransform(pose(position, rotation) * o->shapeOffset);
             b.setInterpolationWorldTransform(b.getWorldTransform());
             world_->dynamics.updateSingleAabb(&b);
         }

@@ -464,19 +464,32 @@ Tweens& Scene::tweens() {
     return *tweens_;
 }
 
-template <class F> void Scene::forEachLive(F&& fn) {
+void Scene::runPhase(Phase& phase, void (Component::*call)()) {
     if (!liveCacheValid_) {
         liveCache_.clear();
         for (GameObject* o : order_)
             for (auto& c : o->components_)
                 if (c->live_) liveCache_.push_back(c.get());
         liveCacheValid_ = true;
+        ++liveGeneration_;
+    }
+    if (phase.stale || phase.generation != liveGeneration_) {
+        phase.components.clear();
+        for (Component* c : liveCache_)
+            if (!(c->idlePhases_ & phase.bit)) phase.components.push_back(c);
+        phase.generation = liveGeneration_;
+        phase.stale = false;
     }
     // A copy: components may create, disable or destroy others while they run. Components disabled
     // meanwhile are skipped; destroyed ones are still allocated until the end of the frame.
-    std::vector<Component*> live = liveCache_;
-    for (Component* c : live)
-        if (c->live_ && !c->owner_->destroyed_) fn(*c);
+    std::vector<Component*> live = std::move(phase.running);
+    live.assign(phase.components.begin(), phase.components.end());
+    for (Component* c : live) {
+        if (!c->live_ || c->owner_->destroyed_ || !c->started_) continue;
+        (c->*call)();
+        if (c->idlePhases_ & phase.bit) phase.stale = true;
+    }
+    phase.running = std::move(live);
 }
 
 void Scene::runStarts() {
@@ -492,23 +505,17 @@ void Scene::runStarts() {
 }
 
 void Scene::fixedStep() {
-    forEachLive([](Component& c) {
-        if (c.started_) c.fixedUpdate();
-    });
+    runPhase(fixedUpdates_, &Component::fixedUpdate);
     if (physics_) physics_->step(Time::kFixedStep);
     if (physics2d_) physics2d_->step(Time::kFixedStep);
 }
 
 void Scene::update() {
-    forEachLive([](Component& c) {
-        if (c.started_) c.update();
-    });
+    runPhase(updates_, &Component::update);
 }
 
 void Scene::lateUpdate() {
-    forEachLive([](Component& c) {
-        if (c.started_) c.lateUpdate();
-    });
+    runPhase(lateUpdates_, &Component::lateUpdate);
 }
 
 void Scene::advanceTweens() {

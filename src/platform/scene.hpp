@@ -104,9 +104,11 @@ class Component {
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void start() {}
-    virtual void fixedUpdate() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The defaults mark themselves unused, so that the scene stops calling them: most components
+    // have no per-frame code, and the sweeps over them were a tenth of a headless match.
+    virtual void fixedUpdate() { idlePhases_ |= kFixedUpdatePhase; }
+    virtual void update() { idlePhases_ |= kUpdatePhase; }
+    virtual void lateUpdate() { idlePhases_ |= kLateUpdatePhase; }
     virtual void onDestroy() {}
     virtual void onCollisionEnter(const Collision&) {}
     virtual void onCollisionStay(const Collision&) {}
@@ -151,6 +153,8 @@ class Component {
     bool awoken_ = false;
     bool live_ = false; // onEnable called and onDisable not yet
     bool started_ = false;
+    static constexpr uint8_t kFixedUpdatePhase = 1, kUpdatePhase = 2, kLateUpdatePhase = 4;
+    uint8_t idlePhases_ = 0; // the per-frame calls whose default (empty) body has run
     std::unordered_map<std::string, std::function<Routine(const Value&)>> routineTable_;
 };
 
@@ -279,7 +283,16 @@ class Scene {
     void index(GameObject& object);
     void unindex(GameObject& object);
     void componentAdded(Component& component);
-    template <class F> void forEachLive(F&& fn);
+    // The components of one per-frame call that may have code for it, in creation order.
+    struct Phase {
+        explicit Phase(uint8_t bit) : bit(bit) {}
+        uint8_t bit;
+        uint64_t generation = 0; // of the live cache it was filtered from
+        bool stale = true;       // a component found its call empty since
+        std::vector<Component*> components;
+        std::vector<Component*> running; // kept for its memory
+    };
+    void runPhase(Phase& phase, void (Component::*call)());
     void liveChanged() { liveCacheValid_ = false; }
 
     Engine& engine_;
@@ -294,6 +307,10 @@ class Scene {
     std::vector<Component*> pendingStart_;
     std::vector<Component*> liveCache_; // live components in object creation order
     bool liveCacheValid_ = false;
+    uint64_t liveGeneration_ = 0;
+    Phase fixedUpdates_{Phase(Component::kFixedUpdatePhase)};
+    Phase updates_{Phase(Component::kUpdatePhase)};
+    Phase lateUpdates_{Phase(Component::kLateUpdatePhase)};
     std::vector<GameObject*> pendingDestroy_;
     std::unordered_map<std::string, Prefab> prefabs_;
     std::unique_ptr<Physics> physics_;

@@ -52,28 +52,27 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":31.513334995135665,"goals":[
+{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":4,"winner":"blue","game_seconds":75.293337283656,"goals":[
 {"t":7.750000404193997,"team":"blue","kind":"punch"},
-{"t":11.356667261570692,"team":"red","kind":"punch"},
-{"t":18.063334280624986,"team":"red","kind":"punch"},
-{"t":19.870001044124365,"team":"red","kind":"ball"},
-{"t":24.993334647268057,"team":"red","kind":"punch"},
-{"t":25.011667981743813,"team":"blue","kind":"punch"},
-{"t":26.10000137425959,"team":"blue","kind":"ball"},
-{"t":31.256668312475085,"team":"red","kind":"punch"}
-],"outs":0,"knockdowns":6,"upright_fraction":0.9543932252317269,"gold":0})"},
+{"t":13.256667360663414,"team":"red","kind":"punch"},
+{"t":17.463334249332547,"team":"blue","kind":"punch"},
+{"t":29.30333486944437,"team":"red","kind":"punch"},
+{"t":34.34333513490856,"team":"red","kind":"punch"},
+{"t":48.33333586715162,"team":"blue","kind":"ball"},
+{"t":55.65666958503425,"team":"blue","kind":"punch"},
+{"t":69.73000365495682,"team":"red","kind":"ball"},
+{"t":75.03667060099542,"team":"blue","kind":"punch"}
+],"outs":2,"knockdowns":7,"upright_fraction":0.9796446676742672,"gold":0})"},
         {"one-player", R"(
-{"mode":"one-player","seed":7,"blue":5,"red":4,"winner":"blue","game_seconds":44.1600023265928,"goals":[
-{"t":3.8833335358649492,"team":"blue","kind":"punch"},
-{"t":10.85666723549366,"team":"blue","kind":"punch"},
-{"t":11.59666727669537,"team":"red","kind":"punch"},
-{"t":18.670000981539488,"team":"blue","kind":"punch"},
-{"t":23.860001254826784,"team":"blue","kind":"punch"},
-{"t":30.983334962278605,"team":"red","kind":"ball"},
-{"t":36.073335230350494,"team":"red","kind":"punch"},
-{"t":38.76333537325263,"team":"red","kind":"ball"},
-{"t":43.90333564393222,"team":"blue","kind":"punch"}
-],"outs":0,"knockdowns":7,"upright_fraction":0.9150980409574909,"gold":50})"},
+{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":32.79666839540005,"goals":[
+{"t":3.850000200793147,"team":"blue","kind":"punch"},
+{"t":10.39000054448843,"team":"blue","kind":"punch"},
+{"t":12.596667328849435,"team":"red","kind":"punch"},
+{"t":16.52000086940825,"team":"blue","kind":"punch"},
+{"t":23.393334563821554,"team":"blue","kind":"punch"},
+{"t":28.216668151319027,"team":"red","kind":"punch"},
+{"t":32.54000171273947,"team":"blue","kind":"punch"}
+],"outs":0,"knockdowns":7,"upright_fraction":0.9425092631249347,"gold":50})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
