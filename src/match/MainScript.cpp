@@ -29,8 +29,11 @@ namespace {
 constexpr Vec3 kBlueForwardStart{0, 0.36f, -3};
 constexpr Vec3 kRedForwardStart{0, 0.36f, 3};
 constexpr float kCrossingMargin = 1.5f;
-// Game seconds two computers may stay crossed before the restart puts them back.
+// Game seconds two computers may stay crossed, or a computer's forward stay near one spot, before the
+// restart puts them back.
 constexpr float kComputersCrossedPatience = 30;
+constexpr float kStuckPatience = 20;
+constexpr float kStuckRadius = 1.0f;
 
 // Where the pause panel's buttons rest while it is open, and where they wait off screen.
 constexpr Vec3 kResumeIn{0, 97, 0}, kRematchIn{0, 0, 0}, kMenuIn{0, -100, 0};
@@ -183,17 +186,31 @@ void MainScript::update() {
 void MainScript::crossingCheck() {
     if (!(_1player || _2players || _cpuvscpumode) || !blue2 || !red2) return;
     const bool crossed = blue2->transform().position().z > red2->transform().position().z + kCrossingMargin;
-    if (!crossed) {
-        crossedFor_ = 0;
+    if (!_cpuvscpumode) {
+        if (crossed) nextRoundforRed();
         return;
     }
-    // Two computers only camp once crossed; a moment past each other is play, so they get a while to
-    // come back on their own before the restart.
-    crossedFor_ += time().deltaTime();
-    if (!_cpuvscpumode || crossedFor_ >= kComputersCrossedPatience) {
+    // Two computers only camp once crossed, or wedge a forward somewhere it cannot leave; a moment past
+    // each other or a short scramble is play, so they get a while to sort it out on their own.
+    const float dt = time().deltaTime();
+    crossedFor_ = crossed ? crossedFor_ + dt : 0;
+    const bool stuck = stillFor(blueStill_, blue2->transform().position(), dt) ||
+                       stillFor(redStill_, red2->transform().position(), dt);
+    if (crossedFor_ >= kComputersCrossedPatience || stuck) {
         crossedFor_ = 0;
+        blueStill_ = redStill_ = {};
         nextRoundforRed();
     }
+}
+
+// A forward that stays within a small circle of one spot for too long is stuck.
+bool MainScript::stillFor(StillWatch& watch, Vec3 position, float dt) {
+    if ((position - watch.anchor).length() > kStuckRadius) {
+        watch = {position, 0};
+        return false;
+    }
+    watch.seconds += dt;
+    return watch.seconds >= kStuckPatience;
 }
 
 void MainScript::watchKnockDowns() {

@@ -265,7 +265,13 @@ class MainScript : public Match, public MainScriptFlags {
     // Frame steps.
     void watchKnockDowns();
     void crossingCheck();
+    struct StillWatch {
+        Vec3 anchor;
+        float seconds = 0;
+    };
+    static bool stillFor(StillWatch& watch, Vec3 position, float dt);
     float crossedFor_ = 0; // game seconds the forwards have been past each other
+    StillWatch blueStill_, redStill_;
     void escapeDispatch();
     void backToCustomizeScreen();
     bool inMatch() const;

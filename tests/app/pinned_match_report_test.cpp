@@ -52,17 +52,16 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":4,"winner":"blue","game_seconds":75.293337283656,"goals":[
+{"mode":"cpu-vs-cpu","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":88.58667130768299,"goals":[
 {"t":7.750000404193997,"team":"blue","kind":"punch"},
 {"t":13.256667360663414,"team":"red","kind":"punch"},
 {"t":17.463334249332547,"team":"blue","kind":"punch"},
-{"t":29.30333486944437,"team":"red","kind":"punch"},
-{"t":34.34333513490856,"team":"red","kind":"punch"},
-{"t":48.33333586715162,"team":"blue","kind":"ball"},
-{"t":55.65666958503425,"team":"blue","kind":"punch"},
-{"t":69.73000365495682,"team":"red","kind":"ball"},
-{"t":75.03667060099542,"team":"blue","kind":"punch"}
-],"outs":2,"knockdowns":7,"upright_fraction":0.9796446676742672,"gold":0})"},
+{"t":51.30333601683378,"team":"red","kind":"ball"},
+{"t":59.61000311933458,"team":"red","kind":"punch"},
+{"t":80.783337559551,"team":"red","kind":"ball"},
+{"t":85.9900045003742,"team":"blue","kind":"punch"},
+{"t":88.33000462502241,"team":"red","kind":"ball"}
+],"outs":3,"knockdowns":5,"upright_fraction":0.9932024814147349,"gold":0})"},
         {"one-player", R"(
 {"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":32.79666839540005,"goals":[
 {"t":3.850000200793147,"team":"blue","kind":"punch"},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "match/fakes.hpp"
 #include "match/match.hpp"
@@ -142,32 +143,57 @@ INSTANTIATE_TEST_SUITE_P(
                       CrossingCase{"penalty", MainScriptOps::penaltyMode, 6, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Forwards that stay crossed in a computer match are put back after a while, and both computer sides
-// kick off again instead of camping at the wrong goals.
-TEST_F(MatchScene, CrossedForwardsOfAComputerMatchGoBackAndBothSidesKickOffAgain) {
+// Computer forwards that stay crossed, or one that stays wedged near one spot, are put back after a
+// while, and both computer sides kick off again instead of camping.
+struct CampCase {
+    const char* name;
+    double expectedReset; // game seconds
+    // Where the forwards are held at game second t (blue, red), as two camping computers are.
+    std::pair<Vec3, Vec3> (*held)(double t);
+};
+
+struct ComputersCamping : MatchScene, ::testing::WithParamInterface<CampCase> {};
+
+TEST_P(ComputersCamping, TheRoundRestartsAfterItsPatience) {
+    const CampCase& c = GetParam();
     call(MainScriptOps::cpuvscpuPlayersgo);
     seconds(6); // both kick-offs are over
     ASSERT_FALSE(ai().startWaitFlag);
     ASSERT_FALSE(ai().startWaitFlag_);
-    const double crossedAt = engine_->time().time();
+    const double from = now();
     double resetAfter = -1;
     for (int frame = 0; frame < 60 * 40; ++frame) {
-        // Held crossed, as two camping computers are, until the restart moves them.
-        object("BluePlayer2").transform().setPosition({0, 0.36f, 5});
-        object("RedPlayer2").transform().setPosition({0, 0.36f, -5});
+        const auto [blue, red] = c.held(now() - from);
+        object("BluePlayer2").transform().setPosition(blue);
+        object("RedPlayer2").transform().setPosition(red);
         frames(1);
         if (std::abs(object("BluePlayer2").transform().position().z + 3) < 1e-4) {
-            resetAfter = engine_->time().time() - crossedAt;
+            resetAfter = now() - from;
             break;
         }
     }
-    EXPECT_GE(resetAfter, 29.9) << "a moment past each other is play";
-    EXPECT_LT(resetAfter, 31);
+    EXPECT_NEAR(resetAfter, c.expectedReset, 0.5) << "a moment past each other or a scramble is play";
     EXPECT_NEAR(object("RedPlayer2").transform().position().z, 3, 1e-4);
     EXPECT_TRUE(ai().startWaitFlag);
     EXPECT_TRUE(ai().startWaitFlag_);
     EXPECT_EQ(main().blueTeamScore + main().redTeamScore, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ComputersCamping,
+    ::testing::Values(
+        // Crossed, both moving about: the crossing's patience.
+        CampCase{"crossed", 30,
+                 [](double t) {
+                     const float sway = static_cast<float>(std::fmod(t, 4.0) < 2 ? 0 : 2.5);
+                     return std::pair{Vec3{0, 0.36f, 5 + sway}, Vec3{0, 0.36f, -5 - sway}};
+                 }},
+        // Not crossed, but the blue forward wedged by its own goal while the red one scrambles.
+        CampCase{"wedged", 20, [](double t) {
+                     const float sway = static_cast<float>(std::fmod(t, 4.0) < 2 ? 0 : 2.5);
+                     return std::pair{Vec3{0, 0.36f, -7}, Vec3{0, 0.36f, -4 + sway}};
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MatchScene, OpeningTheSceneResetsTheModeKeysAndWritesFirstStartDefaults) {
     store.setInt("isMultiplayer_", 1);
