@@ -282,19 +282,18 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
         stream_.expires_never();
         request_ = parser_->release();
         parser_.reset();
-        asio::post(server_.workers(),
-                   [self = shared_from_this(), work = asio::make_work_guard(server_.io())]() mutable {
-                       const Request& req = self->request_;
-                       const beast::string_view forwarded = req["X-Forwarded-For"];
-                       Reply reply = self->server_.router().dispatch(
-                           std::string(req.method_string()), std::string(req.target()), self->peer_,
-                           [&req] { return form_fields(req); },
-                           std::string_view(forwarded.data(), forwarded.size()));
-                       auto& io = self->server_.io();
-                       asio::post(io, [self = std::move(self), reply = std::move(reply)] {
-                           self->send(reply, self->request_.version(), self->request_.keep_alive());
-                       });
-                   });
+        asio::post(server_.workers(), [self = shared_from_this(),
+                                       work = asio::make_work_guard(server_.io())]() mutable {
+            const Request& req = self->request_;
+            const beast::string_view forwarded = req["X-Forwarded-For"];
+            Reply reply = self->server_.router().dispatch(
+                std::string(req.method_string()), std::string(req.target()), self->peer_,
+                [&req] { return form_fields(req); }, std::string_view(forwarded.data(), forwarded.size()));
+            auto& io = self->server_.io();
+            asio::post(io, [self = std::move(self), reply = std::move(reply)] {
+                self->send(reply, self->request_.version(), self->request_.keep_alive());
+            });
+        });
     }
 
     void send_error(const Refusal& r) {

@@ -8,7 +8,8 @@ namespace {
 class Looper : public ok::Component {
   public:
     ok::Routine loop() {
-        for (;;) co_await ok::nextFrame();
+        for (;;)
+            co_await ok::nextFrame();
     }
 };
 
@@ -18,8 +19,10 @@ void RoutineResume(benchmark::State& state) {
     Looper* looper = nullptr;
     engine.registerScene(0, "bench", [&](ok::Scene& s) { looper = &s.create("L").addComponent<Looper>(); });
     engine.loadScene(0);
-    for (int i = 0; i < state.range(0); ++i) looper->startRoutine(looper->loop());
-    for (auto _ : state) engine.routines().resumeFrame(), engine.time().beginFrame(1 / 60.0f);
+    for (int i = 0; i < state.range(0); ++i)
+        looper->startRoutine(looper->loop());
+    for (auto _ : state)
+        engine.routines().resumeFrame(), engine.time().beginFrame(1 / 60.0f);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(RoutineResume)->Arg(100)->Arg(1000);

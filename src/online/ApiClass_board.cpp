@@ -16,7 +16,6 @@ namespace {
 constexpr int kShortBoardRows = 7;
 constexpr int kFullBoardRows = 10;
 
-
 std::string gold(const std::string& text) {
     return "[ffcc00]" + text + "[-]";
 }

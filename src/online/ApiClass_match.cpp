@@ -22,7 +22,6 @@ namespace {
 constexpr int kCycledCandidatesFrom = 20; // above this online count, 20 to 24 candidates cycle
 constexpr int kCycledCandidatesTo = 24;
 
-
 std::string codeOf(const JsonNode& reply) {
     return reply.member("code").text().value_or("");
 }

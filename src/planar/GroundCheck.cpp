@@ -1,7 +1,7 @@
 #include "planar/GroundCheck.hpp"
 
-#include "platform/physics2d.hpp"
 #include "planar/PlayerController.hpp"
+#include "platform/physics2d.hpp"
 
 namespace ok {
 

@@ -1,7 +1,7 @@
 #include "planar/LegGraundCheck.hpp"
 
-#include "platform/physics2d.hpp"
 #include "planar/PlayerScript.hpp"
+#include "platform/physics2d.hpp"
 
 namespace ok {
 

@@ -16,9 +16,15 @@ void Input::releaseKey(Key key) {
     s.physical = false;
 }
 
-void Input::pointerPressed(int id, Vec2 position) { pending_.push_back({id, position, PointerEvent::Press}); }
-void Input::pointerMoved(int id, Vec2 position) { pending_.push_back({id, position, PointerEvent::Move}); }
-void Input::pointerReleased(int id, Vec2 position) { pending_.push_back({id, position, PointerEvent::Release}); }
+void Input::pointerPressed(int id, Vec2 position) {
+    pending_.push_back({id, position, PointerEvent::Press});
+}
+void Input::pointerMoved(int id, Vec2 position) {
+    pending_.push_back({id, position, PointerEvent::Move});
+}
+void Input::pointerReleased(int id, Vec2 position) {
+    pending_.push_back({id, position, PointerEvent::Release});
+}
 
 void Input::beginFrame() {
     for (auto& s : keys_) {
@@ -30,10 +36,12 @@ void Input::beginFrame() {
         if (s.up || s.physical) s.pendingUp = false;
     }
     std::erase_if(pointers_, [](const Pointer& p) { return p.up; });
-    for (auto& p : pointers_) p.down = false;
+    for (auto& p : pointers_)
+        p.down = false;
     std::vector<PointerEvent> deferred;
     for (const auto& e : pending_) {
-        auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == e.id; });
+        auto it =
+            std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == e.id; });
         if (e.kind == PointerEvent::Press) {
             if (it == pointers_.end()) pointers_.push_back({e.id, e.position, true, true, false});
             continue;

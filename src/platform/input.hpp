@@ -12,7 +12,7 @@ enum class Key { A, D, K, Y, Space, Right, Left, Escape, KeypadPlus, Return, F11
 
 struct Pointer {
     int id = 0;
-    Vec2 position;   // window pixels, origin top-left
+    Vec2 position;     // window pixels, origin top-left
     bool down = false; // pressed this frame
     bool held = false;
     bool up = false; // released this frame

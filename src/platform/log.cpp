@@ -9,17 +9,25 @@ Level minimumLevel = Level::Info;
 
 const char* levelName(Level level) {
     switch (level) {
-    case Level::Debug: return "debug";
-    case Level::Info: return "info";
-    case Level::Warn: return "warn";
-    case Level::Error: return "error";
+    case Level::Debug:
+        return "debug";
+    case Level::Info:
+        return "info";
+    case Level::Warn:
+        return "warn";
+    case Level::Error:
+        return "error";
     }
     return "?";
 }
 } // namespace
 
-void setSink(Sink sink) { currentSink = std::move(sink); }
-void setMinimumLevel(Level level) { minimumLevel = level; }
+void setSink(Sink sink) {
+    currentSink = std::move(sink);
+}
+void setMinimumLevel(Level level) {
+    minimumLevel = level;
+}
 
 void write(Level level, std::string_view line) {
     if (currentSink) {
@@ -34,7 +42,9 @@ Capture::Capture() : previous_(currentSink) {
     currentSink = [this](Level, std::string_view line) { lines_.emplace_back(line); };
 }
 
-Capture::~Capture() { currentSink = previous_; }
+Capture::~Capture() {
+    currentSink = previous_;
+}
 
 bool Capture::contains(std::string_view fragment) const {
     for (const auto& l : lines_)

@@ -16,10 +16,18 @@ void setSink(Sink sink); // an empty sink restores stderr
 void setMinimumLevel(Level level);
 void write(Level level, std::string_view line);
 
-inline void debug(std::string_view line) { write(Level::Debug, line); }
-inline void info(std::string_view line) { write(Level::Info, line); }
-inline void warn(std::string_view line) { write(Level::Warn, line); }
-inline void error(std::string_view line) { write(Level::Error, line); }
+inline void debug(std::string_view line) {
+    write(Level::Debug, line);
+}
+inline void info(std::string_view line) {
+    write(Level::Info, line);
+}
+inline void warn(std::string_view line) {
+    write(Level::Warn, line);
+}
+inline void error(std::string_view line) {
+    write(Level::Error, line);
+}
 
 // Collects every line written while it lives; restores the previous sink when it goes.
 class Capture {

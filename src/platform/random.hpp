@@ -18,7 +18,8 @@ class Random {
     // Floats from min to max, both included.
     float range(float min, float max) {
         if (max <= min) return min;
-        float t = static_cast<float>(engine_() - engine_.min()) / static_cast<float>(engine_.max() - engine_.min());
+        float t =
+            static_cast<float>(engine_() - engine_.min()) / static_cast<float>(engine_.max() - engine_.min());
         return min + (max - min) * t;
     }
     float value() { return range(0.0f, 1.0f); }

@@ -189,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                      return std::pair{Vec3{0, 0.36f, 5 + sway}, Vec3{0, 0.36f, -5 - sway}};
                  }},
         // Not crossed, but the blue forward wedged by its own goal while the red one scrambles.
-        CampCase{"wedged", 20, [](double t) {
+        CampCase{"wedged", 20,
+                 [](double t) {
                      const float sway = static_cast<float>(std::fmod(t, 4.0) < 2 ? 0 : 2.5);
                      return std::pair{Vec3{0, 0.36f, -7}, Vec3{0, 0.36f, -4 + sway}};
                  }}),

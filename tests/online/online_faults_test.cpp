@@ -95,8 +95,10 @@ const Row kRows[] = {
     {"35 s late", Fault::TooLate, 3, false, "Timeout 3 times - startGameApi"},
     {"500", Fault::Status500, 3, false, "Yüklendi ama hata var 3 times - startGameApi"},
     {"429 then fine", Fault::TooManyOnce, 2, true, nullptr},
-    {"truncated body", Fault::Truncated, 3, false, "Sayfa yüklendi. Hata Yok ama Boş sayfa. 3 times - startGameApi"},
-    {"malformed JSON", Fault::Malformed, 3, false, "Sayfa yüklendi. Hata Yok ama Boş sayfa. 3 times - startGameApi"},
+    {"truncated body", Fault::Truncated, 3, false,
+     "Sayfa yüklendi. Hata Yok ama Boş sayfa. 3 times - startGameApi"},
+    {"malformed JSON", Fault::Malformed, 3, false,
+     "Sayfa yüklendi. Hata Yok ama Boş sayfa. 3 times - startGameApi"},
     {"array for an object", Fault::Array, 1, false, nullptr},
 };
 

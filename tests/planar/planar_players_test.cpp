@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "planar/GroundCheck.hpp"
+#include "planar/HeadCollider.hpp"
+#include "planar/LegGraundCheck.hpp"
+#include "planar/PlayerController.hpp"
+#include "planar/PlayerScript.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/physics2d.hpp"
 #include "platform/renderer.hpp"
-#include "planar/GroundCheck.hpp"
-#include "planar/HeadCollider.hpp"
-#include "planar/LegGraundCheck.hpp"
-#include "planar/PlayerController.hpp"
-#include "planar/PlayerScript.hpp"
 #include "presentation/effectController.hpp"
 
 using namespace ok;

@@ -16,7 +16,8 @@ TEST(TimeTest, FixedStepsAccumulateFromScaledTime) {
         Time t;
         t.setTimeScale(c.scale);
         int steps = 0;
-        for (int i = 0; i < c.frames; ++i) steps += t.beginFrame(c.frameDelta);
+        for (int i = 0; i < c.frames; ++i)
+            steps += t.beginFrame(c.frameDelta);
         EXPECT_EQ(steps, c.expectedSteps) << "scale " << c.scale << " dt " << c.frameDelta;
     }
 }
@@ -24,7 +25,8 @@ TEST(TimeTest, FixedStepsAccumulateFromScaledTime) {
 TEST(TimeTest, ScaledAndUnscaledClocks) {
     Time t;
     t.setTimeScale(0.5f);
-    for (int i = 0; i < 10; ++i) t.beginFrame(0.1f);
+    for (int i = 0; i < 10; ++i)
+        t.beginFrame(0.1f);
     EXPECT_NEAR(t.time(), 0.5, 1e-6);
     EXPECT_NEAR(t.unscaledTime(), 1.0, 1e-6);
     EXPECT_NEAR(t.deltaTime(), 0.05f, 1e-6);

@@ -144,9 +144,8 @@ TEST_P(GameFlow, ResultCountsOncePerStartedMatch) {
 TEST_P(GameFlow, AResultAgainstABotMovesTheBotToo) {
     live().service().bots().seed(1);
     Player a = live().register_player("Alpha");
-    const std::int64_t bot = store_->get()->read([](Tx& tx) {
-        return tx.query("SELECT id FROM accounts WHERE is_bot = 1")[0].integer(0);
-    });
+    const std::int64_t bot = store_->get()->read(
+        [](Tx& tx) { return tx.query("SELECT id FROM accounts WHERE is_bot = 1")[0].integer(0); });
     auto botRecord = [&] {
         return store_->get()->read([&](Tx& tx) {
             Rows r = tx.query("SELECT score, wins FROM accounts WHERE id = $1", bot);
