@@ -18,6 +18,8 @@ void GoalReplay::start() {
     engine_ = &engine();
     const auto steps = static_cast<size_t>(std::ceil(bufferSeconds / Time::kFixedStep));
     recording_.reset(recorded.size(), steps);
+    log::debug("instant replay: " + std::to_string(recorded.size()) + " objects, " + std::to_string(steps) +
+               " steps, " + std::to_string(recording_.bytes()) + " bytes");
     engine_->setFrameHold(this);
     if (tag) tag->setActive(false);
 }
@@ -76,7 +78,9 @@ void GoalReplay::showFrame(float unscaledDelta) {
     DrawOverride& override = scene().drawOverride();
     for (size_t i = 0; i < recorded.size(); ++i)
         override.poses[recorded[i]] = blend(from[i], to[i], between);
-    const Vec3 ball = override.poses[recorded[0]].position;
+    // Half way down from a high ball, so the players under it stay in the picture.
+    Vec3 ball = override.poses[recorded[0]].position;
+    ball.y = lookHeight + (ball.y - lookHeight) * 0.5f;
     focus_ += (ball - focus_) * (1 - std::exp(-unscaledDelta / followTime));
     override.eye = eyeLookingAt(focus_);
 }

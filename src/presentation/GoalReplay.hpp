@@ -29,6 +29,7 @@ class GoalReplay final : public InstantReplay, public FrameHold {
     Vec3 eyeSide{5.4f, 1.15f, 0}; // where the camera stands: x and height fixed, z beside the ball
     float eyeLead = 0.8f;         // how far along z the camera stays with the ball (1: level with it)
     float fieldOfView = 38;
+    float lookHeight = 0.9f;  // the camera looks at the ball's height half way to this
     float followTime = 0.35f; // real seconds for the camera to cover two thirds of the way
 
     ~GoalReplay() override;
