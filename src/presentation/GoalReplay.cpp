@@ -29,13 +29,23 @@ void GoalReplay::fixedUpdate() {
     std::span<Pose> frame = recording_.beginFrame();
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = {recorded[i]->position(), recorded[i]->rotation()};
+    sinceCut_ = cutSinceLastFrame() ? 1 : std::min(sinceCut_ + 1, recording_.capacity());
+}
+
+bool GoalReplay::cutSinceLastFrame() const {
+    if (recording_.frames() < 2) return true;
+    std::span<const Pose> now = recording_.frameBack(0), before = recording_.frameBack(1);
+    for (size_t i = 0; i < now.size(); ++i)
+        if ((now[i].position - before[i].position).length() > cutDistance) return true;
+    return false;
 }
 
 void GoalReplay::playGoal(bool blueScored, float secondsSinceGoal) {
-    if (playing_ || recording_.frames() < 2 || recorded.empty()) return;
+    const auto shortest = static_cast<size_t>(std::lround(shortestSeconds / Time::kFixedStep));
+    if (playing_ || recorded.empty() || sinceCut_ < std::max<size_t>(shortest, 2)) return;
     const auto wanted =
         static_cast<size_t>(std::lround((secondsBeforeGoal + secondsSinceGoal) / Time::kFixedStep));
-    length_ = std::min(recording_.frames(), std::max<size_t>(wanted, 2));
+    length_ = std::min(sinceCut_, std::max<size_t>(wanted, 2));
     playhead_ = 0;
     focus_ = recording_.frameBack(length_ - 1)[0].position;
     if (tagBackdrop) tagBackdrop->color = blueScored ? blueColour : redColour;

@@ -31,6 +31,10 @@ class GoalReplay final : public InstantReplay, public FrameHold {
     float fieldOfView = 38;
     float lookHeight = 0.9f;  // the camera looks at the ball's height half way to this
     float followTime = 0.35f; // real seconds for the camera to cover two thirds of the way
+    // A jump this long in one step is a cut (players put back for a kick-off, a new match): a replay
+    // starts after the last one, and is not shown when that leaves less than `shortestSeconds`.
+    float cutDistance = 1.5f;
+    float shortestSeconds = 0.5f;
 
     ~GoalReplay() override;
     void start() override;
@@ -47,6 +51,7 @@ class GoalReplay final : public InstantReplay, public FrameHold {
 
   private:
     bool skipPressed() const;
+    bool cutSinceLastFrame() const;
     void showFrame(float unscaledDelta);
     Pose eyeLookingAt(Vec3 target) const;
     void finish();
@@ -54,9 +59,10 @@ class GoalReplay final : public InstantReplay, public FrameHold {
     Engine* engine_ = nullptr;
     PoseRecording recording_;
     bool playing_ = false;
-    size_t length_ = 0;  // recorded frames the replay plays
-    float playhead_ = 0; // frames from the oldest played one
-    Vec3 focus_;         // where the camera looks, easing after the ball
+    size_t sinceCut_ = 0; // recorded frames since the last cut, the one after it included
+    size_t length_ = 0;   // recorded frames the replay plays
+    float playhead_ = 0;  // frames from the oldest played one
+    Vec3 focus_;          // where the camera looks, easing after the ball
     int shown_ = 0;
 };
 

@@ -142,11 +142,32 @@ TEST_F(GoalReplayTest, TheTagTakesTheScorersColour) {
     }
 }
 
-TEST_F(GoalReplayTest, AGoalSoonAfterTheStartPlaysWhatThereIs) {
-    play(0.3f);
+// Players put back for a kick-off jump in one step: a replay shows no such jump, only what came after
+// the last one, and none at all when that is too short to see.
+TEST_F(GoalReplayTest, AReplayStartsAfterTheLastCut) {
+    play(0.6f);
     replay->playGoal(false, 0);
     const size_t recorded = replay->recording().frames();
-    EXPECT_FLOAT_EQ(drawnX(), replay->recording().frameBack(recorded - 1)[0].position.x);
+    EXPECT_FLOAT_EQ(drawnX(), replay->recording().frameBack(recorded - 1)[0].position.x)
+        << "from the first step recorded";
+    while (engine.frameHeld())
+        engine.runFrame(kFrame);
+
+    play(2);
+    ball->transform().setPosition({-100, 0, 0});
+    play(0.2f);
+    replay->playGoal(true, 0);
+    EXPECT_FALSE(engine.frameHeld()) << "0.2 s since the cut is too short";
+    play(0.6f);
+    replay->playGoal(true, 0);
+    ASSERT_TRUE(engine.frameHeld());
+    EXPECT_LT(drawnX(), -95) << "not from before the jump";
+    while (engine.frameHeld()) {
+        engine.runFrame(kFrame);
+        if (drawn().active) {
+            EXPECT_LT(drawnX(), -50);
+        }
+    }
 }
 
 TEST_F(GoalReplayTest, AnyPressSkipsItAndNeverReachesTheMatch) {
