@@ -15,6 +15,7 @@ constexpr Color kRedTeam = Color::rgb(0xff2020);
 constexpr Vec3 kTagAt{-520, 300, 0};
 constexpr Vec2 kTagSize{200, 64};
 constexpr int kTagDepth = 900;
+constexpr Vec3 kHintAt{50, -52, 0}; // under the tag, starting at its left edge
 
 // Every object of the hierarchy, roots first: the ball is the first one recorded. The players'
 // shadows are taken while they are still children (their controllers detach them at start).
@@ -28,6 +29,9 @@ GameObject& buildTag(Scene& scene, GoalReplay& replay) {
     auto& backdrop = addWidget<Sprite>(scene, "ReplayTag", nullptr, kTagAt, kTagSize, kTagDepth);
     replay.tagBackdrop = &backdrop;
     addLabel(scene, "ReplayTagText", &backdrop.gameObject(), {}, "REPLAY", 40, kTagDepth + 1);
+    Label& hint = addLabel(scene, "ReplaySkipHint", &backdrop.gameObject(), kHintAt, "press to skip", 22,
+                           kTagDepth + 1);
+    hint.align = Label::Align::Left;
     return backdrop.gameObject();
 }
 
