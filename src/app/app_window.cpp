@@ -48,31 +48,36 @@ class FrameTimes {
         if (!interactiveMs_) interactiveMs_ = millisecondsBetween(kProcessStart, end);
     }
 
-    void add(Clock::time_point start, Clock::time_point end, bool showsNewScene) {
+    // `held`: the frame was an instant replay's, which draws a recording while the match stands still.
+    void add(Clock::time_point start, Clock::time_point end, bool showsNewScene, bool held) {
         if (!firstFrameMs_) {
             firstFrameMs_ = millisecondsBetween(kProcessStart, end);
             return;
         }
         double ms = millisecondsBetween(start, end);
         summary_.add(ms);
+        if (held) held_.add(ms);
         if (showsNewScene) sceneFirstFrameMs_ = std::max(sceneFirstFrameMs_, ms);
     }
 
     std::string json() const {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        char line[256];
+        char line[384];
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
-            "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f}",
+            "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f,"
+            "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
-            firstFrameMs_.value_or(0), sceneFirstFrameMs_, interactiveMs_.value_or(0));
+            firstFrameMs_.value_or(0), sceneFirstFrameMs_, interactiveMs_.value_or(0), held_.count(),
+            held_.percentile(0.5), held_.percentile(0.99));
         return line;
     }
 
   private:
     FrameTimeSummary summary_;
+    FrameTimeSummary held_;
     std::optional<double> firstFrameMs_;
     double sceneFirstFrameMs_ = 0;
     std::optional<double> interactiveMs_;
@@ -165,6 +170,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         if (window->closeRequested()) engine.requestQuit();
         if (script) script->feed(frame, engine.input(), window->size());
         feedUi(engine, *window);
+        const bool held = engine.frameHeld();
         engine.runFrame(delta);
         if (starter) starter->afterFrame(engine);
         window->setTextInput(wantsText(engine));
@@ -190,7 +196,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         }
         window->swap();
         const Clock::time_point end = Clock::now();
-        times.add(start, end, showsNewScene);
+        times.add(start, end, showsNewScene, held);
         if (engine.sceneIndex() == kGameSceneIndex) times.gameSceneUp(end);
         if (toPrepare) {
             renderer->prepare(*std::exchange(toPrepare, nullptr), engine.time(), width, height);

@@ -125,6 +125,9 @@ void startMatch(Engine& engine, const Options& o) {
     Match* main = matchController(engine);
     if (main && (o.endless || o.headless) && main->endlessMode != o.endless)
         engine.operations().call(MainScriptOps::endlessToggleFunction);
+    const bool replays = o.replays.value_or(false);
+    if (main && (o.replays || o.headless) && main->replayMode != replays)
+        engine.operations().call(MainScriptOps::replaysToggleFunction);
     engine.operations().call(startOperation(o.mode.empty() ? "cpu-vs-cpu" : o.mode));
     if (PowerUps* spawner = powerUpsOf(engine); spawner && !o.showPowerUp.empty())
         spawner->showKindNow(o.showPowerUp);
@@ -206,12 +209,17 @@ MatchReport playMatch(Engine& engine, const Options& options) {
 
     // Plays on past the deciding point until the match has really ended (the end panel up after the goal
     // display, the win's gold stored), so the report sees anything that happens after the whistle.
-    // --frames counts the match's own frames, as --max-game-seconds counts its game time.
+    // --frames counts the match's own frames, as --max-game-seconds counts its game time: frames held
+    // by a replay are neither, and the scripted people wait for the replay as a person would not press.
     const int goldBefore = engine.store().getInt("currentGold_");
     double endedAt = -1;
     for (long frame = 0; engine.time().time() - matchStart < options.maxGameSeconds &&
-                         (options.frames < 0 || frame < options.frames);
-         ++frame) {
+                         (options.frames < 0 || frame < options.frames);) {
+        if (engine.frameHeld()) {
+            engine.runFrame(kFrame);
+            continue;
+        }
+        ++frame;
         if (main->gameEndFlag && endedAt < 0) {
             endedAt = engine.time().time();
             sampler.setEnabled(false); // uprightness is a measure of play

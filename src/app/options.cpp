@@ -60,7 +60,7 @@ std::string misuse(const CLI::App& cli, const Options& o) {
     if (!o.screenshot.empty() && o.headless) return "--screenshot needs a window, so not --headless";
     if (cli.count("--at-frame") && o.screenshot.empty()) return "--at-frame needs --screenshot";
     if (o.perfReport && o.headless) return "--perf-report measures window frames, so not --headless";
-    for (const char* setting : {"--power-ups", "--weather", "--endless", "--show-power-up"})
+    for (const char* setting : {"--power-ups", "--weather", "--replays", "--endless", "--show-power-up"})
         if (cli.count(setting) && o.mode.empty())
             return std::string(setting) + " needs --mode: it sets up that match";
     if (!o.inputScript.empty() && !o.mode.empty())
@@ -124,6 +124,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                                                                               : 0; },
            "the match's weather (default normal)")
         ->check(CLI::IsMember({"normal", "rain", "snow"}));
+    cli.add_option_function<std::string>(
+           "--replays", [&](const std::string& t) { o.replays = t == "on"; },
+           "instant replays of the goals (default off); a replay never changes a match")
+        ->check(CLI::IsMember({"on", "off"}));
     cli.add_flag("--endless", o.endless, "play to 500 instead of 5");
     cli.add_option("--show-power-up", o.showPowerUp,
                    "development: one pickup of this kind and its effect for blue at the kick-off")

@@ -73,6 +73,9 @@ Routine MainScript::goal(bool blue, MatchEvent::Kind kind) {
     startRoutine(blue ? MainScriptRoutines::blueScoredPunch : MainScriptRoutines::redScoredPunch);
 
     co_await wait(kGoalDisplay);
+    // Offline only: an online opponent's game would play on meanwhile.
+    if (replayMode && store().getInt("isMultiplayer_") == 0)
+        if (InstantReplay* replay = instantReplayOf(*this)) replay->playGoal(blue, kGoalDisplay);
 
     // Only this point's own routine ends the match, once, whatever other points the display saw.
     if (!endlessMode && !deciding) sira_Red = blue; // the conceding side kicks off next

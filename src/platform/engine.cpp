@@ -101,6 +101,10 @@ void Engine::advanceLoads() {
 
 void Engine::runFrame(float unscaledDelta) {
     input_.beginFrame();
+    if (frameHeld()) {
+        hold_->heldFrame(unscaledDelta);
+        return;
+    }
     // Replies are handled on this thread, in completion order, before the frame's own work.
     if (http_) http_->poll();
     int steps = time_.beginFrame(unscaledDelta);

@@ -20,6 +20,18 @@ class Store;
 class HttpClient;
 class Audio;
 
+// Takes whole frames from the game: while holding() answers true, a frame runs heldFrame() after its
+// input and nothing else, so no physics step, component work, routine, tween or scene load runs and
+// neither clock moves. What the game holds is exactly as it was when the hold ends.
+class FrameHold {
+  public:
+    virtual bool holding() const = 0;
+    virtual void heldFrame(float unscaledDelta) = 0;
+
+  protected:
+    ~FrameHold() = default;
+};
+
 using SceneBuilder = std::function<void(Scene&)>;
 using ScenePreparer = std::function<void(const Scene&)>;
 
@@ -77,6 +89,10 @@ class Engine {
     bool developmentKeys() const { return developmentKeys_; }
 
     void runFrame(float unscaledDelta);
+    // One hold at a time; its owner clears it (with nullptr) before it dies.
+    void setFrameHold(FrameHold* hold) { hold_ = hold; }
+    FrameHold* frameHold() const { return hold_; }
+    bool frameHeld() const { return hold_ && hold_->holding(); }
     void requestQuit() { quit_ = true; }
     bool quitRequested() const { return quit_; }
 
@@ -108,6 +124,7 @@ class Engine {
     ScenePreparer preparer_;
     int pendingSyncLoad_ = -1;
     std::vector<class GameObject*> persistent_;
+    FrameHold* hold_ = nullptr;
     bool quit_ = false;
     bool developmentKeys_ = false;
 };

@@ -1087,6 +1087,7 @@ struct Renderer::Impl {
         std::vector<const Weather*> weathers;
         const Camera* camera = nullptr;
         const Light* light = nullptr;
+        const DrawOverride* override = nullptr; // set only while the scene's override is active
     };
     struct View {
         Vec3 eye, right, up, forward;
@@ -1221,6 +1222,7 @@ void Renderer::prepare(const Scene& scene, const Time& time, int width, int heig
 
 Renderer::Impl::SceneContents Renderer::Impl::gather(const Scene& scene) {
     SceneContents c;
+    if (scene.drawOverride().active) c.override = &scene.drawOverride();
     std::vector<const GameObject*> stack;
     for (const GameObject* o : scene.objects())
         if (!o->transform().parent()) stack.push_back(o);
@@ -1261,12 +1263,15 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
     const Camera& camera = *contents.camera;
 
     float fraction = time.stepFraction();
-    Pose eyePose = drawnPose(camera.transform(), fraction);
+    const DrawOverride* override = contents.override;
+    const bool ownEye = override && override->eye;
+    Pose eyePose = ownEye ? *override->eye : drawnPose(camera.transform(), fraction);
+    const float fieldOfView = ownEye ? override->fieldOfView : camera.fieldOfView;
     View view{eyePose.position,
               eyePose.rotation * Vec3::right(),
               eyePose.rotation * Vec3::up(),
               eyePose.rotation * Vec3::forward(),
-              perspective(camera.fieldOfView, aspect, camera.nearClip, camera.farClip) *
+              perspective(fieldOfView, aspect, camera.nearClip, camera.farClip) *
                   viewMatrix(eyePose.position, eyePose.rotation),
               {}};
     view.planes = frustumPlanes(view.viewProjection);
@@ -1296,7 +1301,7 @@ Renderer::Impl::MeshPasses Renderer::Impl::meshPasses(const SceneContents& conte
                                                       float fraction) {
     MeshPasses passes;
     for (const MeshRenderer* m : contents.meshes) {
-        Pose pose = drawnPose(m->transform(), fraction);
+        Pose pose = drawnPose(m->transform(), fraction, contents.override);
         auto d = meshDraw(*m, pose, view);
         if (!d) continue;
         if (m->material.color.a < 1) {
@@ -1309,7 +1314,8 @@ Renderer::Impl::MeshPasses Renderer::Impl::meshPasses(const SceneContents& conte
         }
     }
     for (const MeshGroupRenderer* g : contents.groups)
-        if (auto d = groupDraw(*g, drawnPose(g->transform(), fraction), view)) passes.solid.push_back(*d);
+        if (auto d = groupDraw(*g, drawnPose(g->transform(), fraction, contents.override), view))
+            passes.solid.push_back(*d);
     stats.meshes = int(passes.solid.size() + passes.ground.size() + passes.seeThrough.size());
     auto ascending = [](const MeshDraw& a, const MeshDraw& b) { return a.order < b.order; };
     std::sort(passes.solid.begin(), passes.solid.end(), ascending);
@@ -1397,7 +1403,7 @@ void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& v
                                     double seconds, const Tint& tint) {
     std::vector<SpriteDraw> quads;
     for (const SpriteRenderer* s : contents.sprites)
-        addWorldSprites(*s, drawnPose(s->transform(), fraction), view, quads);
+        addWorldSprites(*s, drawnPose(s->transform(), fraction, contents.override), view, quads);
     std::stable_sort(quads.begin(), quads.end(), [](auto& a, auto& b) { return a.distance > b.distance; });
     for (const Weather* w : contents.weathers)
         addWeather(*w, seconds, view, quads);
@@ -1548,9 +1554,17 @@ void Renderer::Impl::addWeather(const Weather& w, double seconds, const View& vi
     }
 }
 
+namespace {
+bool drawnUnder(const Widget& w, const GameObject* root) {
+    return root && (&w.gameObject() == root || w.transform().isChildOf(root->transform()));
+}
+} // namespace
+
 Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {
     UiPlan plan;
+    const DrawOverride& override = scene.drawOverride();
     for (const Widget* w : widgetsInDrawOrder(scene)) {
+        if (override.active && !drawnUnder(*w, override.onlyUi)) continue;
         float alpha = w->finalAlpha();
         if (alpha > 0.001f) plan.draws.push_back({w, alpha, {}});
     }
@@ -1713,9 +1727,15 @@ std::vector<uint8_t> Renderer::readPixels(int width, int height) const {
     return out;
 }
 
-Pose drawnPose(const Transform& t, float stepFraction) {
+Pose drawnPose(const Transform& t, float stepFraction, const DrawOverride* override) {
     Pose pose{t.position(), t.rotation()};
     for (const Transform* a = &t; a; a = a->parent()) {
+        if (override)
+            if (auto listed = override->poses.find(a); listed != override->poses.end()) {
+                Quat delta = listed->second.rotation * a->rotation().inverse();
+                return {listed->second.position + delta * (pose.position - a->position()),
+                        (delta * pose.rotation).normalized()};
+            }
         const RigidBody* body = a->gameObject().getComponent<RigidBody>();
         if (!body || !body->enabled()) continue;
         if (!body->interpolation()) return pose;

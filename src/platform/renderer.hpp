@@ -170,11 +170,8 @@ class Renderer {
 // Where an object is drawn: physics bodies with interpolation between their last two steps (so 50 Hz
 // physics moves smoothly at any frame rate), and everything under such a body along with it; other
 // objects where their transforms are. `stepFraction` is Time::stepFraction().
-struct Pose {
-    Vec3 position;
-    Quat rotation;
-};
-Pose drawnPose(const Transform& t, float stepFraction);
+// An active draw override's poses come first, for the object or the nearest ancestor it lists.
+Pose drawnPose(const Transform& t, float stepFraction, const DrawOverride* override = nullptr);
 
 // The font file the renderer uses: `configured` if set, else $OK_FONT, else the DejaVu default.
 std::string resolveFontPath(const std::string& configured);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/contact.hpp"
+#include "platform/draw_override.hpp"
 #include "platform/math.hpp"
 #include "platform/names.hpp"
 #include "platform/routine.hpp"
@@ -262,6 +263,9 @@ class Scene {
     Tweens& tweens();
     bool hasPhysics() const { return physics_ != nullptr; }
     bool hasPhysics2D() const { return physics2d_ != nullptr; }
+    // Read by the renderer each frame; the scene itself never looks at it.
+    DrawOverride& drawOverride() { return drawOverride_; }
+    const DrawOverride& drawOverride() const { return drawOverride_; }
 
     // Frame loop entry points (called by Engine).
     void runStarts();
@@ -315,6 +319,7 @@ class Scene {
     std::unordered_map<std::string, Prefab> prefabs_;
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<Physics2D> physics2d_;
+    DrawOverride drawOverride_;
     std::unique_ptr<Tweens> tweens_;
 };
 

@@ -9,6 +9,10 @@ template <class T> T* componentOnTagged(const Component& from, std::string_view 
 }
 } // namespace
 
+InstantReplay* instantReplayOf(const Component& from) {
+    return from.findComponent<InstantReplay>("ReplayObj");
+}
+
 Effects* effectsOf(const Component& from) {
     return componentOnTagged<Effects>(from, "effectSource");
 }

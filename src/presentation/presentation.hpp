@@ -52,7 +52,16 @@ class Crowds : public Component {
     float redCrowdSpeed = 0.6f;
 };
 
+// The instant replay on "ReplayObj": the last seconds before a goal again, slowly, from a lower camera.
+class InstantReplay : public Component {
+  public:
+    // Plays the seconds before a goal scored `secondsSinceGoal` of game time ago, and those since,
+    // from the next frame on; the match stands still until it ends or a press skips it.
+    virtual void playGoal(bool blueScored, float secondsSinceGoal) = 0;
+};
+
 // Finders, from any component: null while the object is missing or inactive.
+InstantReplay* instantReplayOf(const Component& from);
 Effects* effectsOf(const Component& from);
 BallEffects* ballEffectsOf(const Component& from);
 CameraShake* cameraShakeOf(const Component& from);

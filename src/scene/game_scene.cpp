@@ -8,6 +8,7 @@
 #include "scene/pitch.hpp"
 #include "scene/powerups_scene.hpp"
 #include "scene/ragdoll.hpp"
+#include "scene/replay_scene.hpp"
 #include "scene/scenes.hpp"
 #include "scene/stadium.hpp"
 
@@ -35,6 +36,7 @@ void buildGameScene(Scene& scene) {
     buildOnlineEntries(scene);
     buildHighEndWalls(scene);
     buildPowerUps(scene, match);
+    buildReplay(scene); // after the ball and the players it records
     connectPitch(scene, &match);
     connectHud(scene);
 }

@@ -64,6 +64,8 @@ TEST_F(OptionsTest, EachBadOptionIsOneLineAndExitTwo) {
         {{"--headless", "--endless"}, "--endless"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--power-ups", "yes"}, "--power-ups"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--weather", "fog"}, "--weather"},
+        {{"--headless", "--replays", "on"}, "--replays"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--replays", "yes"}, "--replays"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--show-power-up", "GREENpowerupNothing"}, "--show-power-up"},
         {{"--headless", "--log-level", "verbose"}, "--log-level"},
         {{"--headless", "--input-script", ""}, "--input-script"},

@@ -415,6 +415,54 @@ TEST_F(RendererTest, ScreenshotsAreWrittenAsPng) {
     EXPECT_THROW(writePng(dir / "missing" / "shot.png", 640, 360, img.rgba()), std::runtime_error);
 }
 
+// An active override draws its objects where it says and only its own widgets; the scene keeps its
+// own poses, and drawing it inactive shows the live scene again.
+TEST_F(RendererTest, AnActiveDrawOverrideDrawsItsPosesAndOnlyItsWidgets) {
+    Scene& s = engine_.scene();
+    const Transform& red = s.find("RightBox")->transform();
+    const Transform& blue = s.find("LeftBox")->transform();
+    DrawOverride& o = s.drawOverride();
+    o.poses[&red] = {blue.position(), Quat::identity()}; // the two boxes swapped
+    o.poses[&blue] = {red.position(), Quat::identity()};
+    o.onlyUi = s.find("Bar");
+    o.active = true;
+    Image img = frame(1280, 720);
+    Pixel right = img.atCanvas({Vec2{220, -20}}), left = img.atCanvas({-220, -20});
+    EXPECT_GT(right.b, right.r + 60) << "blue box drawn on the right";
+    EXPECT_GT(left.r, left.b + 60) << "red box drawn on the left";
+    EXPECT_FALSE(near(img.atCanvas({-590, 300}), kPanel)) << "a widget outside the override's UI";
+    EXPECT_TRUE(near(img.atCanvas({300, 300}), Color::rgb(0x00ff00))) << "the override's own widget";
+    EXPECT_EQ(red.position(), (Vec3{0, 1, -5}));
+
+    o.active = false;
+    Image live = frame(1280, 720);
+    Pixel liveRight = live.atCanvas({Vec2{220, -20}});
+    EXPECT_GT(liveRight.r, liveRight.b + 60);
+    EXPECT_TRUE(near(live.atCanvas({-590, 300}), kPanel));
+}
+
+TEST(DrawnPose, AnOverrideMovesItsObjectAndEverythingUnderIt) {
+    Engine engine;
+    Scene scene{engine, "poses"};
+    GameObject& body = scene.create("Body");
+    body.transform().setPosition({0, 1, 0});
+    GameObject& part = scene.create("Part", &body);
+    part.transform().setLocalPosition({0, 0, 1});
+    GameObject& tip = scene.create("Tip", &part);
+    tip.transform().setLocalPosition({1, 0, 0});
+    DrawOverride o;
+    const Pose turned{{4, 0, 0}, Quat::axisAngle(Vec3::up(), 90)};
+    o.poses[&body.transform()] = turned;
+
+    EXPECT_EQ(drawnPose(body.transform(), 0.5f, &o).position, turned.position);
+    const Pose p = drawnPose(part.transform(), 0.5f, &o);
+    EXPECT_NEAR((p.position - (turned.position + turned.rotation * Vec3{0, 0, 1})).length(), 0, 1e-5f);
+    // The nearest listed ancestor decides.
+    o.poses[&part.transform()] = {{-3, 2, 0}, Quat::identity()};
+    EXPECT_NEAR((drawnPose(tip.transform(), 0.5f, &o).position - Vec3{-2, 2, 0}).length(), 0, 1e-5f);
+    EXPECT_EQ(drawnPose(tip.transform(), 0.5f).position, tip.transform().position()) << "no override";
+}
+
 TEST(DrawnPose, BodiesAndTheirPartsAreDrawnBetweenTheirLastTwoSteps) {
     Engine engine;
     Scene scene{engine, "poses"};
