@@ -41,6 +41,8 @@ class EconomyGame {
   public:
     // `before` writes the store before the game scene opens (a returning player, "adsFree" ...).
     explicit EconomyGame(const std::function<void(Store&)>& before = {}) { open(before); }
+    // A game on the store file `file` instead of a scratch one.
+    explicit EconomyGame(const std::filesystem::path& file) : store_(Store::open(file)) { open(); }
 
     void open(const std::function<void(Store&)>& before = {}) {
         engine_ = std::make_unique<Engine>(7);
@@ -97,6 +99,7 @@ class EconomyGame {
   private:
     test::ScratchDir dir_;
     Store store_ = Store::open(dir_ / "store.sqlite3");
+
     std::unique_ptr<Engine> engine_;
 };
 
