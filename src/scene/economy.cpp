@@ -107,7 +107,7 @@ GameObject& goldPanel(Scene& scene, GameObject& root, const char* name, const ch
     body.wrap = true;
     body.size.y = 90;
     bindClick(addFaceButton(scene, "watchVideoButton", &p, {0, -70, 0}, {420, 72}, kDepthGoldPanels + 1,
-                            "WATCH A CLIP: +120", "iconPlay"),
+                            "WATCH A CLIP: +120"),
               MainScriptOps::admVidShow);
     bindClick(addFaceButton(scene, "goldPanelClose", &p, {270, 150, 0}, {60, 60}, kDepthGoldPanels + 1,
                             nullptr, "iconClose"),
@@ -215,7 +215,7 @@ void buildHouseAdverts(Scene& scene, GameObject& root, HouseAds& house) {
     GameObject& flight = scene.create("clipFlight", &clip.gameObject());
     flight.transform().setLocalPosition({0, -40, 0});
     Sprite& clipBall = addWidget<Sprite>(scene, "clipBall", &flight, {}, {90, 90}, kDepthHouse + 2);
-    clipBall.spriteName = "ball";
+    clipBall.spriteName = "circle";
     house.clipBall = &clipBall.gameObject();
     caption(scene, clip.gameObject(), "clipTitle", {0, 280, 0}, "WATCH TO THE END FOR 120 GOLD", 36,
             kDepthHouse + 2, 900)
