@@ -171,13 +171,17 @@ Routine GoldRewards::gainGoldAnimDailyRew(int amount) {
     engine().operations().callIfPresent(MainMenuScriptOps::closeDailyFull);
 }
 
-bool GoldRewards::claimTournamentGold(int amount, bool afterMatch) {
+bool GoldRewards::claimTournamentGold(int amount, bool afterMatch, const std::function<void()>& markClaimed) {
     if (!m || !m->canClaimGold) return false;
     m->canClaimGold = false;
     startRoutine(GoldRewardsRoutines::canClaimGoldStatusChanger);
-    startRoutine(afterMatch ? GoldRewardsRoutines::gainGoldAnimAfterTournamentMatch
-                            : GoldRewardsRoutines::gainGoldAnimTournament,
-                 amount);
+    // The routine stores the gold before its first wait, inside this transaction.
+    store().writeTogether([&] {
+        if (markClaimed) markClaimed();
+        startRoutine(afterMatch ? GoldRewardsRoutines::gainGoldAnimAfterTournamentMatch
+                                : GoldRewardsRoutines::gainGoldAnimTournament,
+                     amount);
+    });
     return true;
 }
 

@@ -4,6 +4,7 @@
 // stored the moment it is earned, whole, in one write; the coins and the labels follow afterwards, so a
 // game killed mid-animation keeps every coin.
 #include <array>
+#include <functional>
 #include <vector>
 
 #include "match/match.hpp"
@@ -73,8 +74,9 @@ class GoldRewards : public Component {
     Routine canClaimGoldStatusChanger();
 
     // A tournament claim: false (and nothing happens) while the lock is down; else the lock goes down
-    // for 3 s and the gold is stored at once.
-    bool claimTournamentGold(int amount, bool afterMatch);
+    // for 3 s and the gold is stored at once, in one transaction with `markClaimed`'s writes (the
+    // caller's record that this reward is taken), so a restart cannot pay it again.
+    bool claimTournamentGold(int amount, bool afterMatch, const std::function<void()>& markClaimed = {});
 
     void awake() override;
     void start() override;

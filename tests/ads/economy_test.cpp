@@ -249,6 +249,40 @@ TEST(Gold, TwoTournamentClaimsWithinThreeSecondsPayOnce) {
     EXPECT_EQ(game.gold_(), 750);
 }
 
+TEST(Gold, ATournamentClaimIsStoredWithItsRecordAndNotAtAllWhenTheRecordFails) {
+    EconomyGame game;
+    game.seconds(0.5);
+    EXPECT_TRUE(
+        game.gold().claimTournamentGold(100, false, [&] { game.store().setInt("cupRewardTaken", 1); }));
+    EXPECT_EQ(game.gold_(), 250);
+    EXPECT_EQ(game.store().getInt("cupRewardTaken"), 1);
+
+    game.seconds(3.1);
+    game.store().failWritesWhen([](std::string_view key) { return key == "cupRewardTaken"; });
+    EXPECT_THROW(
+        game.gold().claimTournamentGold(100, false, [&] { game.store().setInt("cupRewardTaken", 2); }),
+        StoreError);
+    game.store().failWritesWhen({});
+    EXPECT_EQ(game.gold_(), 250) << "no gold without its record";
+}
+
+// The banner comes up within a check (0.25 s of game time) of its placement getting ready, and a paused
+// game does not bring it up.
+TEST(HouseAdverts, TheBannerWaitsForItsPlacementInGameTime) {
+    EconomyGame game;
+    game.useScriptedAdverts();
+    game.rewarded().start(); // the start-up's banner check again, now on the scripted provider
+    game.seconds(1);
+    EXPECT_TRUE(game.scripted.bannerShown.empty());
+    game.engine().time().setTimeScale(0);
+    game.scripted.ready.insert(kBannerPlacement);
+    game.seconds(1);
+    EXPECT_TRUE(game.scripted.bannerShown.empty()) << "paused";
+    game.engine().time().setTimeScale(1);
+    game.seconds(0.27);
+    EXPECT_EQ(game.scripted.bannerShown, kBannerPlacement);
+}
+
 TEST(Gold, EscapeClosesTheOpenGoldPanel) {
     EconomyGame game;
     game.call(MainMenuScriptOps::closeDailyFull);
