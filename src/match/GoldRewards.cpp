@@ -138,8 +138,7 @@ Routine GoldRewards::coinFlight(CoinTrio coins, int amount) {
     if (flightCounter) panel::close(*flightCounter, widgetOf(flightCounter), 0.3f);
 }
 
-Routine GoldRewards::singleCoinFlight(GameObject* coin, int amount) {
-    (void)amount;
+Routine GoldRewards::singleCoinFlight(GameObject* coin) {
     coinSound();
     moveCoin(coin, singleCoinStart, 0.05f);
     co_await wait(0.05);
@@ -154,7 +153,7 @@ Routine GoldRewards::singleCoinFlight(GameObject* coin, int amount) {
 // The tournament's own claims: the gold is stored with the press, the coins follow.
 Routine GoldRewards::gainGoldAnimTournament(int amount) {
     credit(amount);
-    startRoutine(singleCoinFlight(tournamentgoldSpriteWin, amount));
+    startRoutine(singleCoinFlight(tournamentgoldSpriteWin));
     co_return;
 }
 

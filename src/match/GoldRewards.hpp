@@ -83,7 +83,7 @@ class GoldRewards : public Component {
 
   private:
     Routine coinFlight(CoinTrio coins, int amount);
-    Routine singleCoinFlight(GameObject* coin, int amount);
+    Routine singleCoinFlight(GameObject* coin);
     void openHidingFigures(GameObject* panel, bool* flag);
     void closeRestoringFigures(GameObject* panel, bool* flag);
     void moveFigures(bool home);

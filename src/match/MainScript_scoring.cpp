@@ -2,7 +2,6 @@
 #include "match/MainScript.hpp"
 
 #include "match/GoldRewards.hpp"
-
 #include "online/online.hpp"
 #include "online/rooms.hpp"
 #include "platform/log.hpp"
