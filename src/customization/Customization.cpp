@@ -146,8 +146,10 @@ void Customization::writeFirstStartDefaults() {
     showGold(startingGold);
 }
 
-// Gold also changes elsewhere (a won match); the labels follow the stored value.
+// Gold also changes elsewhere (a room fee); the labels follow the stored value, except while coins are
+// still flying to them.
 void Customization::update() {
+    if (Match* mt = match(); mt && mt->goldLabelsHeld > 0) return;
     const int gold = store().getInt("currentGold_");
     if (gold != shownGold_) showGold(gold);
 }

@@ -97,12 +97,13 @@ class Customization : public Outfits {
     void awake() override;
     void start() override;
     void update() override;
+    void showGold(int gold) override;
+    size_t goldLabelCount() const override { return goldBarLabels.size(); }
 
   private:
     void prepareCatalogue();
     void loadLockState();
     void writeFirstStartDefaults();
-    void showGold(int gold);
     void showStartButtonOfFlow();
     void hideBuyButtons();
     void showCounter(Slot slot, int outfit);

@@ -1,6 +1,7 @@
 #pragma once
 // What the rest of the game reaches of the customise and match-settings screens on "MainObj": the flow
 // the customise screen serves, the confirmed outfit of each slot, and the component's operations.
+#include <cstddef>
 #include <string>
 
 #include "platform/names.hpp"
@@ -17,6 +18,10 @@ class Outfits : public Component {
     int sira_blueguard = 0;
     int sira_redpivot = 0;
     int sira_redguard = 0;
+
+    // Writes a gold total into every gold counter of the menus.
+    virtual void showGold(int gold) = 0;
+    virtual size_t goldLabelCount() const = 0;
 };
 
 namespace CustomizationOps {

@@ -35,6 +35,8 @@ constexpr std::pair<OperationName, Operation> kOperations[] = {
     {MainMenuScriptOps::penaltyMode, &MainMenuScript::penaltyMode},
     {MainMenuScriptOps::turnToMainMenu, &MainMenuScript::turnToMainMenu},
     {MainMenuScriptOps::arrowActivatorStop, &MainMenuScript::arrowActivatorStop},
+    {MainMenuScriptOps::dailyAc, &MainMenuScript::dailyAc},
+    {MainMenuScriptOps::closeDailyFull, &MainMenuScript::closeDailyFull},
 };
 
 } // namespace
@@ -48,10 +50,13 @@ void MainMenuScript::awake() {
     defineRoutine(MainMenuScriptRoutines::StartAfterMatchSettingsSpamFlagNum,
                   &MainMenuScript::StartAfterMatchSettingsSpamFlagNum);
     defineRoutine(MainMenuScriptRoutines::arrowActivator, &MainMenuScript::arrowActivator);
+    defineRoutine(MainMenuScriptRoutines::claimclaim, &MainMenuScript::claimclaim);
+    defineRoutine(MainMenuScriptRoutines::goldSpriteTurner, &MainMenuScript::goldSpriteTurner);
 }
 
 void MainMenuScript::start() {
     m = findComponent<MainScript>("MainObj");
+    startRoutine(MainMenuScriptRoutines::goldSpriteTurner);
 }
 
 // ---- Opening the customise screen ----

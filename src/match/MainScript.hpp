@@ -22,6 +22,7 @@ class Ball;
 class BallEffects;
 class Button;
 class Effects;
+class GoldRewards;
 class Label;
 class OnlineClient;
 class Opponent;
@@ -257,7 +258,7 @@ class MainScript : public Match, public MainScriptFlags {
     void setCrowdSpeed(bool blue, float speed);
     void decidingGoalOffline(bool blue);
     void winsPanel(const char* banner);
-    void payGold(int amount);
+    GoldRewards* payGold(int amount);
     void slideEndPanelOut();
     void showScore(const std::vector<Label*>& labels, int score);
     void notify(const MatchEvent& event);

@@ -1,6 +1,7 @@
 // Points, outs, the goal and out locks, the end of a match and the end panels' buttons.
 #include "match/MainScript.hpp"
 
+#include "match/GoldRewards.hpp"
 #include "online/online.hpp"
 #include "online/rooms.hpp"
 #include "platform/log.hpp"
@@ -259,21 +260,26 @@ void MainScript::faceShare() {}
 
 // ---- Gold for a win ----
 
+// The gold is stored with the result, before the coins fly: a game stopped in between keeps it.
 Routine MainScript::gainGoldAnim(int amount) {
+    GoldRewards* gold = payGold(amount);
     co_await wait(0.65);
-    payGold(amount);
+    if (gold) gold->flyCoins(gold->endGameWinSprite, amount);
 }
 
 Routine MainScript::gainGoldAnimMultiEnds(int amount) {
+    GoldRewards* gold = payGold(amount);
     co_await wait(0.65);
-    payGold(amount);
+    if (gold) gold->flyCoins(gold->endGameMultiWinSprite, amount);
 }
 
-// The gold is stored before the coins would fly, so an interrupted animation never loses it. The
-// coin sprites' flight belongs to the gold screens.
-void MainScript::payGold(int amount) {
-    if (auto* fx = effects()) fx->bigwingold();
-    store().setInt("currentGold_", store().getInt("currentGold_") + amount);
+GoldRewards* MainScript::payGold(int amount) {
+    GoldRewards* gold = gameObject().getComponent<GoldRewards>();
+    if (gold)
+        gold->credit(amount);
+    else
+        store().setInt("currentGold_", store().getInt("currentGold_") + amount);
+    return gold;
 }
 
 // ---- Online end ----

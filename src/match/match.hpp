@@ -72,6 +72,8 @@ class Match : public Component, public MatchFlags {
   public:
     // Template of the burst shown where the ball collects a power-up.
     std::string takenObj;
+    // While coins are flying the gold labels keep the old total; the gold itself is already stored.
+    int goldLabelsHeld = 0;
     // Observers of the match events (the headless runner's report, tests).
     std::vector<std::function<void(const MatchEvent&)>> matchObservers;
 
@@ -155,6 +157,10 @@ inline constexpr OperationName serverErrorOccurredFirstIn{"MainScript.serverErro
 inline constexpr OperationName firstconnectionErrorFirstIn{"MainScript.firstconnectionErrorFirstIn"};
 inline constexpr OperationName MuliplayerMenuIn{"MainScript.MuliplayerMenuIn"};
 inline constexpr OperationName insuffGoldOpen{"MainScript.insuffGoldOpen"};
+// Gold: the rewarded video, its reward and the daily-reward panel.
+inline constexpr OperationName admVidShow{"MainScript.admVidShow"};
+inline constexpr OperationName scclaimgold{"MainScript.scclaimgold"};
+inline constexpr OperationName dailyRewPanelClose{"MainScript.dailyRewPanelClose"};
 inline constexpr OperationName openRoomsButtonIn{"MainScript.openRoomsButtonIn"};
 inline constexpr OperationName openRoomsButtonOutMulti{"MainScript.openRoomsButtonOutMulti"};
 inline constexpr OperationName openStartMatchButtonIn{"MainScript.openStartMatchButtonIn"};
@@ -225,8 +231,9 @@ inline constexpr OperationName penaltyMode{"MainMenuScript.penaltyMode"};
 inline constexpr OperationName turnToMainMenu{"MainMenuScript.turnToMainMenu"};
 inline constexpr OperationName arrowActivatorStop{"MainMenuScript.arrowActivatorStop"};
 inline constexpr OperationName arrowActivatorTrig{"MainMenuScript.arrowActivatorTrig"};
-// Screens not built yet (cups, daily reward).
+inline constexpr OperationName dailyAc{"MainMenuScript.dailyAc"};
 inline constexpr OperationName closeDailyFull{"MainMenuScript.closeDailyFull"};
+// Screens not built yet (cups).
 inline constexpr OperationName closeTournamentModeScreen{"MainMenuScript.closeTournamentModeScreen"};
 inline constexpr OperationName playerTournamentMode{"MainMenuScript.playerTournamentMode"};
 } // namespace MainMenuScriptOps

@@ -1,6 +1,7 @@
 #include "match/MainScript.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
+#include "scene/economy.hpp"
 #include "scene/effects_scene.hpp"
 #include "scene/hud.hpp"
 #include "scene/menus.hpp"
@@ -32,6 +33,7 @@ void buildGameScene(Scene& scene) {
     buildEffects(scene, &match);
     buildMenus(scene, match, stadium); // after the players: the arrows ride on them
     buildCustomizeScreens(scene, match);
+    buildEconomy(scene, match);
     buildOnlineRoot(scene);
     buildOnlineEntries(scene);
     buildHighEndWalls(scene);

@@ -40,7 +40,8 @@ TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
 
     // A second start keeps all of it and gives no starting gold again; Escape twice quits at once.
     const auto quit = data / "quit.script";
-    std::ofstream(quit) << "30 key Escape\n40 key Escape\n";
+    // The first Escape closes the daily gold, which a second start offers again: it was never claimed.
+    std::ofstream(quit) << "30 key Escape\n40 key Escape\n50 key Escape\n";
     const test::GameRun again = run(quit);
     ASSERT_EQ(again.exitCode, 0) << again.err;
     Store store = Store::open(data / std::string(kStoreFileName));
@@ -55,6 +56,11 @@ TEST(Walk, TheMainMenuTakesPressesFromItsFirstFrame) {
     test::ScratchDir data;
     const auto script = data / "early.script";
     std::ofstream(script) << "4 click -220 110\n";
+    {
+        // Today's daily gold already taken: its panel would rightly lie over the menu.
+        Store store = Store::open(data / std::string(kStoreFileName));
+        store.setInt("LastRewardTime", 1000000);
+    }
     const test::GameRun r = test::runGameProcess({"--headless", "--data-dir", data.path().string(),
                                                   "--input-script", script.string(), "--frames", "20"});
     ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -150,8 +150,8 @@ TEST_F(Scoring, OnlineGoalHasNoSlowMotion) {
     EXPECT_GT(widget("blueHurt").alpha, 0);
 }
 
-// The deciding goal: the end flag and the panel come after the display, the advert 0.05 s later, the
-// gold 0.65 s after the panel.
+// The deciding goal: the end flag and the panel come after the display, the advert 0.05 s later. The
+// gold is stored with the final whistle, so a game stopped before its coins fly keeps it.
 TEST_F(Scoring, DecidingGoalStepsInOrder) {
     start(MainScriptOps::onePlayergo);
     main().blueTeamScore = 4;
@@ -163,13 +163,12 @@ TEST_F(Scoring, DecidingGoalStepsInOrder) {
     seconds(0.26);
     EXPECT_TRUE(main().gameEndFlag);
     EXPECT_TRUE(object("EndGamePanel").activeSelf());
+    EXPECT_EQ(store.getInt("currentGold_"), goldBefore + 50);
     EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), 0);
     seconds(0.06);
     EXPECT_EQ(fakes->count(adsManagerOps::showIntAd), 1);
-    seconds(0.5); // 0.82 s after the goal
-    EXPECT_EQ(store.getInt("currentGold_"), goldBefore);
-    seconds(0.1);
-    EXPECT_EQ(store.getInt("currentGold_"), goldBefore + 50);
+    seconds(1);
+    EXPECT_EQ(store.getInt("currentGold_"), goldBefore + 50) << "paid once";
 }
 
 // Points that land inside one goal display, as when both forwards punch each other in the same frame:

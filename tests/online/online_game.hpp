@@ -94,6 +94,9 @@ class OnlineGame {
         engine_.setStore(&store_);
         engine_.setHttp(&http_);
         engine_.setServiceAddress(service);
+        // Today's daily gold already taken and the promotion skipped, so the menu is clear at start.
+        store_.setInt("LastRewardTime", 1000000);
+        store_.setInt("adsShowd", 1000000);
         registerScenes(engine_);
         engine_.loadScene(0);
         for (int i = 0; i < 600 && engine_.sceneIndex() != 1; ++i)

@@ -32,9 +32,6 @@ const std::set<std::string> kNotBuiltYet = {
     "MainScript.blueWinsTournament_InFunction",
     "MainScript.chooseCountryClose",
     "MainScript.FixturClose",
-    "MainScript.inGoldPanelClose",
-    "MainScript.inGoldPanelOpen",
-    "MainScript.insuffGold_formClose",
     "MainScript.redWinsTournament_InFunction",
     "MainScript.seniorNeedClose",
     "MainScript.tournamentCheck",
@@ -42,13 +39,8 @@ const std::set<std::string> kNotBuiltYet = {
     "MainScript.tournamentSureQuitOpen",
     "MainScript.youCantRestartClose",
     "MainScript.youCantRestartOpen",
-    "MainMenuScript.closeDailyFull",
     "MainMenuScript.closeTournamentModeScreen",
     "MainMenuScript.playerTournamentMode",
-    "adsManager.requestIntAd",
-    "adsManager.showIntAd",
-    "MainScript.dailyRewPanelOpen",
-    "MainScript.insuffGold_formOpen",
 };
 
 struct SourceFile {
