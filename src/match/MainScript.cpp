@@ -148,7 +148,8 @@ void MainScript::start() {
         store().setInt(key, 0);
 
     watchKnockDowns();
-    setGoalEnable(false); // nothing scores while the menu is shown
+    backButtonInFunction(); // the menu shows no pause button
+    setGoalEnable(false);   // nothing scores while the menu is shown
     startRoutine(MainScriptRoutines::startInit);
     time().setTimeScale(_timeScale);
 }
@@ -230,6 +231,7 @@ bool MainScript::inMatch() const {
 
 void MainScript::newRound() {
     resetAllVariablesForStart();
+    backButtonInFunction(); // every start and rematch shows the pause button the menu hid
     startRoutine(MainScriptRoutines::playerresetupdatechanger);
     restartOpponent(10);
     restartPowerUps();

@@ -21,6 +21,28 @@ struct Pause : MatchScene {
     }
 };
 
+// The pause button takes presses only while a match runs: not over the menu, and again in the next
+// match after a return to the menu.
+TEST_F(Pause, ThePauseButtonLivesOnlyInAMatch) {
+    ASSERT_FALSE(main().backButtons.empty());
+    Button& pause = *main().backButtons.front();
+    realSeconds(0.3);
+    EXPECT_FALSE(pause.colliderEnabled) << "over the menu";
+    EXPECT_NEAR(pause.alpha, 0, 1e-4);
+    for (OperationName start : {MainScriptOps::twoPlayersgo, MainScriptOps::cpuvscpuPlayersgo}) {
+        call(start);
+        realSeconds(0.3);
+        EXPECT_TRUE(pause.colliderEnabled) << start.text;
+        EXPECT_NEAR(pause.alpha, 1, 1e-4) << start.text;
+        call(MainScriptOps::returnMenuinGame);
+        realSeconds(0.3);
+        EXPECT_FALSE(pause.colliderEnabled) << "back in the menu";
+        call(MainScriptOps::stopFunction);
+        EXPECT_FALSE(main().stoppedFlag) << "nothing to pause in the menu";
+        EXPECT_FLOAT_EQ(timeScale(), main()._timeScale);
+    }
+}
+
 TEST_F(Pause, EscapePausesAndResumes) {
     startTwoPlayers();
     pressEscape();
