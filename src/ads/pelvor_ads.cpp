@@ -1,6 +1,6 @@
 #include "ads/pelvor_ads.hpp"
 
-#include "match/MainScript.hpp"
+#include "match/match.hpp"
 #include "platform/log.hpp"
 #include "platform/panel.hpp"
 #include "platform/store.hpp"
@@ -31,7 +31,7 @@ Routine pelvor_ads::startCheck() {
     co_await wait(kStartDelay);
     const int skipStarts = store().getInt("adsShowd");
     if (skipStarts == 0) {
-        const auto* main = findComponent<MainScript>("MainObj");
+        const auto* main = findComponent<Match>("MainObj");
         const bool dailyOpen = main && main->dailyRewardOpenFlag;
         if (!dailyOpen) {
             reklamAc();

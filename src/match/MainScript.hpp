@@ -68,7 +68,6 @@ struct MainScriptFlags {
     bool inClickGoldOpenFlag = false;
     bool insufficientGoldFormOpenFlag = false;
     bool insufficientGoldOpenFlag = false;
-    bool dailyRewardOpenFlag = false;
     bool dailyRewardcanClosable = true;
     bool youcantrestartFlag = false;
     bool tournamentSureQuitFlag = false;

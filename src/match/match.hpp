@@ -62,10 +62,11 @@ struct MatchFlags {
     bool mpRoomEnterSpamFlag = true;         // a room may be entered
     bool firstRegistertoMultiplayer = false; // the registration screen is open
     bool inMultiOppSearching = false;        // the opponent search screen is open
-    // ---- Screens of the customisation, which raise and clear these themselves ----
+    // ---- Screens that raise and clear these themselves (customisation, daily reward) ----
     bool redCostimizeEnable = false;  // the customise screen (or the red customise panel) is open
     bool blueCostimizeEnable = false; // the blue customise panel is open
     bool matchSettingsEnable = false; // the match-settings panel is in
+    bool dailyRewardOpenFlag = false; // the daily reward panel is open (the start-up advert waits for it)
 };
 
 class Match : public Component, public MatchFlags {
