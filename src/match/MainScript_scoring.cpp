@@ -3,7 +3,6 @@
 
 #include "match/GoldRewards.hpp"
 #include "online/online.hpp"
-#include "online/rooms.hpp"
 #include "platform/log.hpp"
 #include "platform/store.hpp"
 #include "platform/time.hpp"

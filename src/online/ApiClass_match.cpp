@@ -3,7 +3,7 @@
 #include "online/ApiClass_.hpp"
 
 #include "match/match.hpp"
-#include "online/rooms.hpp"
+#include "online/online.hpp"
 #include "online/service_address.hpp"
 #include "platform/engine.hpp"
 #include "platform/log.hpp"

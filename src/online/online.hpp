@@ -1,7 +1,9 @@
 #pragma once
 // What the rest of the game sees of the online client on "Online Root": the drawn opponent's lists that
 // the match controller clears and shows on the online end panel, and the client's operations.
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/names.hpp"
@@ -19,6 +21,26 @@ class OnlineClient : public Component {
     int selectedOpponentHomeArrayId = 0; // the drawn opponent's index in the lists
     int myCurrentlyScore = 0;            // the player's points, from the last statistics reply
 };
+
+// The three online rooms: one table for entering, the fee, the victory prize and the next-match button.
+struct OnlineRoom {
+    std::string_view id; // the stored "lastJoinedRoomId"
+    int entry;           // gold needed to enter
+    int fee;             // gold taken when the match is confirmed
+    int prize;           // gold paid for a victory
+};
+
+inline constexpr std::array<OnlineRoom, 3> kOnlineRooms = {{
+    {"1", 100, 100, 200},
+    {"2", 350, 300, 600},
+    {"3", 1000, 1000, 2000},
+}};
+
+inline const OnlineRoom* onlineRoom(std::string_view id) {
+    for (const OnlineRoom& room : kOnlineRooms)
+        if (room.id == id) return &room;
+    return nullptr;
+}
 
 // The online client's operations.
 namespace ApiClass_Ops {

@@ -179,5 +179,32 @@ TEST(SourceNames, NoCallPassesANameAsABareString) {
             ADD_FAILURE() << f.path << " calls " << call << " with a bare string";
 }
 
+// A subsystem reaches another only through that subsystem's face; the scene builders and the app may
+// include anything.
+TEST(SourceLayers, GameFoldersReachOtherSubsystemsThroughTheirFaces) {
+    const std::set<std::string> faces = {"match/match.hpp",
+                                         "players/players.hpp",
+                                         "ball/ball.hpp",
+                                         "presentation/presentation.hpp",
+                                         "powerups/powerups.hpp",
+                                         "online/online.hpp",
+                                         "customization/customization.hpp",
+                                         "league/league.hpp",
+                                         "ads/ads.hpp"};
+    static const std::regex include(R"re(#include "(\w+)/([\w.]+)")re");
+    const std::string src = (fs::path(OK_SOURCE_DIR) / "src").string() + "/";
+    for (const SourceFile& f : gameSources()) {
+        const std::string folder = f.path.substr(src.size(), f.path.find('/', src.size()) - src.size());
+        if (folder == "platform" || folder == "scene" || folder == "app") continue;
+        for (auto it = std::sregex_iterator(f.text.begin(), f.text.end(), include);
+             it != std::sregex_iterator(); ++it) {
+            const std::string target = (*it)[1];
+            const std::string header = target + "/" + std::string((*it)[2]);
+            if (target == folder || target == "platform" || faces.contains(header)) continue;
+            ADD_FAILURE() << f.path << " includes " << header << ", not its subsystem's face";
+        }
+    }
+}
+
 } // namespace
 } // namespace ok::testing
