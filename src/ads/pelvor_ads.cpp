@@ -32,8 +32,9 @@ Routine pelvor_ads::startCheck() {
     const int skipStarts = store().getInt("adsShowd");
     if (skipStarts == 0) {
         const auto* main = findComponent<Match>("MainObj");
-        const bool dailyOpen = main && main->dailyRewardOpenFlag;
-        if (!dailyOpen) {
+        // Offered over the menu only: not over the daily offer, nor over a match started at once.
+        const bool elsewhere = main && (main->dailyRewardOpenFlag || main->matchRunning());
+        if (!elsewhere) {
             reklamAc();
             co_await nextFrame();
         }

@@ -223,13 +223,11 @@ void MainScript::watchKnockDowns() {
             });
 }
 
-bool MainScript::inMatch() const {
-    return _1player || _2players || _penaltymode || _cpuvscpumode;
-}
-
 // ---- Starting and restarting play ----
 
 void MainScript::newRound() {
+    // The daily offer belongs to the menu: a match started straight away (--mode) closes it.
+    if (dailyRewardOpenFlag) callOperation(MainScriptOps::dailyRewPanelClose);
     resetAllVariablesForStart();
     backButtonInFunction(); // every start and rematch shows the pause button the menu hid
     startRoutine(MainScriptRoutines::playerresetupdatechanger);
@@ -320,7 +318,7 @@ void MainScript::backButtonOutFunction() {
 
 // The pause button shows only while a match runs: over the menu it would pause nothing.
 void MainScript::backButtonInFunction() {
-    const bool live = inMatch();
+    const bool live = matchRunning();
     for (Button* b : backButtons) {
         if (!b) continue;
         fade(b, live ? 1 : 0, 0.2f);
@@ -332,7 +330,7 @@ void MainScript::backButtonInFunction() {
 // ---- Pause and resume ----
 
 void MainScript::stopFunction() {
-    if (!inMatch()) return; // nothing to pause in the menus
+    if (!matchRunning()) return; // nothing to pause in the menus
     reopen(ingamePanel);
     const int online = store().getInt("isMultiplayer_");
     if (online == 0 && canClickBack) {

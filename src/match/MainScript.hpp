@@ -274,7 +274,6 @@ class MainScript : public Match, public MainScriptFlags {
     StillWatch blueStill_, redStill_;
     void escapeDispatch();
     void backToCustomizeScreen();
-    bool inMatch() const;
     void restoreSoundSwitches();
     void restoreEndlessSwitch();
     void restoreControlAndReplaySwitches();

@@ -78,7 +78,7 @@ void MainScript::escapeDispatch() {
     if (row(areyousureexitPanel, MainScriptOps::areyousureexitButtonOut, nullptr)) return;
     if (row(inBigLeaderBoardFlag, MainScriptOps::openBigLeaderBoardButtonOut, nullptr)) return;
     if (!escape) return;
-    if (inMatch()) {
+    if (matchRunning()) {
         // A pause always resumes (one taken during a goal display froze that display with time), but a
         // new one is not taken during the goal display or after the deciding goal.
         if (stoppedFlag) {

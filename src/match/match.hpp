@@ -71,6 +71,9 @@ struct MatchFlags {
 
 class Match : public Component, public MatchFlags {
   public:
+    // A match (or the penalty entry) is on, as against the menus.
+    bool matchRunning() const { return _1player || _2players || _penaltymode || _cpuvscpumode; }
+
     // Template of the burst shown where the ball collects a power-up.
     std::string takenObj;
     // While coins are flying the gold labels keep the old total; the gold itself is already stored.
