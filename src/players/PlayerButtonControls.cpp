@@ -17,8 +17,11 @@ struct Handler {
     Gate gate;
 };
 
-// The keeper's box: the ball this far or further from the centre line towards his goal.
-constexpr float kKeeperBoxFromCentre = 4;
+// The keeper's box: the ball this far or further from the centre line towards his goal. Over
+// computer matches a box from 3 m let the keepers save half the goal-bound balls while ball goals
+// stayed almost as many as with standing keepers; from 4 m they saved a third, always jumping
+// (from 0 m) they cut the ball goals by a third.
+constexpr float kKeeperBoxFromCentre = 3;
 
 constexpr Handler kHandlers[] = {
     // One player, one button (the red forward in an online match); one player, two buttons.

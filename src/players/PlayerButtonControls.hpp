@@ -1,8 +1,8 @@
 #pragma once
 // The on-screen control buttons' handlers on "ControlButtonsPanel": each press handler checks its gate
 // and presses a forward's controller (and its keeper's, with keepers jumping), each release handler
-// releases them. The computer opponent and the
-// scripted presses use the same handlers, so a computer player passes the same gates as a person.
+// releases them. The computer opponent and the scripted presses use the same handlers, so a computer
+// player passes the same gates as a person.
 // The handlers' names are in players/players.hpp; one table says which forward and gate each has.
 #include <array>
 #include <string_view>
