@@ -128,6 +128,9 @@ void startMatch(Engine& engine, const Options& o) {
     const bool replays = o.replays.value_or(false);
     if (main && (o.replays || o.headless) && main->replayMode != replays)
         engine.operations().call(MainScriptOps::replaysToggleFunction);
+    const bool keepersJump = o.keepersJump.value_or(false);
+    if (main && (o.keepersJump || o.headless) && main->keepersJump != keepersJump)
+        engine.operations().call(MainScriptOps::keepersJumpToggleFunction);
     engine.operations().call(startOperation(o.mode.empty() ? "cpu-vs-cpu" : o.mode));
     if (PowerUps* spawner = powerUpsOf(engine); spawner && !o.showPowerUp.empty())
         spawner->showKindNow(o.showPowerUp);
@@ -185,6 +188,9 @@ MatchReport playMatch(Engine& engine, const Options& options) {
         case MatchEvent::Kind::KnockDown:
             ++report.knockdowns;
             break;
+        case MatchEvent::Kind::KeeperSave:
+            ++report.keeperSaves;
+            break;
         }
     });
     auto& sampler = scene.create("MatchReportSampler").addComponent<UprightSampler>();
@@ -195,6 +201,7 @@ MatchReport playMatch(Engine& engine, const Options& options) {
 
     PowerUps* spawner = powerUpsOf(engine);
     report.powerUpsOn = options.powerUps.value_or(false);
+    report.savesCounted = options.keepersJump.has_value();
     if (spawner)
         spawner->takenObservers.push_back([&](const PowerUpTaken& taken) {
             report.powerUps.push_back({engine.time().time() - matchStart, taken.kind, taken.team});
@@ -261,6 +268,7 @@ std::string MatchReport::toJson() const {
     j["knockdowns"] = knockdowns;
     j["upright_fraction"] = uprightFraction;
     j["gold"] = gold;
+    if (savesCounted) j["keeper_saves"] = keeperSaves;
     if (powerUpsOn) {
         j["power_ups"] = nlohmann::ordered_json::array();
         for (const PowerUp& p : powerUps)

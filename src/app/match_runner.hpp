@@ -34,6 +34,10 @@ struct MatchReport {
     std::vector<PowerUp> powerUps;
     int outs = 0;
     int knockdowns = 0;
+    // Keeper touches that turned away a ball whose path would have entered his goal; in the report
+    // only when the run chose the keepers-jump setting, so that older reports stay as they were.
+    bool savesCounted = false;
+    int keeperSaves = 0;
     double uprightFraction = 0;
     int gold = 0;        // gold stored during the match (a one-player win pays 50)
     std::string error;   // a wrong end: a final score that is not limit-to-less

@@ -60,7 +60,8 @@ std::string misuse(const CLI::App& cli, const Options& o) {
     if (!o.screenshot.empty() && o.headless) return "--screenshot needs a window, so not --headless";
     if (cli.count("--at-frame") && o.screenshot.empty()) return "--at-frame needs --screenshot";
     if (o.perfReport && o.headless) return "--perf-report measures window frames, so not --headless";
-    for (const char* setting : {"--power-ups", "--weather", "--replays", "--endless", "--show-power-up"})
+    for (const char* setting :
+         {"--power-ups", "--weather", "--replays", "--keepers-jump", "--endless", "--show-power-up"})
         if (cli.count(setting) && o.mode.empty())
             return std::string(setting) + " needs --mode: it sets up that match";
     if (!o.inputScript.empty() && !o.mode.empty())
@@ -127,6 +128,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     cli.add_option_function<std::string>(
            "--replays", [&](const std::string& t) { o.replays = t == "on"; },
            "instant replays of the goals (default off); a replay never changes a match")
+        ->check(CLI::IsMember({"on", "off"}));
+    cli.add_option_function<std::string>(
+           "--keepers-jump", [&](const std::string& t) { o.keepersJump = t == "on"; },
+           "a team's button also makes its keeper jump (default off); given, the report counts the saves")
         ->check(CLI::IsMember({"on", "off"}));
     cli.add_flag("--endless", o.endless, "play to 500 instead of 5");
     cli.add_option("--show-power-up", o.showPowerUp,

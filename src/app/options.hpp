@@ -20,8 +20,9 @@ struct Options {
     // Match settings of a --mode run. Unset, a headless run plays without power-ups in normal weather
     // (its reports stay comparable) and a window keeps the stored choices.
     std::optional<bool> powerUps;
-    std::optional<int> weather;  // as stored in "weatherStatus_": 0 normal, 1 rain, 2 snow
-    std::optional<bool> replays; // the settings panel's replay switch
+    std::optional<int> weather;      // as stored in "weatherStatus_": 0 normal, 1 rain, 2 snow
+    std::optional<bool> replays;     // the settings panel's replay switch
+    std::optional<bool> keepersJump; // the settings panel's keepers-jump switch
     bool endless = false;
     std::string showPowerUp; // development: one pickup of this kind and its effect for blue at the kick-off
     std::string logLevel = "info"; // error, warn, info or debug

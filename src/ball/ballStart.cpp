@@ -40,6 +40,9 @@ constexpr float kHighBounce = 0.98f;
 constexpr float kNormalBounce = 0.86f;
 // A keeper clears only while his forward is near enough to take up the ball.
 constexpr float kKeeperReach = 5;
+// The goal mouths of the normal-sized goals (the pitch's goals): their planes and heights.
+constexpr float kBlueMouthZ = -7.49f, kRedMouthZ = 7.38f;
+constexpr float kMouthBottom = 1.3f, kMouthTop = 3.2f;
 
 bool isBlueTag(std::string_view tag) {
     return tag == kBlueKeeper || tag == kBlueForward;
@@ -55,6 +58,12 @@ template <size_t N> bool contains(const std::array<std::string_view, N>& names, 
     for (auto n : names)
         if (n == name) return true;
     return false;
+}
+
+std::optional<Team> keeperTeam(std::string_view tag) {
+    if (tag == kBlueKeeper) return Team::Blue;
+    if (tag == kRedKeeper) return Team::Red;
+    return std::nullopt;
 }
 
 Player* controllerOf(GameObject* player) {
@@ -91,9 +100,22 @@ void ballStart::startFade() {
 
 // ---- every physics step ----
 
+bool ballPathEntersGoal(Vec3 position, Vec3 velocity, Team defender, float gravity) {
+    const float mouthZ = defender == Team::Blue ? kBlueMouthZ : kRedMouthZ;
+    const float towards = defender == Team::Blue ? -velocity.z : velocity.z;
+    const float ahead = defender == Team::Blue ? position.z - mouthZ : mouthZ - position.z;
+    if (towards <= 0 || ahead < 0) return false;
+    const float t = ahead / towards;
+    const float height = position.y + velocity.y * t - 0.5f * gravity * t * t;
+    return height >= kMouthBottom && height <= kMouthTop;
+}
+
 void ballStart::fixedUpdate() {
     if (!r) return;
+    judgeKeeperTouch();
     applySpeedCaps();
+    positionBeforeStep_ = transform().position();
+    velocityBeforeStep_ = r->velocity();
     ballCanMinZSync = ballBetweenPlayers();
     if (!topYereCarpti || ilkVurus || !ballCanMinZSync) return;
     applyMinimumSpeed();
@@ -152,6 +174,7 @@ void ballStart::onCollisionEnter(const Collision& collision) {
     if (tag == "Ground") landOnGround();
     if (externalEffectsStriker) strikerCritShot(toucher);
     if (externalEffectsGK) keeperClearance(toucher);
+    noteKeeperTouch(tag);
     if (isPlayerTag(tag) && ilkVurus) ilkVurus = false;
     auto* sounds = ballSounds();
     if (isPlayerTag(tag) && sounds) sounds->BallKickSound();
@@ -232,6 +255,26 @@ void ballStart::keeperClearance(const GameObject& toucher) {
         boostAlongAttack(gkCritShootVector);
         if (Player* c = controllerOf(keeper)) c->shootForceFuncChanger();
     }
+}
+
+// The path is judged from where the ball was as the step of the touch began, before the touch bent it.
+void ballStart::noteKeeperTouch(const std::string& tag) {
+    const std::optional<Team> keeper = keeperTeam(tag);
+    if (!keeper || goalBoundKeeper_) return;
+    if (ballPathEntersGoal(positionBeforeStep_, velocityBeforeStep_, *keeper, gravity()))
+        goalBoundKeeper_ = keeper;
+}
+
+void ballStart::judgeKeeperTouch() {
+    if (!goalBoundKeeper_) return;
+    const Team keeper = *goalBoundKeeper_;
+    goalBoundKeeper_.reset();
+    if (!ballPathEntersGoal(transform().position(), r->velocity(), keeper, gravity()) && m)
+        m->notify({MatchEvent::Kind::KeeperSave, keeper});
+}
+
+float ballStart::gravity() const {
+    return -scene().physics().gravity().y;
 }
 
 void ballStart::boostAlongAttack(Vec3 factors) {

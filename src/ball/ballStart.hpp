@@ -2,9 +2,11 @@
 // The ball's rules: speed caps and the minimum rolling speed every physics step, the shadow and the
 // bounciness every frame, and on each contact who touched it, its sounds, the crit boosts, head
 // knock-downs and the first-contact report to the computer opponent.
+#include <optional>
 #include <string>
 
 #include "ball/ball.hpp"
+#include "match/match.hpp"
 #include "platform/math.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
@@ -20,6 +22,11 @@ class PowerUps;
 namespace ballStartRoutines {
 inline constexpr RoutineName ballMinZSyncNum{"ballMinZSyncNum"};
 } // namespace ballStartRoutines
+
+// Whether a ball flying from `position` at `velocity` under `gravity` (m/s², downwards) crosses the
+// defending team's goal mouth between its posts' heights: its path would enter that goal. Air drag
+// and bounces are left out; the mouths are those of the normal-sized goals.
+bool ballPathEntersGoal(Vec3 position, Vec3 velocity, Team defender, float gravity);
 
 class ballStart : public Ball {
   public:
@@ -71,6 +78,9 @@ class ballStart : public Ball {
     void landOnGround();
     void strikerCritShot(const GameObject& toucher);
     void keeperClearance(const GameObject& toucher);
+    void noteKeeperTouch(const std::string& tag);
+    void judgeKeeperTouch();
+    float gravity() const;
     void headHit(const GameObject& toucher);
     void reportFirstContact(const std::string& tag);
     void boostAlongAttack(Vec3 factors);
@@ -78,6 +88,12 @@ class ballStart : public Ball {
     GameObject* slotOfTag(const std::string& tag) const;
     void tellPowerUpsLastHit(const char* team);
     BallEffects* ballSounds() const;
+
+    // The ball as the last physics step began, and the keeper whose touch during it met a ball bound
+    // for his goal: the next step judges whether the touch turned it away (a save).
+    Vec3 positionBeforeStep_;
+    Vec3 velocityBeforeStep_;
+    std::optional<Team> goalBoundKeeper_;
 };
 
 } // namespace ok

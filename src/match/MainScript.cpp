@@ -100,6 +100,7 @@ constexpr std::pair<OperationName, Operation> kOperations[] = {
     {MainScriptOps::musicToggleFunction, &MainScript::musicToggleFunction},
     {MainScriptOps::effectToggleFunction, &MainScript::effectToggleFunction},
     {MainScriptOps::replaysToggleFunction, &MainScript::replaysToggleFunction},
+    {MainScriptOps::keepersJumpToggleFunction, &MainScript::keepersJumpToggleFunction},
     {MainScriptOps::twoButtonsToggleFunction, &MainScript::twoButtonsToggleFunction},
     {MainScriptOps::ChangeCam, &MainScript::ChangeCam},
     {MainScriptOps::CheckCam, &MainScript::CheckCam},

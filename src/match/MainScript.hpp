@@ -212,6 +212,7 @@ class MainScript : public Match, public MainScriptFlags {
     void musicToggleFunction();
     void effectToggleFunction();
     void replaysToggleFunction();
+    void keepersJumpToggleFunction();
     void twoButtonsToggleFunction();
     void endlessToggleFunction();
     void ChangeCam();
@@ -260,7 +261,6 @@ class MainScript : public Match, public MainScriptFlags {
     GoldRewards* payGold(int amount);
     void slideEndPanelOut();
     void showScore(const std::vector<Label*>& labels, int score);
-    void notify(const MatchEvent& event);
 
     // Frame steps.
     void watchKnockDowns();

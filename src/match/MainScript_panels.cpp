@@ -52,6 +52,12 @@ void MainScript::replaysToggleFunction() {
     replayMode = next == 1;
 }
 
+void MainScript::keepersJumpToggleFunction() {
+    const bool on = flipStored(store(), "keepersJumpToggleStatus") == 0;
+    drawSwitch("keepersJumpToggleSprite", on);
+    keepersJump = on;
+}
+
 // Stored 1 is one-button control; the switch is drawn on for two-button control.
 void MainScript::twoButtonsToggleFunction() {
     const int was = flipStored(store(), "twoButtonsToggleStatus");
@@ -77,13 +83,15 @@ void MainScript::restoreSoundSwitches() {
     if (!effectsOn) drawOff("effectsToggleSprite");
 }
 
-// The two switches the start-up could leave as the scene draws them are restored too, so that a
+// The switches the start-up could leave as the scene draws them are restored too, so that a
 // choice made in the settings survives a restart.
 void MainScript::restoreControlAndReplaySwitches() {
     oneButtonMode = store().getInt("twoButtonsToggleStatus") != 0;
     drawSwitch("twoButtonsToggleSprite", !oneButtonMode);
     replayMode = store().getInt("replaysToggleStatus") == 1;
     drawSwitch("replaysToggleSprite", replayMode);
+    keepersJump = store().getInt("keepersJumpToggleStatus") == 1;
+    drawSwitch("keepersJumpToggleSprite", keepersJump);
 }
 
 // ---- Camera ----

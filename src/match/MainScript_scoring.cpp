@@ -376,9 +376,4 @@ void MainScript::quitInMultiplayerGame() {
     if (auto* fx = effects()) fx->PlayClick();
 }
 
-void MainScript::notify(const MatchEvent& event) {
-    for (auto& observer : matchObservers)
-        observer(event);
-}
-
 } // namespace ok

@@ -24,13 +24,14 @@ inline const char* teamName(Team t) {
 // What happened in a match, as the controller counts it.
 struct MatchEvent {
     enum class Kind {
-        BallGoal,  // the ball in the other team's goal
-        PunchGoal, // a forearm on the other team's forward's head
-        Out,       // the ball left the pitch past a team's out trigger
-        KnockDown, // a player went down (a punch or a hard ball on the head)
+        BallGoal,   // the ball in the other team's goal
+        PunchGoal,  // a forearm on the other team's forward's head
+        Out,        // the ball left the pitch past a team's out trigger
+        KnockDown,  // a player went down (a punch or a hard ball on the head)
+        KeeperSave, // a keeper turned away a ball whose path would have entered his goal
     };
     Kind kind;
-    Team team; // the scoring team, the out trigger's team, or the knocked-down player's team
+    Team team; // the scoring team, the out trigger's team, the knocked-down player's or the keeper's team
 };
 
 // The match's shared flags with the values a new game scene starts with.
@@ -44,6 +45,7 @@ struct MatchFlags {
     bool oneButtonMode = true;
     bool endlessMode = false;
     bool replayMode = false;
+    bool keepersJump = false; // a team's button also makes its keeper jump
 
     // ---- Score and match state ----
     int blueTeamScore = 0;
@@ -80,6 +82,10 @@ class Match : public Component, public MatchFlags {
     int goldLabelsHeld = 0;
     // Observers of the match events (the headless runner's report, tests).
     std::vector<std::function<void(const MatchEvent&)>> matchObservers;
+    void notify(const MatchEvent& event) {
+        for (auto& observer : matchObservers)
+            observer(event);
+    }
 
     // A point for a team: started as routines owned by the caller (the goal and head components).
     virtual Routine blueGoal_InFunction() = 0;
@@ -177,6 +183,7 @@ inline constexpr OperationName RematchRequestMenuIn{"MainScript.RematchRequestMe
 inline constexpr OperationName musicToggleFunction{"MainScript.musicToggleFunction"};
 inline constexpr OperationName effectToggleFunction{"MainScript.effectToggleFunction"};
 inline constexpr OperationName replaysToggleFunction{"MainScript.replaysToggleFunction"};
+inline constexpr OperationName keepersJumpToggleFunction{"MainScript.keepersJumpToggleFunction"};
 inline constexpr OperationName twoButtonsToggleFunction{"MainScript.twoButtonsToggleFunction"};
 inline constexpr OperationName ChangeCam{"MainScript.ChangeCam"};
 inline constexpr OperationName CheckCam{"MainScript.CheckCam"};

@@ -17,6 +17,12 @@ struct Handler {
     Gate gate;
 };
 
+// The keeper's box: the ball this far or further from the centre line towards his goal. Over
+// computer matches a box from 3 m let the keepers save half the goal-bound balls while ball goals
+// stayed almost as many as with standing keepers; from 4 m they saved a third, always jumping
+// (from 0 m) they cut the ball goals by a third.
+constexpr float kKeeperBoxFromCentre = 3;
+
 constexpr Handler kHandlers[] = {
     // One player, one button (the red forward in an online match); one player, two buttons.
     {Ops::oneplayer_onebuttonmode, Forward::OnlineAware, Gate::A},
@@ -68,14 +74,31 @@ bool PlayerButtonControls::gateB() const {
 
 void PlayerButtonControls::hold(Forward forward, Gate gate) {
     if (!(gate == Gate::A ? gateA() : gateB())) return;
-    if (const char* name = forwardObject(forward))
-        if (auto* player = findComponent<Player>(name)) player->KickHold();
+    for (const char* name : pressedPlayers(forward))
+        if (auto* player = name ? findComponent<Player>(name) : nullptr) player->KickHold();
 }
 
 // Releases are never gated: a press is never left without its release.
 void PlayerButtonControls::release(Forward forward) {
-    if (const char* name = forwardObject(forward))
-        if (auto* player = findComponent<Player>(name)) player->KickRelease();
+    for (const char* name : pressedPlayers(forward))
+        if (auto* player = name ? findComponent<Player>(name) : nullptr) player->KickRelease();
+}
+
+// With keepers jumping the team's keeper takes the same presses as its forward while the ball is in
+// the box before his goal. Jumping at every press, keepers' forearms rose into the forwards' heads
+// and knock-outs took over the matches.
+std::array<const char*, 2> PlayerButtonControls::pressedPlayers(Forward forward) const {
+    const char* name = forwardObject(forward);
+    if (!name || !m || !m->keepersJump) return {name, nullptr};
+    const bool blue = std::string_view(name) == "BluePlayer2";
+    return {name, ballInKeeperBox(blue) ? (blue ? "BluePlayer1" : "RedPlayer1") : nullptr};
+}
+
+bool PlayerButtonControls::ballInKeeperBox(bool blue) const {
+    const GameObject* ball = find("SoccerBall");
+    if (!ball) return false;
+    const float z = ball->transform().position().z;
+    return blue ? z <= -kKeeperBoxFromCentre : z >= kKeeperBoxFromCentre;
 }
 
 const char* PlayerButtonControls::forwardObject(Forward forward) const {

@@ -1,8 +1,10 @@
 #pragma once
 // The on-screen control buttons' handlers on "ControlButtonsPanel": each press handler checks its gate
-// and presses a forward's controller, each release handler releases it. The computer opponent and the
-// scripted presses use the same handlers, so a computer player passes the same gates as a person.
+// and presses a forward's controller (and its keeper's, with keepers jumping), each release handler
+// releases them. The computer opponent and the scripted presses use the same handlers, so a computer
+// player passes the same gates as a person.
 // The handlers' names are in players/players.hpp; one table says which forward and gate each has.
+#include <array>
 #include <string_view>
 
 #include "platform/scene.hpp"
@@ -36,6 +38,8 @@ class PlayerButtonControls : public Component {
     void hold(Forward forward, Gate gate);
     void release(Forward forward);
     const char* forwardObject(Forward forward) const;
+    std::array<const char*, 2> pressedPlayers(Forward forward) const;
+    bool ballInKeeperBox(bool blue) const;
 };
 
 } // namespace ok

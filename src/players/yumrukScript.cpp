@@ -27,6 +27,13 @@ bool yumrukScript::isForearm(const GameObject& other) {
     return other.name() == "LowerArm_Right_jnt" || other.name() == "LowerArm_Left_jnt";
 }
 
+// A keeper that jumps rises under the forwards crowding his goal: his forearms would knock them out
+// at every press, so a jumping keeper's arms meet only the ball.
+bool yumrukScript::jumpingKeeper(const GameObject& forearm) const {
+    const Match* m = match();
+    return m && m->keepersJump && (forearm.compareTag("player1_1") || forearm.compareTag("player2_1"));
+}
+
 Match* yumrukScript::match() const {
     return findComponent<Match>("MainObj");
 }
@@ -38,6 +45,7 @@ bool yumrukScript::goalsOpen() const {
 
 void yumrukScript::onCollisionEnter(const Collision& collision) {
     if (!collision.gameObject || !isForearm(*collision.gameObject)) return;
+    if (jumpingKeeper(*collision.gameObject)) return;
     if (gameObject().compareTag("blue2Head")) {
         if (!blueShield && goalsOpen()) knockOut(true, collision);
     } else if (gameObject().compareTag("red2Head")) {

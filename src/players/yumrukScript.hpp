@@ -36,6 +36,7 @@ class yumrukScript : public Component {
 
   private:
     static bool isForearm(const GameObject& other);
+    bool jumpingKeeper(const GameObject& forearm) const;
     bool goalsOpen() const;
     void knockOut(bool blueForward, const Collision& collision);
     void showSmoke(GameObject* head);

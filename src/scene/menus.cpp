@@ -67,6 +67,7 @@ const SwitchSpec kSwitches[] = {
     {"TWO-BUTTON CONTROL", "twoButtonsToggleSprite", MainScriptOps::twoButtonsToggleFunction},
     {"ENDLESS MODE", "endlessToggleSprite", MainScriptOps::endlessToggleFunction},
     {"REPLAYS", "replaysToggleSprite", MainScriptOps::replaysToggleFunction},
+    {"KEEPERS JUMP", "keepersJumpToggleSprite", MainScriptOps::keepersJumpToggleFunction},
 };
 constexpr Vec2 kSettingsSize{640, 600};
 constexpr float kSettingsTop = 170, kSettingsRowStep = 66;

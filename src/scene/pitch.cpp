@@ -32,11 +32,11 @@ constexpr float kWallThickness = 1;
 constexpr float kBugControlFloor = 3.8f;
 
 // ---- The goals ----
-// The keepers never jump by themselves (no button drives them), so anything that got behind a keeper
-// standing in front of a goal at ground level could never be reached again: a ball there would rest
-// against his back for good. So each goal is a box raised above the keeper's head on a solid base, and
-// the keeper stands with his back to that base: nothing fits behind him, a ball that drops out of the
-// goal falls back in front of him, and only a ball lifted over his head scores.
+// The keepers stand on their lines (jumping, with keepers jumping, only straight up), so anything that
+// got behind a keeper standing in front of a goal at ground level could never be reached again: a ball
+// there would rest against his back for good. So each goal is a box raised above the keeper's head on a solid
+// base, and the keeper stands with his back to that base: nothing fits behind him, a ball that drops out of
+// the goal falls back in front of him, and only a ball lifted over his head scores.
 //
 // Each goal is a parent whose scale and position the goal power-ups rewrite; its parts are children in
 // its local frame, where +z points towards the pitch. The red goal's negative z scale mirrors the same

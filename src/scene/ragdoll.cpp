@@ -287,8 +287,8 @@ GameObject& makeRoot(Scene& scene, const Slot& slot, Vec3 position,
     body.setDrag(kRootDrag);
     // The camera looks along x: the figure stays in the pitch plane and only pitches about x.
     unsigned frozen = kFreezePositionX | kFreezeRotationY | kFreezeRotationZ;
-    // A keeper holds his line: no touch button drives him, so he never needs to leave it, and a forward
-    // shoving him off it opened a gap behind him in which the ball lay for good.
+    // A keeper holds his line: he only ever jumps straight up (and only with keepers jumping), and a
+    // forward shoving him off it opened a gap behind him in which the ball lay for good.
     if (slot.keeper) frozen |= kFreezePositionZ;
     body.setConstraints(frozen);
     addBox(root, kTorsoSize, kTorsoCentre, slot, skin);

@@ -66,6 +66,8 @@ TEST_F(OptionsTest, EachBadOptionIsOneLineAndExitTwo) {
         {{"--headless", "--mode", "cpu-vs-cpu", "--weather", "fog"}, "--weather"},
         {{"--headless", "--replays", "on"}, "--replays"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--replays", "yes"}, "--replays"},
+        {{"--headless", "--keepers-jump", "on"}, "--keepers-jump"},
+        {{"--headless", "--mode", "cpu-vs-cpu", "--keepers-jump", "yes"}, "--keepers-jump"},
         {{"--headless", "--mode", "cpu-vs-cpu", "--show-power-up", "GREENpowerupNothing"}, "--show-power-up"},
         {{"--headless", "--log-level", "verbose"}, "--log-level"},
         {{"--headless", "--input-script", ""}, "--input-script"},

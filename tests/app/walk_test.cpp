@@ -35,6 +35,7 @@ TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
         EXPECT_EQ(store.getInt("twoButtonsToggleStatus"), 0);
         EXPECT_EQ(store.getInt("endlessToggleStatus"), 1);
         EXPECT_EQ(store.getInt("replaysToggleStatus"), 1);
+        EXPECT_EQ(store.getInt("keepersJumpToggleStatus"), 1);
         EXPECT_EQ(store.getInt("currentCam_"), 1);
     }
 

@@ -96,5 +96,47 @@ TEST_F(MatchScene, KickButtonsOfTheControlSetsReachTheHandlers) {
     EXPECT_FALSE(controller("RedPlayer2").isShootingNow);
 }
 
+// With keepers jumping, a team's button presses its keeper too while the ball is in his box.
+TEST_F(MatchScene, KeepersTakeTheirTeamsPressesOnlyWithKeepersJumpingAndTheBallInTheirBox) {
+    struct Case {
+        const char* what;
+        bool keepersJump;
+        KickButton handler;
+        float ballZ;
+        const char* keeper; // the keeper pressed, or null
+    };
+    const Case cases[] = {
+        {"blue, ball before the blue goal", true, PlayerButtonControlsOps::twoplayersBlue_onebuttonmode, -6,
+         "BluePlayer1"},
+        {"red, ball before the red goal", true, PlayerButtonControlsOps::twoplayersRed_onebuttonmode, 6,
+         "RedPlayer1"},
+        {"blue, ball in midfield", true, PlayerButtonControlsOps::twoplayersBlue_onebuttonmode, -2, nullptr},
+        {"blue, ball before the other goal", true, PlayerButtonControlsOps::twoplayersBlue_onebuttonmode, 6,
+         nullptr},
+        {"setting off", false, PlayerButtonControlsOps::twoplayersBlue_onebuttonmode, -6, nullptr},
+        {"a second button", true, PlayerButtonControlsOps::twoplayersBlue_twobuttonsmode2, -6, nullptr},
+    };
+    for (const Case& c : cases) {
+        build(1, [](Scene& s) {
+            addFloatingForward(s, "BluePlayer1", {0, 0.36f, -7});
+            addFloatingForward(s, "RedPlayer1", {0, 0.36f, 7});
+        });
+        store.setInt("isMultiplayer_", 0);
+        if (main().keepersJump != c.keepersJump) call(MainScriptOps::keepersJumpToggleFunction);
+        EXPECT_EQ(store.getInt("keepersJumpToggleStatus"), c.keepersJump ? 1 : 0) << c.what;
+        object("SoccerBall").transform().setPosition({0, 1, c.ballZ});
+        call(c.handler.hold);
+        for (const char* keeper : {"BluePlayer1", "RedPlayer1"}) {
+            const bool pressed = c.keeper && std::string(c.keeper) == keeper;
+            EXPECT_EQ(controller(keeper).hitCount, pressed ? 1 : 0) << c.what << ": " << keeper;
+            EXPECT_EQ(controller(keeper).isShootingNow, pressed) << c.what << ": " << keeper;
+        }
+        call(c.handler.release);
+        if (c.keeper) {
+            EXPECT_FALSE(controller(c.keeper).isShootingNow) << c.what << ": released";
+        }
+    }
+}
+
 } // namespace
 } // namespace ok::testing

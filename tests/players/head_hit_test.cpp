@@ -102,6 +102,22 @@ TEST_F(HeadHitTest, WhichTouchesKnockAForwardOutAndScore) {
     }
 }
 
+TEST_F(HeadHitTest, WithKeepersJumpingOnlyTheForwardsForearmsKnockOut) {
+    const struct {
+        const char* what;
+        bool byKeeper;
+        bool counts;
+    } cases[] = {{"a jumping keeper's forearm", true, false}, {"a forward's forearm", false, true}};
+    for (const auto& c : cases) {
+        make();
+        main->canGoal = true;
+        main->keepersJump = true;
+        touch(redHead, part(c.byKeeper ? blueKeeper : blue, "LowerArm_Right_jnt"));
+        EXPECT_EQ(red->isStunnedKafaPunch, c.counts) << c.what;
+        EXPECT_EQ(main->blueTeamScore, c.counts ? 1 : 0) << c.what;
+    }
+}
+
 TEST_F(HeadHitTest, ShieldHoldsFiveSecondsAndOnlyGuardsItsOwnForward) {
     make();
     log::Capture logged;
