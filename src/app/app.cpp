@@ -68,14 +68,13 @@ int runGame(const Options& options, Store& store) {
         printError(std::string("--input-script: ") + e.what());
         return 2;
     }
-    // The clips and pictures are drawn by code. They are made on worker threads while the sound device
-    // and the window open, so the main menu is up sooner; the libraries are built once and only read.
+    // The clips and pictures are drawn by code. They are made on worker threads while the window opens,
+    // so the main menu is up sooner; the libraries are built once and only read.
     auto clips = std::async(std::launch::async, [] { SoundLibrary::instance(); });
     std::future<void> pictures;
     if (!options.headless) pictures = std::async(std::launch::async, [] { SpriteLibrary::instance(); });
     // Services are declared before the engine so that they outlive every scene.
-    Audio audio;
-    if (!options.headless) audio.openDevice();
+    Audio audio; // a window run opens its device once the window is up
     clips.wait();
     registerSounds(audio);
     // The online client's own budget (30 s of game time an attempt, frozen while paused) decides when

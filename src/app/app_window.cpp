@@ -15,6 +15,7 @@
 #include "app/match_runner.hpp"
 #include "app/options.hpp"
 #include "assets/textures.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input_script.hpp"
 #include "platform/renderer.hpp"
@@ -130,6 +131,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
     std::optional<Renderer> renderer;
     try {
         window.emplace(WindowOptions{});
+        if (Audio* audio = engine.audio()) audio->openDeviceInBackground();
         renderer.emplace(RendererOptions{});
     } catch (const WindowError& e) {
         std::cerr << "orvand-kettle: " << e.what() << " (--headless runs without a window)\n";
@@ -166,6 +168,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         float delta = fixedFrames ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
         previous = start;
 
+        if (Audio* audio = engine.audio()) audio->adoptOpenedDevice();
         window->pumpEvents(engine.input());
         if (window->closeRequested()) engine.requestQuit();
         if (script) script->feed(frame, engine.input(), window->size());
