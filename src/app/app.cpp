@@ -44,7 +44,9 @@ log::Level logLevelNamed(const std::string& name) {
 }
 } // namespace
 
-int runWindowed(Engine& engine, const Options& options, const InputScript* script); // app_window.cpp
+// app_window.cpp
+int runWindowed(Engine& engine, const Options& options, const InputScript* script,
+                std::future<SpriteLibrary> pictures);
 
 int runGame(const Options& options) {
     std::optional<Store> store;
@@ -71,8 +73,8 @@ int runGame(const Options& options, Store& store) {
     // The clips and pictures are drawn by code. They are made on worker threads while the window opens,
     // so the main menu is up sooner; the libraries are built once and only read.
     auto clips = std::async(std::launch::async, [] { SoundLibrary::instance(); });
-    std::future<void> pictures;
-    if (!options.headless) pictures = std::async(std::launch::async, [] { SpriteLibrary::instance(); });
+    std::future<SpriteLibrary> pictures;
+    if (!options.headless) pictures = std::async(std::launch::async, [] { return SpriteLibrary(); });
     // Services are declared before the engine so that they outlive every scene.
     Audio audio; // a window run opens its device once the window is up
     clips.wait();
@@ -91,7 +93,7 @@ int runGame(const Options& options, Store& store) {
     try {
         if (!options.headless) {
             engine.loadScene(0);
-            return runWindowed(engine, options, scripted);
+            return runWindowed(engine, options, scripted, std::move(pictures));
         }
         if (!options.mode.empty()) return runMatch(engine, options);
         engine.loadScene(0);

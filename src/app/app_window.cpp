@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -93,9 +94,9 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
-// A library of its own, handed over whole: the renderer keeps the pixels only until each upload.
-void registerSprites(Renderer& renderer) {
-    for (auto& [name, image] : SpriteLibrary().takeImages())
+// The library is handed over whole: the renderer keeps the pixels only until each upload.
+void registerSprites(Renderer& renderer, SpriteLibrary library) {
+    for (auto& [name, image] : std::move(library).takeImages())
         renderer.registerTexture(name, image.w, image.h, std::move(image.rgba));
 }
 
@@ -126,7 +127,8 @@ bool writeScriptShots(const InputScript* script, long frame, const Renderer& ren
 
 } // namespace
 
-int runWindowed(Engine& engine, const Options& options, const InputScript* script) {
+int runWindowed(Engine& engine, const Options& options, const InputScript* script,
+                std::future<SpriteLibrary> pictures) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
@@ -140,7 +142,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         std::cerr << "orvand-kettle: " << e.what() << "\n";
         return 1;
     }
-    registerSprites(*renderer);
+    registerSprites(*renderer, pictures.get());
     // A scene loaded in the background is drawn unseen once the loading screen's frame is on show (it
     // cannot be activated before the next engine frame).
     const Scene* toPrepare = nullptr;
