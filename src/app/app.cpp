@@ -2,6 +2,7 @@
 
 #include "app/match_runner.hpp"
 
+#include <functional>
 #include <future>
 
 #include "assets/sounds.hpp"
@@ -44,9 +45,9 @@ log::Level logLevelNamed(const std::string& name) {
 }
 } // namespace
 
-// app_window.cpp
+// app_window.cpp; loads the first scene once the window is up and `beforeFirstScene` has run.
 int runWindowed(Engine& engine, const Options& options, const InputScript* script,
-                std::future<SpriteLibrary> pictures);
+                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene);
 
 int runGame(const Options& options) {
     std::optional<Store> store;
@@ -77,8 +78,11 @@ int runGame(const Options& options, Store& store) {
     if (!options.headless) pictures = std::async(std::launch::async, [] { return SpriteLibrary(); });
     // Services are declared before the engine so that they outlive every scene.
     Audio audio; // a window run opens its device once the window is up
-    clips.wait();
-    registerSounds(audio);
+    // Before the first scene, whose parts look their clips up; a window run opens its window first.
+    auto registerClips = [&clips, &audio] {
+        clips.wait();
+        registerSounds(audio);
+    };
     // The online client's own budget (30 s of game time an attempt, frozen while paused) decides when
     // a request has waited too long; the transfer limit only keeps a forgotten request from living on.
     HttpClient http(HttpOptions{std::chrono::minutes(10)});
@@ -91,10 +95,9 @@ int runGame(const Options& options, Store& store) {
     registerScenes(engine);
     const InputScript* scripted = script ? &*script : nullptr;
     try {
-        if (!options.headless) {
-            engine.loadScene(0);
-            return runWindowed(engine, options, scripted, std::move(pictures));
-        }
+        if (!options.headless)
+            return runWindowed(engine, options, scripted, std::move(pictures), registerClips);
+        registerClips();
         if (!options.mode.empty()) return runMatch(engine, options);
         engine.loadScene(0);
         return runHeadless(engine, options, scripted);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <optional>
@@ -128,7 +129,7 @@ bool writeScriptShots(const InputScript* script, long frame, const Renderer& ren
 } // namespace
 
 int runWindowed(Engine& engine, const Options& options, const InputScript* script,
-                std::future<SpriteLibrary> pictures) {
+                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
@@ -142,6 +143,8 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         std::cerr << "orvand-kettle: " << e.what() << "\n";
         return 1;
     }
+    beforeFirstScene();
+    engine.loadScene(0);
     registerSprites(*renderer, pictures.get());
     // A scene loaded in the background is drawn unseen once the loading screen's frame is on show (it
     // cannot be activated before the next engine frame).
