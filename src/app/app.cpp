@@ -2,6 +2,7 @@
 
 #include "app/match_runner.hpp"
 
+#include <functional>
 #include <future>
 
 #include "assets/sounds.hpp"
@@ -44,7 +45,9 @@ log::Level logLevelNamed(const std::string& name) {
 }
 } // namespace
 
-int runWindowed(Engine& engine, const Options& options, const InputScript* script); // app_window.cpp
+// app_window.cpp; loads the first scene once the window is up and `beforeFirstScene` has run.
+int runWindowed(Engine& engine, const Options& options, const InputScript* script,
+                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene);
 
 int runGame(const Options& options) {
     std::optional<Store> store;
@@ -68,16 +71,18 @@ int runGame(const Options& options, Store& store) {
         printError(std::string("--input-script: ") + e.what());
         return 2;
     }
-    // The clips and pictures are drawn by code. They are made on worker threads while the sound device
-    // and the window open, so the main menu is up sooner; the libraries are built once and only read.
+    // The clips and pictures are drawn by code. They are made on worker threads while the window opens,
+    // so the main menu is up sooner; the libraries are built once and only read.
     auto clips = std::async(std::launch::async, [] { SoundLibrary::instance(); });
-    std::future<void> pictures;
-    if (!options.headless) pictures = std::async(std::launch::async, [] { SpriteLibrary::instance(); });
+    std::future<SpriteLibrary> pictures;
+    if (!options.headless) pictures = std::async(std::launch::async, [] { return SpriteLibrary(); });
     // Services are declared before the engine so that they outlive every scene.
-    Audio audio;
-    if (!options.headless) audio.openDevice();
-    clips.wait();
-    registerSounds(audio);
+    Audio audio; // a window run opens its device once the window is up
+    // Before the first scene, whose parts look their clips up; a window run opens its window first.
+    auto registerClips = [&clips, &audio] {
+        clips.wait();
+        registerSounds(audio);
+    };
     // The online client's own budget (30 s of game time an attempt, frozen while paused) decides when
     // a request has waited too long; the transfer limit only keeps a forgotten request from living on.
     HttpClient http(HttpOptions{std::chrono::minutes(10)});
@@ -90,10 +95,9 @@ int runGame(const Options& options, Store& store) {
     registerScenes(engine);
     const InputScript* scripted = script ? &*script : nullptr;
     try {
-        if (!options.headless) {
-            engine.loadScene(0);
-            return runWindowed(engine, options, scripted);
-        }
+        if (!options.headless)
+            return runWindowed(engine, options, scripted, std::move(pictures), registerClips);
+        registerClips();
         if (!options.mode.empty()) return runMatch(engine, options);
         engine.loadScene(0);
         return runHeadless(engine, options, scripted);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <future>
 #include <iostream>
 #include <optional>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "app/match_runner.hpp"
 #include "app/options.hpp"
 #include "assets/textures.hpp"
+#include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input_script.hpp"
 #include "platform/renderer.hpp"
@@ -92,9 +95,9 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
-// A library of its own, handed over whole: the renderer keeps the pixels only until each upload.
-void registerSprites(Renderer& renderer) {
-    for (auto& [name, image] : SpriteLibrary().takeImages())
+// The library is handed over whole: the renderer keeps the pixels only until each upload.
+void registerSprites(Renderer& renderer, SpriteLibrary library) {
+    for (auto& [name, image] : std::move(library).takeImages())
         renderer.registerTexture(name, image.w, image.h, std::move(image.rgba));
 }
 
@@ -125,11 +128,13 @@ bool writeScriptShots(const InputScript* script, long frame, const Renderer& ren
 
 } // namespace
 
-int runWindowed(Engine& engine, const Options& options, const InputScript* script) {
+int runWindowed(Engine& engine, const Options& options, const InputScript* script,
+                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
         window.emplace(WindowOptions{});
+        if (Audio* audio = engine.audio()) audio->openDeviceInBackground();
         renderer.emplace(RendererOptions{});
     } catch (const WindowError& e) {
         std::cerr << "orvand-kettle: " << e.what() << " (--headless runs without a window)\n";
@@ -138,7 +143,9 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         std::cerr << "orvand-kettle: " << e.what() << "\n";
         return 1;
     }
-    registerSprites(*renderer);
+    beforeFirstScene();
+    engine.loadScene(0);
+    registerSprites(*renderer, pictures.get());
     // A scene loaded in the background is drawn unseen once the loading screen's frame is on show (it
     // cannot be activated before the next engine frame).
     const Scene* toPrepare = nullptr;
@@ -166,6 +173,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         float delta = fixedFrames ? kScreenshotFrame : float(millisecondsBetween(previous, start) / 1000.0);
         previous = start;
 
+        if (Audio* audio = engine.audio()) audio->adoptOpenedDevice();
         window->pumpEvents(engine.input());
         if (window->closeRequested()) engine.requestQuit();
         if (script) script->feed(frame, engine.input(), window->size());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <future>
 #include <utility>
 
 namespace ok {
@@ -826,11 +827,26 @@ Clip finish(const ClipRecipe& recipe, Buffer buffer) {
 
 } // namespace
 
+// Each clip has its own noise stream, so they are synthesised in parallel batches (the start-up waits
+// for them) and come out the same in the same order.
 SoundLibrary::SoundLibrary() {
-    for (const ClipRecipe& recipe : recipes()) {
-        Noise noise(seedOf(recipe.name));
-        clips_.push_back(finish(recipe, recipe.make(noise)));
-    }
+    constexpr size_t kBatches = 4;
+    const std::vector<ClipRecipe> all = recipes();
+    auto synthesise = [&all](size_t first, size_t end) {
+        std::vector<Clip> out;
+        for (size_t i = first; i < end; ++i) {
+            Noise noise(seedOf(all[i].name));
+            out.push_back(finish(all[i], all[i].make(noise)));
+        }
+        return out;
+    };
+    std::vector<std::future<std::vector<Clip>>> batches;
+    for (size_t b = 0; b < kBatches; ++b)
+        batches.push_back(std::async(std::launch::async, synthesise, all.size() * b / kBatches,
+                                     all.size() * (b + 1) / kBatches));
+    for (auto& batch : batches)
+        for (Clip& clip : batch.get())
+            clips_.push_back(std::move(clip));
 }
 
 const SoundLibrary& SoundLibrary::instance() {

@@ -1,6 +1,11 @@
 #include "assets/textures.hpp"
 
 #include <array>
+#include <future>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "assets/canvas.hpp"
 
@@ -371,23 +376,65 @@ Image pitchTexture() {
 
 // ---- the library ----
 
-SpriteLibrary::SpriteLibrary() {
-    images_[outfitSpriteName(0)] = outfitTexture(0, blueTeamColour());
-    for (int i = 1; i < kOutfitCount; ++i)
-        images_[outfitSpriteName(i)] = outfitTexture(i, blueTeamColour());
-    images_["outfitRed"] = defaultRedOutfit();
+namespace {
+
+using NamedImages = std::vector<std::pair<std::string, Image>>;
+
+NamedImages outfits(int first, int end) {
+    NamedImages out;
+    for (int i = first; i < end; ++i)
+        out.emplace_back(outfitSpriteName(i), outfitTexture(i, blueTeamColour()));
+    return out;
+}
+
+NamedImages flags() {
+    std::set<std::string> codes;
     for (const std::string& code : leagueCountries())
-        images_[code] = flagTexture(code);
+        codes.insert(code);
     for (const std::string& code : tournamentCountries())
-        if (!images_.count(code)) images_[code] = flagTexture(code);
+        codes.insert(code);
+    NamedImages out;
+    for (const std::string& code : codes)
+        out.emplace_back(code, flagTexture(code));
+    return out;
+}
+
+NamedImages interfacePictures() {
+    NamedImages out;
     for (int f = 1; f <= kCoinFrames; ++f)
-        images_["gold" + std::to_string(f)] = coinFrame(f);
+        out.emplace_back("gold" + std::to_string(f), coinFrame(f));
     for (const std::string& name : uiSpriteNames())
-        images_[name] = uiSprite(name);
+        out.emplace_back(name, uiSprite(name));
     for (const std::string& name : powerUpSpriteNames())
-        images_[name] = powerUpSprite(name);
-    images_["ball"] = ballTexture();
-    images_["pitch"] = pitchTexture();
+        out.emplace_back(name, powerUpSprite(name));
+    return out;
+}
+
+NamedImages pitchPictures() {
+    NamedImages out;
+    out.emplace_back("outfitRed", defaultRedOutfit());
+    out.emplace_back("ball", ballTexture());
+    out.emplace_back("pitch", pitchTexture());
+    return out;
+}
+
+} // namespace
+
+// The pictures are independent of each other: drawn in parallel batches, the library is ready several
+// times sooner, which the start-up waits for.
+SpriteLibrary::SpriteLibrary() {
+    constexpr int kOutfitBatches = 4;
+    std::vector<std::future<NamedImages>> batches;
+    for (int b = 0; b < kOutfitBatches; ++b)
+        batches.push_back(std::async(std::launch::async, outfits, kOutfitCount * b / kOutfitBatches,
+                                     kOutfitCount * (b + 1) / kOutfitBatches));
+    batches.push_back(std::async(std::launch::async, flags));
+    batches.push_back(std::async(std::launch::async, interfacePictures));
+    for (auto& [name, image] : pitchPictures())
+        images_[name] = std::move(image);
+    for (auto& batch : batches)
+        for (auto& [name, image] : batch.get())
+            images_[name] = std::move(image);
 }
 
 const SpriteLibrary& SpriteLibrary::instance() {

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/engine.hpp"
@@ -130,6 +131,7 @@ class Audio::Device {
 Audio::Audio() = default;
 
 Audio::~Audio() {
+    if (openingDevice_.valid()) device_ = openingDevice_.get(); // closed below with the others
     // Voices still point into the clips' data: silence them before the clips go.
     if (device_) device_->haltAll();
     clips_.clear();
@@ -138,15 +140,32 @@ Audio::~Audio() {
 
 bool Audio::openDevice() {
     if (device_) return true;
-    device_ = Device::open();
-    if (!device_) return false;
+    useDevice(openingDevice_.valid() ? openingDevice_.get() : Device::open());
+    return device_ != nullptr;
+}
+
+void Audio::openDeviceInBackground() {
+    if (device_ || openingDevice_.valid()) return;
+    openingDevice_ = std::async(std::launch::async, [] { return Device::open(); });
+}
+
+bool Audio::adoptOpenedDevice() {
+    if (openingDevice_.valid() &&
+        openingDevice_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        useDevice(openingDevice_.get());
+    return device_ != nullptr;
+}
+
+// Clips registered and music started before the device are handed to it now.
+void Audio::useDevice(std::unique_ptr<Device> device) {
+    device_ = std::move(device);
+    if (!device_) return;
     for (auto& [name, clip] : clips_)
         device_->prepare(*clip);
     applyMusicVolume();
     if (!music_.empty() && !musicMuted_)
         if (const Clip* c = findClip(music_); c && c->chunk)
             device_->loop(c->chunk, musicVolume_ * masterVolume_);
-    return true;
 }
 
 void Audio::loadClip(std::string name, std::vector<int16_t> samples) {

@@ -3,6 +3,7 @@
 // loop. The sound device is reached through SDL2_mixer; without a device (headless runs, tests) the
 // same calls only record what would have played. AudioSource is the component that plays through it.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,6 +41,12 @@ class Audio {
 
     // Opens the sound device; on failure logs why and keeps working without one.
     bool openDevice();
+    // Opening a device can take a tenth of a second (driver probing): this starts it on a worker thread
+    // so the window opens meanwhile. Until adoptOpenedDevice() takes it the game plays device-less.
+    // Start it after the window: SDL's video start-up sets hints the audio start-up reads.
+    void openDeviceInBackground();
+    // Takes the device once the worker has opened it (never waits); true when a device is in use.
+    bool adoptOpenedDevice();
     bool hasDevice() const { return device_ != nullptr; }
 
     void loadClip(std::string name, std::vector<int16_t> samples);
@@ -79,8 +86,10 @@ class Audio {
     const Clip* findClip(std::string_view name) const;
     void record(std::string_view clip, float volume);
     void applyMusicVolume();
+    void useDevice(std::unique_ptr<Device> device);
 
     std::unique_ptr<Device> device_;
+    std::future<std::unique_ptr<Device>> openingDevice_;
     std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
     std::unordered_map<std::string, int> counts_;
     std::vector<Play> recent_;

@@ -23,6 +23,22 @@
 
 namespace ok {
 
+std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h) {
+    const int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    std::vector<uint8_t> out(size_t(hw) * size_t(hh) * 4);
+    auto at = [&](int x, int y, int c) {
+        return int(rgba[(size_t(std::min(y, h - 1)) * w + std::min(x, w - 1)) * 4 + c]);
+    };
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                          at(2 * x + 1, 2 * y + 1, c);
+                out[(size_t(y) * hw + x) * 4 + c] = uint8_t((sum + 2) / 4);
+            }
+    return out;
+}
+
 namespace {
 
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -458,6 +474,7 @@ GLuint program(const char* vertex, const char* fragment, bool textured) {
     return p;
 }
 
+// `rowPixels` must be `w` for a texture with mipmaps.
 GLuint makeTexture(int w, int h, const void* rgba, int rowPixels, bool mipmaps) {
     GLuint t;
     glGenTextures(1, &t);
@@ -470,7 +487,15 @@ GLuint makeTexture(int w, int h, const void* rgba, int rowPixels, bool mipmaps) 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     if (mipmaps) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        // Made here rather than by glGenerateMipmap: the software rasteriser draws those with shaders it
+        // builds on first use (60 ms at start-up) and takes about 2 ms even for a small picture.
+        std::vector<uint8_t> level(static_cast<const uint8_t*>(rgba),
+                                   static_cast<const uint8_t*>(rgba) + size_t(w) * size_t(h) * 4);
+        for (int i = 1; w > 1 || h > 1; ++i) {
+            level = halvedRgba(level.data(), w, h);
+            w = std::max(1, w / 2), h = std::max(1, h / 2);
+            glTexImage2D(GL_TEXTURE_2D, i, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

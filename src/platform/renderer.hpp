@@ -179,4 +179,8 @@ std::string resolveFontPath(const std::string& configured);
 // Writes RGBA8 pixels (rows top to bottom) as a PNG; throws std::runtime_error on failure.
 void writePng(const std::filesystem::path& path, int width, int height, const std::vector<uint8_t>& rgba);
 
+// The next mipmap level of `w` x `h` RGBA8 pixels: each pixel the rounded mean of a 2 x 2 block (an edge
+// pixel repeats where a side is odd or 1); the result is max(1, w/2) x max(1, h/2).
+std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h);
+
 } // namespace ok

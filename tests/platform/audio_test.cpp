@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio.hpp"
@@ -122,6 +124,37 @@ TEST(Audio, MixerBackendOnTheDummyDriver) {
         audio.setMusicMuted(false);
         EXPECT_EQ(audio.totalPlays(), Audio::kVoices + 8 + 1);
         EXPECT_FLOAT_EQ(audio.clipLength("late"), 0.1f);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A device opened on a worker thread: the game plays device-less meanwhile, and what it started (the
+// music loop, clips loaded early) reaches the device when it is taken. An Audio dropped while its device
+// still opens closes that device, so the next one can open.
+TEST(Audio, DeviceOpenedInTheBackground) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        Audio dropped;
+        dropped.openDeviceInBackground();
+    }
+    {
+        Audio audio;
+        audio.loadClip("theme", tone(0.5f));
+        audio.openDeviceInBackground();
+        audio.playMusic("theme", 0.5f);
+        audio.playOneShot("theme");
+        // Polled as a frame loop does; bounded so a broken open fails instead of hanging.
+        bool adopted = false;
+        for (int poll = 0; poll < 500 && !adopted; ++poll) {
+            adopted = audio.adoptOpenedDevice();
+            if (!adopted) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!adopted && !audio.openDevice()) GTEST_SKIP() << "SDL audio unavailable";
+        EXPECT_TRUE(audio.hasDevice());
+        EXPECT_EQ(audio.music(), "theme");
+        EXPECT_EQ(audio.playCount("theme"), 2);
+        audio.openDeviceInBackground(); // already open: nothing more to start
+        EXPECT_TRUE(audio.adoptOpenedDevice());
     }
     unsetenv("SDL_AUDIODRIVER");
 }

@@ -512,3 +512,29 @@ TEST(RendererFont, AMissingFontIsAClearError) {
 }
 
 } // namespace
+
+// Mipmap levels are made by the game: a level is the rounded mean of 2 x 2 blocks, odd and 1-pixel sides
+// repeat their edge, and the chain always ends at 1 x 1.
+TEST(HalvedRgba, AveragesBlocksAndKeepsOddEdges) {
+    struct Case {
+        const char* what;
+        int w, h;
+        std::vector<uint8_t> in, out;
+    };
+    const std::vector<Case> cases = {
+        {"2x2 to 1x1",
+         2,
+         2,
+         {0, 10, 255, 255, 4, 10, 255, 255, 8, 10, 0, 255, 13, 10, 0, 255},
+         {6, 10, 128, 255}},
+        {"a column of 1 x 2", 1, 2, {100, 0, 0, 0, 201, 0, 0, 0}, {151, 0, 0, 0}},
+        {"a row of 3 x 1 drops the last pixel",
+         3,
+         1,
+         {0, 0, 0, 0, 40, 40, 40, 40, 255, 255, 255, 255},
+         {20, 20, 20, 20}},
+        {"1x1 stays", 1, 1, {9, 8, 7, 6}, {9, 8, 7, 6}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(halvedRgba(c.in.data(), c.w, c.h), c.out) << c.what;
+}
