@@ -153,14 +153,20 @@ void endCup(Store& store) {
     });
 }
 
-int claimReward(Store& store) {
+int claimReward(Store& store, const PayGold& pay) {
     const int amount = rewardDue(store);
     if (amount == 0) return 0;
+    bool paid = false;
     store.writeTogether([&] {
-        store.setInt(kGold, store.getInt(kGold) + amount);
+        if (pay) {
+            if (!pay(amount)) return;
+        } else {
+            store.setInt(kGold, store.getInt(kGold) + amount);
+        }
         endCup(store);
+        paid = true;
     });
-    return amount;
+    return paid ? amount : 0;
 }
 
 int otherFinalistRow(const Store& store) {

@@ -4,6 +4,7 @@
 // restart; the writes of one step go in one transaction, so a game killed mid-step never keeps half of
 // it (gold paid without the cup, a reward paid without the cup ending).
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,8 +74,11 @@ void recordResult(Store& store, Random& play, bool playerWon);
 int rewardDue(const Store& store);
 // Ends the cup: every key of the cup back to the no-cup state (the unlock keys stay).
 void endCup(Store& store);
-// Pays the reward due and ends the cup in one transaction; the amount paid, 0 when nothing was due.
-int claimReward(Store& store);
+// Pays the reward due and ends the cup in one transaction; the amount paid, 0 when nothing was due or
+// `pay` refused it. `pay` stores the gold (inside the transaction) and may refuse before writing;
+// without one the gold is added to the stored total.
+using PayGold = std::function<bool(int amount)>;
+int claimReward(Store& store, const PayGold& pay = {});
 
 // Which bracket row (0 the player, 1 the semi-final opponent, 2 and 3 the other semi-final) reaches the
 // final from the other semi-final, and which row wins the cup (-1 while the cup is undecided).
