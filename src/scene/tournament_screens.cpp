@@ -95,7 +95,7 @@ void buildCountryScreen(Scene& scene, GameObject& root, Tournament& cups) {
     closeButton(scene, p, {420, 250, 0}, kDepthCountries + 1, MainScriptOps::chooseCountryClose);
     cups.countriesIOC = countries;
     cups.countrypickPanel = &w.gameObject();
-    hidden(panelObject(w));
+    hidden(w.gameObject());
 }
 
 Button& fixtureButton(Scene& scene, GameObject& p, const char* name, Vec3 at, const char* text,
@@ -140,7 +140,7 @@ void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
     cups.fiksturbackButton =
         &closeButton(scene, p, {470, 270, 0}, kDepthFixture + 1, MainScriptOps::fixturBack);
     cups.fixturPanel = &w.gameObject();
-    hidden(panelObject(w));
+    hidden(w.gameObject());
 }
 
 GameObject& note(Scene& scene, GameObject& root, const char* name, const char* text, const char* yes,
@@ -157,7 +157,7 @@ GameObject& note(Scene& scene, GameObject& root, const char* name, const char* t
     bindClick(addFaceButton(scene, "noteNo", &p, {yes ? 130.0f : 0.0f, -90, 0}, {220, 70}, kDepthNotes + 1,
                             yes ? "NO" : "OK"),
               close);
-    hidden(panelObject(w));
+    hidden(w.gameObject());
     return p;
 }
 
