@@ -21,7 +21,8 @@ constexpr Vec2 kCupCardSize{980, 520};
 constexpr Vec2 kCupButtonSize{260, 300};
 constexpr float kCupStep = 300;
 constexpr const char* kCupNames[] = {"cup1", "cup2", "cup3"};
-constexpr const char* kCupCaptions[] = {"AMATEUR\n100", "SENIOR\n300", "MASTER\n800"};
+constexpr const char* kCupCaptions[] = {"AMATEUR", "SENIOR", "MASTER"};
+constexpr const char* kCupFees[] = {"100", "300", "800"};
 constexpr OperationName kCupOps[] = {MainScriptOps::tournament_1, MainScriptOps::tournament_2,
                                      MainScriptOps::tournament_3};
 constexpr Color kCupTints[] = {{0.80784315f, 0.80784315f, 0.80784315f, 1},
@@ -34,9 +35,9 @@ constexpr Vec2 kFlagButtonSize{150, 100};
 constexpr float kFlagStepX = 190, kFlagStepY = 115;
 
 constexpr Vec2 kFixtureCardSize{1000, 600};
-constexpr Vec2 kRowFlagSize{80, 54};
+constexpr Vec2 kRowFlagSize{100, 66};
 // The four rows' containers, left to right under the bracket (row 0 and 1, then 2 and 3).
-constexpr Vec3 kRowSlots[] = {{140, -150, 0}, {80, -150, 0}, {-80, -150, 0}, {-140, -150, 0}};
+constexpr Vec3 kRowSlots[] = {{250, -190, 0}, {110, -190, 0}, {-110, -190, 0}, {-250, -190, 0}};
 
 Label& caption(Scene& scene, GameObject& parent, const char* name, Vec3 at, const char* text, float size,
                int depth, float width = 600) {
@@ -58,19 +59,23 @@ void buildCupScreen(Scene& scene, GameObject& root, Tournament& cups) {
     caption(scene, p, "cupsTitle", {0, 210, 0}, "TOURNAMENT", 48, kDepthCups + 1).color = kTitleInk;
     for (int i = 0; i < 3; ++i) {
         const Vec3 at{kCupStep * float(i - 1), -10, 0};
-        Button& b = addFaceButton(scene, kCupNames[i], &p, at, kCupButtonSize, kDepthCups + 1,
-                                  kCupCaptions[i], "iconTrophy");
+        Button& b =
+            addFaceButton(scene, kCupNames[i], &p, at, kCupButtonSize, kDepthCups + 1, nullptr, "iconTrophy");
+        caption(scene, p, "cupName", at + Vec3{0, 110, 0}, kCupCaptions[i], 30, kDepthCups + 2, 240).color =
+            kCaptionInk;
+        caption(scene, p, "cupFee", at + Vec3{0, -95, 0}, kCupFees[i], 34, kDepthCups + 2, 240).color =
+            kCaptionInk;
         b.color = kCupTints[i];
         bindClick(b, kCupOps[i]);
         cups.cupButtons[static_cast<size_t>(i)] = &b;
         cups.cupTints[static_cast<size_t>(i)] = kCupTints[i];
-        Label& marker = caption(scene, b.gameObject(), "inProgressTournament", {0, -120, 0}, "IN PROGRESS",
-                                22, kDepthCups + 2);
+        Label& marker = caption(scene, p, "inProgressTournament", at + Vec3{0, -185, 0}, "IN PROGRESS", 22,
+                                kDepthCups + 2);
         marker.color = kTitleInk;
         cups.inProgressTournament[static_cast<size_t>(i)] = &hidden(marker.gameObject());
     }
     Label& sign =
-        caption(scene, p, "inProgressTournament", {0, -210, 0}, "A CUP IS IN PROGRESS", 26, kDepthCups + 1);
+        caption(scene, p, "inProgressTournament", {0, -225, 0}, "A CUP IS IN PROGRESS", 26, kDepthCups + 1);
     cups.inProgressTournament[3] = &hidden(sign.gameObject());
     closeButton(scene, p, {450, 220, 0}, kDepthCups + 1, MainMenuScriptOps::closeTournamentModeScreen);
     cups.tournamentPanel = &hidden(panelObject(w));
@@ -120,7 +125,7 @@ void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
 
     // Each row is a container at its slot; the flag inside moves by the row's local position.
     GameObject& bracket = scene.create("bracket", &p);
-    bracket.transform().setLocalPosition({0, -40, 0});
+    bracket.transform().setLocalPosition({0, 20, 0});
     bracket.transform().setLocalScale({2.2f, 2.2f, 1});
     for (size_t i = 0; i < cups.cflag_rows.size(); ++i) {
         GameObject& slot = scene.create("cflag_slot", &bracket);
@@ -129,11 +134,11 @@ void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
                                          kDepthFixture + 2);
         cups.cflag_rows[i] = &flag.gameObject();
     }
-    cups.fiksturStartbuttonMatch1 = &fixtureButton(scene, p, "fiksturStartbuttonMatch1", {0, -250, 0},
+    cups.fiksturStartbuttonMatch1 = &fixtureButton(scene, p, "fiksturStartbuttonMatch1", {0, -262, 0},
                                                    "PLAY SEMI-FINAL", MainScriptOps::fiksturstartmatch1);
-    cups.fiksturStartbuttonMatch2 = &fixtureButton(scene, p, "fiksturStartbuttonMatch2", {0, -250, 0},
+    cups.fiksturStartbuttonMatch2 = &fixtureButton(scene, p, "fiksturStartbuttonMatch2", {0, -262, 0},
                                                    "PLAY THE FINAL", MainScriptOps::fiksturstartmatch2);
-    cups.getRewardButton = &fixtureButton(scene, p, "getRewardButton", {0, -250, 0}, "CLAIM",
+    cups.getRewardButton = &fixtureButton(scene, p, "getRewardButton", {0, -262, 0}, "CLAIM",
                                           MainScriptOps::getRewardClaimTournament);
     cups.getRewardText = &caption(scene, cups.getRewardButton->gameObject(), "getRewardText", {90, 0, 0}, "",
                                   30, kDepthFixture + 3, 120);
