@@ -66,6 +66,8 @@ void buildCupScreen(Scene& scene, GameObject& root, Tournament& cups) {
         caption(scene, p, "cupFee", at + Vec3{0, -95, 0}, kCupFees[i], 34, kDepthCups + 2, 240).color =
             kCaptionInk;
         b.color = kCupTints[i];
+        // The face carries the cup's tint; the button's own alpha dims the whole cup when it is locked.
+        b.gameObject().getComponentInChildren<Sprite>()->color = kCupTints[i];
         bindClick(b, kCupOps[i]);
         cups.cupButtons[static_cast<size_t>(i)] = &b;
         cups.cupTints[static_cast<size_t>(i)] = kCupTints[i];
