@@ -144,6 +144,8 @@ void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
                                           MainScriptOps::getRewardClaimTournament);
     cups.getRewardText = &caption(scene, cups.getRewardButton->gameObject(), "getRewardText", {90, 0, 0}, "",
                                   30, kDepthFixture + 3, 120);
+    cups.getRewardText->color = kCaptionInk;
+    cups.getRewardText->shadow = false;
     cups.fiksturbackButton =
         &closeButton(scene, p, {470, 270, 0}, kDepthFixture + 1, MainScriptOps::fixturBack);
     cups.fixturPanel = &w.gameObject();
