@@ -81,6 +81,37 @@ TEST(TournamentScreens, AFirstCupFromTheFeeToTheReward) {
     EXPECT_FALSE(cups(g).inProgressTournament[3]->activeSelf());
 }
 
+// The fixture's start buttons start real one-player matches, and the result of each opens the fixture
+// over the match; the claim leaves the match for the menu.
+TEST(TournamentScreens, CupMatchesAreOnePlayerMatchesAgainstTheComputer) {
+    EconomyGame g;
+    g.store().setInt("currentGold_", 100);
+    g.call(MainScriptOps::tournament_1);
+    g.engine().operations().call(MainScriptOps::pickCountry, Value(std::string("NED")));
+    g.seconds(1.2);
+    for (int match : {1, 2}) {
+        SCOPED_TRACE(match);
+        g.call(match == 1 ? MainScriptOps::fiksturstartmatch1 : MainScriptOps::fiksturstartmatch2);
+        g.call(MainMenuScriptOps::onePlayergo);
+        g.frames(2);
+        EXPECT_EQ(g.store().getInt("isThisTournamentMatch"), 1);
+        EXPECT_EQ(g.store().getInt("tournamentMatchStatus"), match);
+        EXPECT_TRUE(g.main()._1player);
+        EXPECT_TRUE(g.main().cpuMode);
+        g.call(MainScriptOps::redWinsTournament_InFunction);
+        g.seconds(match == 1 ? 2.6 : 8.6);
+        EXPECT_TRUE(g.active("fixturPanel"));
+        EXPECT_FALSE(cups(g).fiksturbackButton->colliderEnabled)
+            << "the match is not left by the back button";
+    }
+    ASSERT_TRUE(shown(cups(g).getRewardButton));
+    g.call(MainScriptOps::getRewardClaimTournament);
+    g.seconds(1);
+    EXPECT_EQ(g.gold_(), 250);
+    EXPECT_FALSE(g.main()._1player) << "the claim returns to the menu";
+    EXPECT_EQ(g.store().getInt("isThisTournamentMatch"), 0);
+}
+
 // Closed mid-cup and reopened: only that cup can be pressed, and it opens the fixture where it stood.
 TEST(TournamentScreens, ACupInProgressResumesAfterARestart) {
     test::ScratchDir dir;
