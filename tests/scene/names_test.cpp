@@ -27,8 +27,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Declared by the match, menu, customise, online and advert faces for screens not built yet. Remove a
 // name once its owner registers it: the test fails while a registered name is still listed.
-const std::set<std::string> kNotBuiltYet = {
-};
+const std::set<std::string> kNotBuiltYet = {};
 
 struct SourceFile {
     std::string path;
