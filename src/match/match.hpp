@@ -207,8 +207,7 @@ inline constexpr OperationName areyousureexitButtonOut{"MainScript.areyousureexi
 inline constexpr OperationName firstRegisterOpen{"MainScript.firstRegisterOpen"};
 inline constexpr OperationName firstRegisterClose{"MainScript.firstRegisterClose"};
 
-// Operations of screens not built yet (cups, gold panels, online panels); the controller gains them as
-// those screens land.
+// The cup screens' and gold panels' operations, registered by their own components.
 inline constexpr OperationName amateurNeedClose{"MainScript.amateurNeedClose"};
 inline constexpr OperationName blueWinsTournament_InFunction{"MainScript.blueWinsTournament_InFunction"};
 inline constexpr OperationName chooseCountryClose{"MainScript.chooseCountryClose"};
@@ -226,6 +225,17 @@ inline constexpr OperationName tournamentSureQuitClose{"MainScript.tournamentSur
 inline constexpr OperationName tournamentSureQuitOpen{"MainScript.tournamentSureQuitOpen"};
 inline constexpr OperationName youCantRestartClose{"MainScript.youCantRestartClose"};
 inline constexpr OperationName youCantRestartOpen{"MainScript.youCantRestartOpen"};
+// The cup screens' buttons.
+inline constexpr OperationName tournament_1{"MainScript.tournament_1"};
+inline constexpr OperationName tournament_2{"MainScript.tournament_2"};
+inline constexpr OperationName tournament_3{"MainScript.tournament_3"};
+inline constexpr OperationName pickCountry{"MainScript.pickCountry"};
+inline constexpr OperationName fiksturstartmatch1{"MainScript.fiksturstartmatch1"};
+inline constexpr OperationName fiksturstartmatch2{"MainScript.fiksturstartmatch2"};
+inline constexpr OperationName fixturBack{"MainScript.fixturBack"};
+inline constexpr OperationName getRewardClaimTournament{"MainScript.getRewardClaimTournament"};
+inline constexpr OperationName tournamentSureQuitCloseLEAVEGAME{
+    "MainScript.tournamentSureQuitCloseLEAVEGAME"};
 } // namespace MainScriptOps
 
 // The main menu's operations.
@@ -244,7 +254,7 @@ inline constexpr OperationName arrowActivatorStop{"MainMenuScript.arrowActivator
 inline constexpr OperationName arrowActivatorTrig{"MainMenuScript.arrowActivatorTrig"};
 inline constexpr OperationName dailyAc{"MainMenuScript.dailyAc"};
 inline constexpr OperationName closeDailyFull{"MainMenuScript.closeDailyFull"};
-// Screens not built yet (cups).
+// The cup screen.
 inline constexpr OperationName closeTournamentModeScreen{"MainMenuScript.closeTournamentModeScreen"};
 inline constexpr OperationName playerTournamentMode{"MainMenuScript.playerTournamentMode"};
 } // namespace MainMenuScriptOps

@@ -12,6 +12,7 @@
 #include "scene/replay_scene.hpp"
 #include "scene/scenes.hpp"
 #include "scene/stadium.hpp"
+#include "scene/tournament_screens.hpp"
 
 namespace ok {
 
@@ -34,6 +35,7 @@ void buildGameScene(Scene& scene) {
     buildMenus(scene, match, stadium); // after the players: the arrows ride on them
     buildCustomizeScreens(scene, match);
     buildEconomy(scene, match);
+    buildTournamentScreens(scene, match);
     buildOnlineRoot(scene);
     buildOnlineEntries(scene);
     buildHighEndWalls(scene);

@@ -27,21 +27,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 // Declared by the match, menu, customise, online and advert faces for screens not built yet. Remove a
 // name once its owner registers it: the test fails while a registered name is still listed.
-const std::set<std::string> kNotBuiltYet = {
-    "MainScript.amateurNeedClose",
-    "MainScript.blueWinsTournament_InFunction",
-    "MainScript.chooseCountryClose",
-    "MainScript.FixturClose",
-    "MainScript.redWinsTournament_InFunction",
-    "MainScript.seniorNeedClose",
-    "MainScript.tournamentCheck",
-    "MainScript.tournamentSureQuitClose",
-    "MainScript.tournamentSureQuitOpen",
-    "MainScript.youCantRestartClose",
-    "MainScript.youCantRestartOpen",
-    "MainMenuScript.closeTournamentModeScreen",
-    "MainMenuScript.playerTournamentMode",
-};
+const std::set<std::string> kNotBuiltYet = {};
 
 struct SourceFile {
     std::string path;

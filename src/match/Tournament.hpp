@@ -1,0 +1,91 @@
+#pragma once
+// The local cup's screens on "MainObj": the cup screen, the country pick, the fixture with its
+// animated bracket, and the small confirmations. The rules and every stored key are in
+// TournamentCup.hpp; this component only shows them and forwards the presses.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/math.hpp"
+#include "platform/scene.hpp"
+
+namespace ok {
+
+class Button;
+class Label;
+class MainScript;
+class Sprite;
+class Widget;
+
+class Tournament : public Component {
+  public:
+    // ---- Scene references ----
+    GameObject* tournamentPanel = nullptr;
+    Widget* chooseTournamentPanel = nullptr;
+    std::array<Button*, 3> cupButtons{};
+    std::array<Color, 3> cupTints{};
+    std::array<GameObject*, 4> inProgressTournament{}; // cups 1 to 3, then the common sign
+    GameObject* countrypickPanel = nullptr;
+    GameObject* fixturPanel = nullptr;
+    Sprite* fixCupSprite = nullptr;
+    Label* champLabel = nullptr;
+    Label* runnerupLabel = nullptr;
+    Button* fiksturStartbuttonMatch1 = nullptr;
+    Button* fiksturStartbuttonMatch2 = nullptr;
+    Button* fiksturbackButton = nullptr;
+    Button* getRewardButton = nullptr;
+    Label* getRewardText = nullptr;
+    std::array<GameObject*, 4> cflag_rows{}; // the player, the semi-final opponent, the other semi-final
+    std::vector<std::string> countriesIOC;
+    GameObject* needAmateurPanel = nullptr;
+    GameObject* needSeniorPanel = nullptr;
+    GameObject* tournamentSurePanel = nullptr;
+    GameObject* youcantrestartPanel = nullptr;
+
+    // ---- Operations ----
+    void playerTournamentMode();
+    void closeTournamentModeScreen();
+    void tournamentCheck();
+    void tournament_1();
+    void tournament_2();
+    void tournament_3();
+    void chooseCountryOpen();
+    void chooseCountryClose();
+    void pickCountry(std::string flag);
+    void FixturStarting();
+    void FixturClose();
+    void fixturBack();
+    void fiksturstartmatch1();
+    void fiksturstartmatch2();
+    void getRewardClaimTournament();
+    void redWinsTournament_InFunction();
+    void blueWinsTournament_InFunction();
+    void amateurNeedClose();
+    void seniorNeedClose();
+    void tournamentSureQuitOpen();
+    void tournamentSureQuitClose();
+    void tournamentSureQuitCloseLEAVEGAME();
+    void youCantRestartOpen();
+    void youCantRestartClose();
+
+    void awake() override;
+    void start() override;
+
+  private:
+    void enterCup(int cup);
+    void setCupButtons();
+    void startMatch(int match);
+    void recordResult(bool playerWon);
+    void animateBracket();
+    void leaveMatch();
+    void showButton(Button* button, bool shown);
+    void moveRow(int row, Vec3 to, float seconds);
+    Routine liftRow(int row);
+    Routine liftRowToFinal(int row, float x);
+    Routine crownRow(int row, float x);
+    Routine showAfter(Button* button, float seconds);
+
+    MainScript* m = nullptr;
+};
+
+} // namespace ok

@@ -1,0 +1,196 @@
+#include "scene/tournament_screens.hpp"
+
+#include <string>
+
+#include "assets/textures.hpp"
+#include "match/MainScript.hpp"
+#include "match/Tournament.hpp"
+#include "platform/ui.hpp"
+#include "scene/ui_build.hpp"
+
+namespace ok {
+
+namespace {
+
+constexpr int kDepthCups = 50;
+constexpr int kDepthCountries = 52;
+constexpr int kDepthFixture = 55;
+constexpr int kDepthNotes = 66;
+
+constexpr Vec2 kCupCardSize{980, 520};
+constexpr Vec2 kCupButtonSize{260, 300};
+constexpr float kCupStep = 300;
+constexpr const char* kCupNames[] = {"cup1", "cup2", "cup3"};
+constexpr const char* kCupCaptions[] = {"AMATEUR", "SENIOR", "MASTER"};
+constexpr const char* kCupFees[] = {"100", "300", "800"};
+constexpr OperationName kCupOps[] = {MainScriptOps::tournament_1, MainScriptOps::tournament_2,
+                                     MainScriptOps::tournament_3};
+constexpr Color kCupTints[] = {{0.80784315f, 0.80784315f, 0.80784315f, 1},
+                               {0.8980392f, 0.17254902f, 0.17254902f, 1},
+                               {1, 0.80784315f, 0, 1}};
+
+constexpr Vec2 kCountryCardSize{900, 560};
+constexpr int kFlagsARow = 4;
+constexpr Vec2 kFlagButtonSize{150, 100};
+constexpr float kFlagStepX = 190, kFlagStepY = 115;
+
+constexpr Vec2 kFixtureCardSize{1000, 600};
+constexpr Vec2 kRowFlagSize{100, 66};
+// The four rows' containers, left to right under the bracket (row 0 and 1, then 2 and 3).
+constexpr Vec3 kRowSlots[] = {{250, -190, 0}, {110, -190, 0}, {-110, -190, 0}, {-250, -190, 0}};
+
+Label& caption(Scene& scene, GameObject& parent, const char* name, Vec3 at, const char* text, float size,
+               int depth, float width = 600) {
+    Label& l = addLabel(scene, name, &parent, at, text, size, depth);
+    l.size.x = width;
+    return l;
+}
+
+Button& closeButton(Scene& scene, GameObject& p, Vec3 at, int depth, OperationName op) {
+    Button& b = addFaceButton(scene, "closeButton", &p, at, {64, 64}, depth, nullptr, "iconClose");
+    bindClick(b, op);
+    return b;
+}
+
+void buildCupScreen(Scene& scene, GameObject& root, Tournament& cups) {
+    Widget& w =
+        addPanel(scene, "tournamentPanel", "chooseTournamentPanel", root, kCupCardSize, kDepthCups, 0.6f);
+    GameObject& p = w.gameObject();
+    caption(scene, p, "cupsTitle", {0, 210, 0}, "TOURNAMENT", 48, kDepthCups + 1).color = kTitleInk;
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 at{kCupStep * float(i - 1), -10, 0};
+        Button& b =
+            addFaceButton(scene, kCupNames[i], &p, at, kCupButtonSize, kDepthCups + 1, nullptr, "iconTrophy");
+        caption(scene, p, "cupName", at + Vec3{0, 110, 0}, kCupCaptions[i], 30, kDepthCups + 2, 240).color =
+            kCaptionInk;
+        caption(scene, p, "cupFee", at + Vec3{0, -95, 0}, kCupFees[i], 34, kDepthCups + 2, 240).color =
+            kCaptionInk;
+        b.color = kCupTints[i];
+        // The face carries the cup's tint; the button's own alpha dims the whole cup when it is locked.
+        b.gameObject().getComponentInChildren<Sprite>()->color = kCupTints[i];
+        bindClick(b, kCupOps[i]);
+        cups.cupButtons[static_cast<size_t>(i)] = &b;
+        cups.cupTints[static_cast<size_t>(i)] = kCupTints[i];
+        Label& marker = caption(scene, p, "inProgressTournament", at + Vec3{0, -185, 0}, "IN PROGRESS", 22,
+                                kDepthCups + 2);
+        marker.color = kTitleInk;
+        cups.inProgressTournament[static_cast<size_t>(i)] = &hidden(marker.gameObject());
+    }
+    Label& sign =
+        caption(scene, p, "inProgressTournament", {0, -225, 0}, "A CUP IS IN PROGRESS", 26, kDepthCups + 1);
+    cups.inProgressTournament[3] = &hidden(sign.gameObject());
+    closeButton(scene, p, {450, 220, 0}, kDepthCups + 1, MainMenuScriptOps::closeTournamentModeScreen);
+    cups.tournamentPanel = &hidden(panelObject(w));
+    cups.chooseTournamentPanel = &w;
+}
+
+void buildCountryScreen(Scene& scene, GameObject& root, Tournament& cups) {
+    Widget& w = addPanel(scene, "countrypickPanelObj", "countrypickPanel", root, kCountryCardSize,
+                         kDepthCountries, 0.6f);
+    GameObject& p = w.gameObject();
+    caption(scene, p, "countryTitle", {0, 235, 0}, "CHOOSE YOUR COUNTRY", 40, kDepthCountries + 1).color =
+        kTitleInk;
+    const auto& countries = tournamentCountries();
+    for (size_t i = 0; i < countries.size(); ++i) {
+        const int col = int(i) % kFlagsARow, row = int(i) / kFlagsARow;
+        const Vec3 at{kFlagStepX * (float(col) - 1.5f), 140 - kFlagStepY * float(row), 0};
+        Button& b = addButton(scene, countries[i].c_str(), &p, at, kFlagButtonSize, kDepthCountries + 1);
+        addWidget<Sprite>(scene, "flag", &b.gameObject(), {}, kFlagButtonSize, kDepthCountries + 2)
+            .spriteName = countries[i];
+        bindClick(b, MainScriptOps::pickCountry, Value(countries[i]));
+    }
+    closeButton(scene, p, {420, 250, 0}, kDepthCountries + 1, MainScriptOps::chooseCountryClose);
+    cups.countriesIOC = countries;
+    cups.countrypickPanel = &w.gameObject();
+    hidden(w.gameObject());
+}
+
+Button& fixtureButton(Scene& scene, GameObject& p, const char* name, Vec3 at, const char* text,
+                      OperationName op) {
+    Button& b = addFaceButton(scene, name, &p, at, {300, 70}, kDepthFixture + 2, text);
+    bindClick(b, op);
+    hidden(b.gameObject());
+    return b;
+}
+
+void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
+    Widget& w = addPanel(scene, "fixturPanelObj", "fixturPanel", root, kFixtureCardSize, kDepthFixture, 0.6f);
+    GameObject& p = w.gameObject();
+    Sprite& trophy = addWidget<Sprite>(scene, "fixCupSprite", &p, {0, 200, 0}, {90, 90}, kDepthFixture + 1);
+    trophy.spriteName = "iconTrophy";
+    cups.fixCupSprite = &trophy;
+    caption(scene, p, "champCaption", {-300, 230, 0}, "CHAMPION", 24, kDepthFixture + 1, 200);
+    cups.champLabel = &caption(scene, p, "champLabel", {-300, 195, 0}, "", 32, kDepthFixture + 1, 200);
+    cups.champLabel->color = kTitleInk;
+    caption(scene, p, "runnerupCaption", {300, 230, 0}, "RUNNER-UP", 24, kDepthFixture + 1, 200);
+    cups.runnerupLabel = &caption(scene, p, "runnerupLabel", {300, 195, 0}, "", 32, kDepthFixture + 1, 200);
+
+    // Each row is a container at its slot; the flag inside moves by the row's local position.
+    GameObject& bracket = scene.create("bracket", &p);
+    bracket.transform().setLocalPosition({0, 20, 0});
+    bracket.transform().setLocalScale({2.2f, 2.2f, 1});
+    for (size_t i = 0; i < cups.cflag_rows.size(); ++i) {
+        GameObject& slot = scene.create("cflag_slot", &bracket);
+        slot.transform().setLocalPosition(kRowSlots[i] * (1 / 2.2f));
+        Sprite& flag = addWidget<Sprite>(scene, "cflag_rows", &slot, {0, 1, 0}, kRowFlagSize * (1 / 2.2f),
+                                         kDepthFixture + 2);
+        cups.cflag_rows[i] = &flag.gameObject();
+    }
+    cups.fiksturStartbuttonMatch1 = &fixtureButton(scene, p, "fiksturStartbuttonMatch1", {0, -262, 0},
+                                                   "PLAY SEMI-FINAL", MainScriptOps::fiksturstartmatch1);
+    cups.fiksturStartbuttonMatch2 = &fixtureButton(scene, p, "fiksturStartbuttonMatch2", {0, -262, 0},
+                                                   "PLAY THE FINAL", MainScriptOps::fiksturstartmatch2);
+    cups.getRewardButton = &fixtureButton(scene, p, "getRewardButton", {0, -262, 0}, "CLAIM",
+                                          MainScriptOps::getRewardClaimTournament);
+    cups.getRewardText = &caption(scene, cups.getRewardButton->gameObject(), "getRewardText", {90, 0, 0}, "",
+                                  30, kDepthFixture + 3, 120);
+    cups.getRewardText->color = kCaptionInk;
+    cups.getRewardText->shadow = false;
+    cups.fiksturbackButton =
+        &closeButton(scene, p, {470, 270, 0}, kDepthFixture + 1, MainScriptOps::fixturBack);
+    cups.fixturPanel = &w.gameObject();
+    hidden(w.gameObject());
+}
+
+GameObject& note(Scene& scene, GameObject& root, const char* name, const char* text, const char* yes,
+                 OperationName yesOp, OperationName close) {
+    Widget& w =
+        addPanel(scene, (std::string(name) + "Obj").c_str(), name, root, {600, 300}, kDepthNotes, 0.6f);
+    GameObject& p = w.gameObject();
+    Label& body = caption(scene, p, "noteText", {0, 50, 0}, text, 28, kDepthNotes + 1, 520);
+    body.wrap = true;
+    body.size.y = 110;
+    if (yes)
+        bindClick(addFaceButton(scene, "noteYes", &p, {-130, -90, 0}, {220, 70}, kDepthNotes + 1, yes),
+                  yesOp);
+    bindClick(addFaceButton(scene, "noteNo", &p, {yes ? 130.0f : 0.0f, -90, 0}, {220, 70}, kDepthNotes + 1,
+                            yes ? "NO" : "OK"),
+              close);
+    hidden(w.gameObject());
+    return p;
+}
+
+void buildNotes(Scene& scene, GameObject& root, Tournament& cups) {
+    cups.needAmateurPanel = &note(scene, root, "needAmateurPanel", "Win the amateur cup first.", nullptr, {},
+                                  MainScriptOps::amateurNeedClose);
+    cups.needSeniorPanel = &note(scene, root, "needSeniorPanel", "Win the senior cup first.", nullptr, {},
+                                 MainScriptOps::seniorNeedClose);
+    cups.tournamentSurePanel =
+        &note(scene, root, "tournamentSurePanel", "Leave the cup match? It counts as lost.", "LEAVE",
+              MainScriptOps::tournamentSureQuitCloseLEAVEGAME, MainScriptOps::tournamentSureQuitClose);
+    cups.youcantrestartPanel = &note(scene, root, "youcantrestartPanel", "A cup match cannot be restarted.",
+                                     nullptr, {}, MainScriptOps::youCantRestartClose);
+}
+
+} // namespace
+
+void buildTournamentScreens(Scene& scene, MainScript& main) {
+    Tournament& cups = main.gameObject().addComponent<Tournament>();
+    GameObject& root = scene.create("TournamentScreens");
+    buildCupScreen(scene, root, cups);
+    buildCountryScreen(scene, root, cups);
+    buildFixture(scene, root, cups);
+    buildNotes(scene, root, cups);
+}
+
+} // namespace ok
