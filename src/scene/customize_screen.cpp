@@ -27,7 +27,7 @@ int outfitPrice(int index) {
     return 1000;
 }
 
-struct SlotSpec {
+struct SlotLayout {
     Slot slot;
     const char* name; // "bluepivot" ...
     const char* player;
@@ -35,7 +35,7 @@ struct SlotSpec {
     Vec3 tabPos;
 };
 // Each team's pivot is its forward, the one the buttons play; the guard is its keeper.
-const SlotSpec kSlotSpecs[] = {
+const SlotLayout kSlotLayouts[] = {
     {Slot::BluePivot, "bluepivot", "BluePlayer2", "BLUE", {-120, 232, 0}},
     {Slot::BlueGuard, "blueguard", "BluePlayer1", "BLUE KEEPER", {-120, 232, 0}},
     {Slot::RedPivot, "redpivot", "RedPlayer2", "RED", {120, 232, 0}},
@@ -108,9 +108,9 @@ SlotOps opsOf(Slot slot) {
             CustomizationOps::BuyFormredguard, CustomizationOps::redguard};
 }
 
-void buildSlot(Scene& scene, GameObject& screen, const SlotSpec& spec, Customization& c) {
-    SlotObjects& s = c.slots[static_cast<int>(spec.slot)];
-    const std::string n = spec.name;
+void buildSlot(Scene& scene, GameObject& screen, const SlotLayout& layout, Customization& c) {
+    SlotObjects& s = c.slots[static_cast<int>(layout.slot)];
+    const std::string n = layout.name;
     const int depth = kDepthCustomize + 2;
     GameObject& group = scene.create("dummy" + n, &screen);
     s.figureGroup = &hidden(group);
@@ -119,7 +119,7 @@ void buildSlot(Scene& scene, GameObject& screen, const SlotSpec& spec, Customiza
     s.title->color = kTitleInk;
 
     GameObject& arrows = scene.create(n + "ChangeArrows", &screen);
-    const SlotOps ops = opsOf(spec.slot);
+    const SlotOps ops = opsOf(layout.slot);
     arrowButton(scene, arrows, -kArrowX, "arrowLeft", ops.left, depth);
     arrowButton(scene, arrows, kArrowX, "arrowRight", ops.right, depth);
     s.arrows = &hidden(arrows);
@@ -146,11 +146,11 @@ void buildSlot(Scene& scene, GameObject& screen, const SlotSpec& spec, Customiza
         "gold1";
     s.buyButton = &hidden(buy.gameObject());
 
-    Button& tab =
-        addFaceButton(scene, (n + "Tab").c_str(), &screen, spec.tabPos, {200, 52}, depth, spec.tabCaption);
+    Button& tab = addFaceButton(scene, (n + "Tab").c_str(), &screen, layout.tabPos, {200, 52}, depth,
+                                layout.tabCaption);
     bindClick(tab, ops.tab);
     s.tab = &hidden(tab.gameObject());
-    s.player = scene.findAny(spec.player);
+    s.player = scene.findAny(layout.player);
 }
 
 GameObject& backgroundCard(Scene& scene, GameObject& screen, const char* name, Color colour) {
@@ -181,8 +181,8 @@ void buildCustomizeScreen(Scene& scene, GameObject& root, Customization& c, Main
     c.blueCustPanel = &p;
     c.BackgroundBlue = &backgroundCard(scene, p, "BackgroundBlue", Color::rgb(0x1d4e89));
     c.BackgroundRed = &backgroundCard(scene, p, "BackgroundRed", Color::rgb(0x8a1f2a));
-    for (const SlotSpec& spec : kSlotSpecs)
-        buildSlot(scene, p, spec, c);
+    for (const SlotLayout& layout : kSlotLayouts)
+        buildSlot(scene, p, layout, c);
     for (const char* name : {"_1playerStartButton", "_2playersStartButton"}) {
         Button& ready =
             addFaceButton(scene, name, &p, kActionPos, kActionSize, kDepthCustomize + 2, "READY", "iconTick");

@@ -17,7 +17,7 @@ constexpr Vec3 kMessagePos{0, 20, 0};
 constexpr Vec3 kConfirmPos{0, -140, 0};
 constexpr Vec2 kConfirmSize{240, 70};
 
-struct OnlinePanelSpec {
+struct OnlineDialog {
     const char* object;
     const char* widget; // faded
     const char* title;
@@ -28,7 +28,7 @@ struct OnlinePanelSpec {
     OperationName confirm{};
 };
 
-const OnlinePanelSpec kOnlinePanels[] = {
+const OnlineDialog kOnlinePanels[] = {
     {"networkErrorPanelObj", "networkErrorPanel", "NO CONNECTION", "Check your internet connection.",
      &MainScript::networkErrorPanelObj, MainScriptOps::connectionErrorFirstOut},
     {"areyousureexitPanelObj", "areyousureexit", "LEAVE THE MATCH?", "", &MainScript::areyousureexitPanelObj,
@@ -38,20 +38,20 @@ const OnlinePanelSpec kOnlinePanels[] = {
 } // namespace
 
 void buildOnlinePanels(Scene& scene, GameObject& root, MainScript& main) {
-    for (const OnlinePanelSpec& spec : kOnlinePanels) {
-        Widget& panel = addPanel(scene, spec.object, spec.widget, root, kCardSize, kDepthOnline, 0.6f);
+    for (const OnlineDialog& dialog : kOnlinePanels) {
+        Widget& panel = addPanel(scene, dialog.object, dialog.widget, root, kCardSize, kDepthOnline, 0.6f);
         GameObject& p = panel.gameObject();
-        addLabel(scene, "title", &p, kTitlePos, spec.title, 40, kDepthOnline + 1).color = kTitleInk;
-        if (*spec.message)
-            addLabel(scene, "message", &p, kMessagePos, spec.message, 28, kDepthOnline + 1).size.x = 700;
+        addLabel(scene, "title", &p, kTitlePos, dialog.title, 40, kDepthOnline + 1).color = kTitleInk;
+        if (*dialog.message)
+            addLabel(scene, "message", &p, kMessagePos, dialog.message, 28, kDepthOnline + 1).size.x = 700;
         bindClick(addFaceButton(scene, "closeButton", &p, kClosePos, {64, 64}, kDepthOnline + 1, nullptr,
                                 "iconClose"),
-                  spec.close);
-        if (spec.confirmCaption)
+                  dialog.close);
+        if (dialog.confirmCaption)
             bindClick(addFaceButton(scene, "confirmButton", &p, kConfirmPos, kConfirmSize, kDepthOnline + 1,
-                                    spec.confirmCaption),
-                      spec.confirm);
-        main.*spec.field = &hidden(panelObject(panel));
+                                    dialog.confirmCaption),
+                      dialog.confirm);
+        main.*dialog.field = &hidden(panelObject(panel));
     }
 }
 

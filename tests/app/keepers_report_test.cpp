@@ -6,34 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/match_runner.hpp"
-#include "assets/sounds.hpp"
-#include "platform/audio.hpp"
-#include "platform/engine.hpp"
-#include "platform/scratch_dir.hpp"
-#include "platform/store.hpp"
-#include "scene/scenes.hpp"
+#include "app/headless_match.hpp"
 
 namespace ok::testing {
 namespace {
 
 nlohmann::ordered_json play(unsigned long long seed, std::optional<bool> keepersJump) {
-    test::ScratchDir dir;
-    Store store = Store::open(dir / "store.sqlite3");
-    Audio audio;
-    registerSounds(audio);
-    Engine engine(seed);
-    engine.setStore(&store);
-    engine.setAudio(&audio);
-    registerScenes(engine);
     Options options;
-    options.headless = true;
-    options.seed = seed;
     options.mode = "cpu-vs-cpu";
     options.keepersJump = keepersJump;
-    nlohmann::ordered_json report = nlohmann::ordered_json::parse(playMatch(engine, options).toJson());
-    report.erase("wall_seconds");
-    return report;
+    return HeadlessMatch(seed).play(options);
 }
 
 TEST(KeepersReport, OffPlaysTodaysMatchAndOnlyAChosenSettingCountsSaves) {

@@ -11,38 +11,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/match_runner.hpp"
-#include "assets/sounds.hpp"
-#include "platform/audio.hpp"
-#include "platform/engine.hpp"
-#include "platform/scratch_dir.hpp"
-#include "platform/store.hpp"
-#include "scene/scenes.hpp"
+#include "app/headless_match.hpp"
 
 namespace ok::testing {
 namespace {
 
 constexpr unsigned long long kSeed = 7;
 
-// The report as the headless game prints it, less the one field that depends on the machine.
 nlohmann::ordered_json playedReport(const std::string& mode) {
-    test::ScratchDir dir;
-    Store store = Store::open(dir / "store.sqlite3");
-    Audio audio; // no device: clips are played into nothing, as in a headless run of the game
-    registerSounds(audio);
-    Engine engine(kSeed);
-    engine.setStore(&store);
-    engine.setAudio(&audio);
-    registerScenes(engine);
     Options options;
-    options.headless = true;
-    options.seed = kSeed;
     options.mode = mode;
-    MatchReport report = playMatch(engine, options);
-    EXPECT_TRUE(report.played) << mode;
-    auto json = nlohmann::ordered_json::parse(report.toJson());
-    json.erase("wall_seconds");
-    return json;
+    return HeadlessMatch(kSeed).play(options);
 }
 
 TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {

@@ -4,15 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/match_runner.hpp"
-#include "assets/sounds.hpp"
-#include "platform/audio.hpp"
-#include "platform/engine.hpp"
+#include "app/headless_match.hpp"
 #include "platform/scene.hpp"
-#include "platform/scratch_dir.hpp"
-#include "platform/store.hpp"
 #include "presentation/GoalReplay.hpp"
-#include "scene/scenes.hpp"
 
 namespace ok::testing {
 namespace {
@@ -23,23 +17,13 @@ struct Played {
 };
 
 Played play(const std::string& mode, unsigned long long seed, bool replays) {
-    test::ScratchDir dir;
-    Store store = Store::open(dir / "store.sqlite3");
-    Audio audio;
-    registerSounds(audio);
-    Engine engine(seed);
-    engine.setStore(&store);
-    engine.setAudio(&audio);
-    registerScenes(engine);
+    HeadlessMatch match(seed);
     Options options;
-    options.headless = true;
-    options.seed = seed;
     options.mode = mode;
     options.replays = replays;
     Played played;
-    played.report = nlohmann::ordered_json::parse(playMatch(engine, options).toJson());
-    played.report.erase("wall_seconds");
-    if (GameObject* o = engine.scene().findAny("ReplayObj"))
+    played.report = match.play(options);
+    if (GameObject* o = match.engine.scene().findAny("ReplayObj"))
         played.replaysShown = o->getComponent<GoalReplay>()->replaysShown();
     return played;
 }
