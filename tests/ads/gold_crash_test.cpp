@@ -3,15 +3,12 @@
 // exactly what the announced payments add up to, or that plus the one in flight: never a part of one,
 // never one twice. A restart on the same store then pays nothing more.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "ads/economy_game.hpp"
+#include "platform/killed_child.hpp"
 
 namespace ok::testing {
 namespace {
@@ -36,25 +33,21 @@ int amountOf(Payment p, int dailyClaimsBefore) {
     return 0;
 }
 
-void announce(int fd, Payment p) {
-    if (write(fd, &p, 1) != 1) _exit(1);
-}
-
 [[noreturn]] void earnForever(const std::filesystem::path& file, int progressFd) {
     EconomyGame game(file);
     game.useScriptedAdverts();
     game.scripted.ready.insert(kRewardedPlacement);
     for (;;) {
         game.main().startRoutine(MainScriptRoutines::gainGoldAnim, kWin);
-        announce(progressFd, kWinPaid);
+        test::announce(progressFd, kWinPaid);
         game.frames(2);
         game.clockSeconds += kDay;
         game.call(DailyRewardsOps::claimDailyReward);
-        announce(progressFd, kDailyPaid);
+        test::announce(progressFd, kDailyPaid);
         game.frames(2);
         game.call(MainScriptOps::admVidShow);
         game.scripted.report(ShowResult::Finished);
-        announce(progressFd, kVideoPaid);
+        test::announce(progressFd, kVideoPaid);
         game.frames(2);
     }
 }
@@ -65,31 +58,16 @@ TEST(GoldCrash, NoPaymentIsLostOrDoubledWhateverMomentTheGameIsKilled) {
     std::mt19937 random(11);
     for (int round = 0; round < kRounds; ++round) {
         Store::open(file).deleteAll();
-        int progress[2];
-        ASSERT_EQ(pipe(progress), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(progress[0]);
-            earnForever(file, progress[1]);
-        }
-        close(progress[1]);
         // Killed some payments in, at a random moment of the ones that follow.
         const int payments = std::uniform_int_distribution<>(1, 14)(random);
-        char byte = 0;
-        for (int i = 0; i < payments; ++i)
-            ASSERT_EQ(read(progress[0], &byte, 1), 1) << "the child stopped earning";
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<>(0, 400)(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::chrono::microseconds pause(std::uniform_int_distribution<>(0, 400)(random));
+        const test::KilledChild child =
+            test::killAfter(payments, pause, [&](int fd) { earnForever(file, fd); });
+        ASSERT_TRUE(child.started);
+        ASSERT_TRUE(child.reachedKillPoint) << "the child stopped earning";
+        ASSERT_TRUE(child.killed);
         // Every payment the child announced, the early ones and those announced before it died.
-        int announced = payments;
-        while (read(progress[0], &byte, 1) == 1)
-            ++announced;
-        close(progress[0]);
+        const int announced = child.announced;
 
         int expected = 150, dailyClaims = 0;
         for (int i = 0; i < announced; ++i) {

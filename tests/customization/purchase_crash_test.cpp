@@ -2,15 +2,12 @@
 // the gold and the outfits' lock keys must agree: no gold gone without its outfit, no outfit without
 // its gold, and the four slots' locks of an outfit always equal.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "customization/customization_fixture.hpp"
+#include "platform/killed_child.hpp"
 
 namespace ok::testing {
 namespace {
@@ -56,7 +53,7 @@ void freshShop(Store& store) {
     for (;;) {
         shop.browse(Slot::BluePivot, 1);
         shop.buy(Slot::BluePivot);
-        if (write(progressFd, "b", 1) != 1) _exit(1);
+        test::announce(progressFd);
     }
 }
 
@@ -80,27 +77,14 @@ TEST(PurchaseCrash, GoldAndLocksAgreeWhateverMomentTheGameIsKilled) {
             Store store = Store::open(file);
             freshShop(store);
         }
-        int progress[2];
-        ASSERT_EQ(pipe(progress), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(progress[0]);
-            buyForever(file, progress[1]);
-        }
-        close(progress[1]);
         // Killed some purchases in, at a random moment of the ones that follow.
         const int purchases = std::uniform_int_distribution<>(1, kOutfits - 8)(random);
-        char byte = 0;
-        for (int i = 0; i < purchases; ++i)
-            ASSERT_EQ(read(progress[0], &byte, 1), 1) << "the child stopped buying";
-        std::this_thread::sleep_for(
-            std::chrono::microseconds(std::uniform_int_distribution<>(0, 300)(random)));
-        kill(child, SIGKILL);
-        close(progress[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::chrono::microseconds pause(std::uniform_int_distribution<>(0, 300)(random));
+        const test::KilledChild child =
+            test::killAfter(purchases, pause, [&](int fd) { buyForever(file, fd); });
+        ASSERT_TRUE(child.started);
+        ASSERT_TRUE(child.reachedKillPoint) << "the child stopped buying";
+        ASSERT_TRUE(child.killed);
 
         Store store = Store::open(file);
         int spent = 0, owned = 0;

@@ -3,15 +3,13 @@
 // start, less the fee of a cup still in progress, plus the champion's reward once for each claim made:
 // never a fee without its cup, a reward twice, or a reward without the cup's end.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <random>
 
-#include "../platform/scratch_dir.hpp"
 #include "assets/textures.hpp"
 #include "match/TournamentCup.hpp"
+#include "platform/killed_child.hpp"
+#include "platform/scratch_dir.hpp"
 #include "platform/store.hpp"
 
 namespace ok {
@@ -31,10 +29,7 @@ constexpr int kRounds = 30;
             store.setInt("tournamentMatchStatus", match);
             cup::recordResult(store, play, true);
         }
-        if (cup::claimReward(store) != 0) {
-            const char claimed = 'C';
-            if (write(progressFd, &claimed, 1) != 1) _exit(1);
-        }
+        if (cup::claimReward(store) != 0) test::announce(progressFd);
     }
 }
 
@@ -49,27 +44,14 @@ TEST(CupCrash, AKillAtAnyMomentNeverPaysTwiceOrLosesACup) {
             fresh.deleteAll();
             fresh.setInt("currentGold_", kStartGold);
         }
-        int progress[2];
-        ASSERT_EQ(pipe(progress), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(progress[0]);
-            winCupsForever(file, progress[1]);
-        }
-        close(progress[1]);
         // Killed some claims in, at a random moment of the ones that follow.
         const int before = std::uniform_int_distribution<>(1, 8)(random);
-        int announced = 0;
-        char byte = 0;
-        for (; announced < before; ++announced)
-            ASSERT_EQ(read(progress[0], &byte, 1), 1);
-        usleep(static_cast<useconds_t>(std::uniform_int_distribution<>(0, 3000)(random)));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        while (read(progress[0], &byte, 1) == 1) // the claims announced before the kill
-            ++announced;
-        close(progress[0]);
+        const std::chrono::microseconds pause(std::uniform_int_distribution<>(0, 3000)(random));
+        const test::KilledChild child =
+            test::killAfter(before, pause, [&](int fd) { winCupsForever(file, fd); });
+        ASSERT_TRUE(child.started);
+        ASSERT_TRUE(child.reachedKillPoint);
+        const int announced = child.announced; // with the claims announced before the kill
 
         Store store = Store::open(file);
         const bool inCup = store.getInt("is_in_tournament") == 1;
