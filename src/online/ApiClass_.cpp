@@ -278,11 +278,7 @@ Match* ApiClass_::match() const {
 }
 
 void ApiClass_::callMain(OperationName name) {
-    Operations& ops = engine().operations();
-    if (ops.has(name.text))
-        ops.call(name);
-    else
-        log::debug(std::string(name.text) + ": no component has this operation");
+    engine().operations().callIfPresent(name);
 }
 
 // The root's own widgets, active or not; they live as long as the root, so the look-ups are kept.

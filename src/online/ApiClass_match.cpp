@@ -270,9 +270,7 @@ Routine ApiClass_::confirmedSequence(std::uint64_t search) {
     callMain(MainScriptOps::openStartMatchButtonOut);
     if (Match* m = match()) m->inMultiOppSearching = false;
     callMain(MainScriptOps::onePlayergo);
-    Operations& ops = engine().operations();
-    if (ops.has(MainMenuScriptOps::arrowActivatorTrig.text))
-        ops.call(MainMenuScriptOps::arrowActivatorTrig, store().getInt("currentSide"));
+    engine().operations().callIfPresent(MainMenuScriptOps::arrowActivatorTrig, store().getInt("currentSide"));
 }
 
 // ---- The result report ----
