@@ -14,13 +14,6 @@ namespace ok {
 
 enum class Team { Blue, Red };
 
-inline Team otherTeam(Team t) {
-    return t == Team::Blue ? Team::Red : Team::Blue;
-}
-inline const char* teamName(Team t) {
-    return t == Team::Blue ? "blue" : "red";
-}
-
 // What happened in a match, as the controller counts it.
 struct MatchEvent {
     enum class Kind {
