@@ -113,6 +113,28 @@ constexpr std::pair<OperationName, Operation> kOperations[] = {
     {MainScriptOps::areyousureexitButtonIn, &MainScript::areyousureexitButtonIn},
     {MainScriptOps::areyousureexitButtonOut, &MainScript::areyousureexitButtonOut},
     {MainScriptOps::firstRegisterOpen, &MainScript::firstRegisterOpen},
+    // The online area's panels (MainScript_online.cpp).
+    {MainScriptOps::serverErrorOccurredFirstIn, &MainScript::serverErrorOccurredFirstIn},
+    {MainScriptOps::serverErrorOccurredFirstOut, &MainScript::serverErrorOccurredFirstOut},
+    {MainScriptOps::firstconnectionErrorFirstIn, &MainScript::firstconnectionErrorFirstIn},
+    {MainScriptOps::firstconnectionErrorFirstOut, &MainScript::firstconnectionErrorFirstOut},
+    {MainScriptOps::MuliplayerMenuIn, &MainScript::MuliplayerMenuIn},
+    {MainScriptOps::MuliplayerMenuOut, &MainScript::MuliplayerMenuOut},
+    {MainScriptOps::firstRegisterClose, &MainScript::firstRegisterClose},
+    {MainScriptOps::insuffGoldOpen, &MainScript::insuffGoldOpen},
+    {MainScriptOps::insuffGoldClose, &MainScript::insuffGoldClose},
+    {MainScriptOps::openRoomsButtonIn, &MainScript::openRoomsButtonIn},
+    {MainScriptOps::openRoomsButtonOut, &MainScript::openRoomsButtonOut},
+    {MainScriptOps::openRoomsButtonOutMulti, &MainScript::openRoomsButtonOutMulti},
+    {MainScriptOps::openStartMatchButtonIn, &MainScript::openStartMatchButtonIn},
+    {MainScriptOps::openStartMatchButtonOut, &MainScript::openStartMatchButtonOut},
+    {MainScriptOps::netProblemMenuIn, &MainScript::netProblemMenuIn},
+    {MainScriptOps::netProblemMenuOut, &MainScript::netProblemMenuOut},
+    {MainScriptOps::openBigLeaderBoardButtonIn, &MainScript::openBigLeaderBoardButtonIn},
+    {MainScriptOps::openBigLeaderBoardButtonOut, &MainScript::openBigLeaderBoardButtonOut},
+    {MainScriptOps::leaderBoardFullMenuOut, &MainScript::leaderBoardFullMenuOut},
+    {MainScriptOps::RematchRequestMenuIn, &MainScript::RematchRequestMenuIn},
+    {MainScriptOps::RematchRequestMenuOut, &MainScript::RematchRequestMenuOut},
 };
 
 } // namespace
@@ -123,7 +145,6 @@ void MainScript::awake() {
     for (auto [name, fn] : kOperations)
         defineOperation(name, fn);
     defineOperation(MainScriptOps::MultiEnds_InFunction, &MainScript::MultiEnds_InFunction);
-    defineOnlinePanelOperations();
 
     defineRoutine(MainScriptRoutines::startInit, &MainScript::startInit);
     defineRoutine(MainScriptRoutines::playerresetupdatechanger, &MainScript::playerresetupdatechanger);

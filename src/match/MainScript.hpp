@@ -298,7 +298,6 @@ class MainScript : public Match, public MainScriptFlags {
     GameObject* onlinePanel(std::string_view name) const;
     void openOnlinePanel(std::string_view name, bool& flag);
     void closeOnlinePanel(std::string_view name, bool& flag);
-    void defineOnlinePanelOperations();
 
     // Widgets by name and their tweens.
     Widget* widget(std::string_view name) const;

@@ -13,31 +13,6 @@ namespace ok {
 
 namespace {
 
-using Op = void (MainScript::*)();
-constexpr std::pair<OperationName, Op> kOnlineOperations[] = {
-    {MainScriptOps::serverErrorOccurredFirstIn, &MainScript::serverErrorOccurredFirstIn},
-    {MainScriptOps::serverErrorOccurredFirstOut, &MainScript::serverErrorOccurredFirstOut},
-    {MainScriptOps::firstconnectionErrorFirstIn, &MainScript::firstconnectionErrorFirstIn},
-    {MainScriptOps::firstconnectionErrorFirstOut, &MainScript::firstconnectionErrorFirstOut},
-    {MainScriptOps::MuliplayerMenuIn, &MainScript::MuliplayerMenuIn},
-    {MainScriptOps::MuliplayerMenuOut, &MainScript::MuliplayerMenuOut},
-    {MainScriptOps::firstRegisterClose, &MainScript::firstRegisterClose},
-    {MainScriptOps::insuffGoldOpen, &MainScript::insuffGoldOpen},
-    {MainScriptOps::insuffGoldClose, &MainScript::insuffGoldClose},
-    {MainScriptOps::openRoomsButtonIn, &MainScript::openRoomsButtonIn},
-    {MainScriptOps::openRoomsButtonOut, &MainScript::openRoomsButtonOut},
-    {MainScriptOps::openRoomsButtonOutMulti, &MainScript::openRoomsButtonOutMulti},
-    {MainScriptOps::openStartMatchButtonIn, &MainScript::openStartMatchButtonIn},
-    {MainScriptOps::openStartMatchButtonOut, &MainScript::openStartMatchButtonOut},
-    {MainScriptOps::netProblemMenuIn, &MainScript::netProblemMenuIn},
-    {MainScriptOps::netProblemMenuOut, &MainScript::netProblemMenuOut},
-    {MainScriptOps::openBigLeaderBoardButtonIn, &MainScript::openBigLeaderBoardButtonIn},
-    {MainScriptOps::openBigLeaderBoardButtonOut, &MainScript::openBigLeaderBoardButtonOut},
-    {MainScriptOps::leaderBoardFullMenuOut, &MainScript::leaderBoardFullMenuOut},
-    {MainScriptOps::RematchRequestMenuIn, &MainScript::RematchRequestMenuIn},
-    {MainScriptOps::RematchRequestMenuOut, &MainScript::RematchRequestMenuOut},
-};
-
 constexpr float kPanelFade = 0.3f;
 
 bool isOnline(const Store& store) {
@@ -45,11 +20,6 @@ bool isOnline(const Store& store) {
 }
 
 } // namespace
-
-void MainScript::defineOnlinePanelOperations() {
-    for (auto [name, fn] : kOnlineOperations)
-        defineOperation(name, fn);
-}
 
 GameObject* MainScript::onlinePanel(std::string_view name) const {
     GameObject* root = find("Online Root");
