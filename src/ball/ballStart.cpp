@@ -154,8 +154,12 @@ void ballStart::applyMinimumSpeed() {
 
 void ballStart::update() {
     Vec3 pos = transform().position();
-    if (_ballShadow)
+    if (_ballShadow) {
         _ballShadow->setPosition({pos.x - kShadowSlide * pos.y, kShadowHeight, pos.z - kShadowSlide * pos.y});
+        // A power-up grows or shrinks the ball; its shadow keeps its size.
+        Vec3 size = transform().localScale();
+        _ballShadow->setLocalScale({size.x, 1, size.z});
+    }
     if (pmat && r) {
         bool highAndSlow = pos.y > kHighBallHeight && r->velocity().y < kSlowRise;
         pmat->bounciness = highAndSlow ? kHighBounce : kNormalBounce;

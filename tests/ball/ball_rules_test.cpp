@@ -445,6 +445,17 @@ TEST_F(BallRules, ShadowSlidesAwayAsTheBallRises) {
     EXPECT_FLOAT_EQ(s.z, 1 - 1.3f);
 }
 
+TEST_F(BallRules, ShadowTakesTheBallsSizeAsAPowerUpChangesIt) {
+    for (float size : {0.5f, 1.6f, 0.9f}) {
+        ball->transform().setLocalScale(Vec3::one() * size);
+        rules->update();
+        Vec3 s = shadow->transform().localScale();
+        EXPECT_FLOAT_EQ(s.x, size);
+        EXPECT_FLOAT_EQ(s.y, 1);
+        EXPECT_FLOAT_EQ(s.z, size);
+    }
+}
+
 TEST_F(BallRules, BouncinessIsLivelierForAHighSlowBall) {
     struct Case {
         float height, vy, bounciness;
