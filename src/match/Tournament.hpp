@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "match/TournamentCup.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
 
@@ -36,6 +37,17 @@ class Tournament : public Component {
     Button* getRewardButton = nullptr;
     Label* getRewardText = nullptr;
     std::array<GameObject*, 4> cflag_rows{}; // the player, the semi-final opponent, the other semi-final
+    std::array<Label*, 4> cflag_names{};     // the rows' countries, under their starting places
+    // The end-of-match panel of a cup match, shown on the fixture over the match just played.
+    Label* afterMatchCaption = nullptr;
+    Button* startSecondMatchAfterFirstWininTournament = nullptr;
+    Button* backMenuButtonAfterWin = nullptr;
+    Button* getRewardAfterFirstLoseinTournament = nullptr;
+    Button* getRewardAfterSecondWininTournament = nullptr;
+    Button* getRewardAfterSecondLoseinTournament = nullptr;
+    Label* afterrewCount1 = nullptr; // the amounts on those three claims
+    Label* afterrewCount2 = nullptr;
+    Label* afterrewCount3 = nullptr;
     std::vector<std::string> countriesIOC;
     GameObject* needAmateurPanel = nullptr;
     GameObject* needSeniorPanel = nullptr;
@@ -58,6 +70,11 @@ class Tournament : public Component {
     void fiksturstartmatch1();
     void fiksturstartmatch2();
     void getRewardClaimTournament();
+    void getRewardAfterFirstLose();
+    void getRewardAfterSecondWin();
+    void getRewardAfterSecondLose();
+    void startSecondMatchAfterFirstWin();
+    void backMenuafterWinGameButtonFunc();
     void redWinsTournament_InFunction();
     void blueWinsTournament_InFunction();
     void amateurNeedClose();
@@ -77,6 +94,18 @@ class Tournament : public Component {
     void startMatch(int match);
     void recordResult(bool playerWon);
     void animateBracket();
+    void showEndOfMatchPanel();
+    void hideEndOfMatchPanel();
+    struct Claim {
+        Button* button;
+        Label* amount;
+    };
+    std::array<Claim, 4> claims() const;
+    void readyClaims();
+    void claim(bool afterMatch);
+    void claimAfterMatch(cup::Stage outcome);
+    void showClaimed();
+    Routine closeAfterClaim(bool fromMatch);
     void leaveMatch();
     void showButton(Button* button, bool shown);
     void moveRow(int row, Vec3 to, float seconds);
