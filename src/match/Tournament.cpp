@@ -83,6 +83,7 @@ void Tournament::playerTournamentMode() {
     panel::open(*tournamentPanel, chooseTournamentPanel, kCupScreenFade,
                 m ? &m->tournamentOpenFlag : nullptr);
     setCupButtons();
+    showLocks();
 }
 
 void Tournament::closeTournamentModeScreen() {
@@ -105,6 +106,12 @@ void Tournament::setCupButtons() {
     }
 }
 
+void Tournament::showLocks() {
+    for (int i = 0; i < cup::kCups; ++i)
+        if (GameObject* marker = lockedMarkers[static_cast<size_t>(i)])
+            marker->setActive(!cup::isUnlocked(store(), i + 1));
+}
+
 void Tournament::tournamentCheck() {
     const int inProgress = cup::cupInProgress(store());
     for (int i = 0; i < 4; ++i) {
@@ -112,6 +119,7 @@ void Tournament::tournamentCheck() {
         if (marker) marker->setActive(inProgress != 0 && (i == 3 || i == inProgress - 1));
     }
     setCupButtons();
+    showLocks();
 }
 
 void Tournament::tournament_1() {
@@ -278,9 +286,11 @@ Routine Tournament::crownRow(int row, float x) {
     if (cup::rewardDue(store()) != 0) showButton(getRewardButton, true);
 }
 
+// Over a won semi-final the end-of-match panel already offers the final in the same place.
 Routine Tournament::showAfter(Button* button, float seconds) {
     co_await wait(seconds);
-    if (m && m->inFixtureOpenFlag) showButton(button, true);
+    const bool offeredAlready = afterMatchCaption && afterMatchCaption->gameObject().activeSelf();
+    if (m && m->inFixtureOpenFlag && !offeredAlready) showButton(button, true);
 }
 
 void Tournament::FixturClose() {

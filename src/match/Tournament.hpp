@@ -26,6 +26,7 @@ class Tournament : public Component {
     std::array<Button*, 3> cupButtons{};
     std::array<Color, 3> cupTints{};
     std::array<GameObject*, 4> inProgressTournament{}; // cups 1 to 3, then the common sign
+    std::array<GameObject*, 3> lockedMarkers{};        // shown on a cup whose previous cup was never won
     GameObject* countrypickPanel = nullptr;
     GameObject* fixturPanel = nullptr;
     Sprite* fixCupSprite = nullptr;
@@ -91,6 +92,7 @@ class Tournament : public Component {
   private:
     void enterCup(int cup);
     void setCupButtons();
+    void showLocks();
     void startMatch(int match);
     void recordResult(bool playerWon);
     void animateBracket();

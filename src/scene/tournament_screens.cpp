@@ -24,6 +24,7 @@ constexpr float kCupStep = 300;
 constexpr const char* kCupNames[] = {"cup1", "cup2", "cup3"};
 constexpr const char* kCupCaptions[] = {"AMATEUR", "SENIOR", "MASTER"};
 constexpr const char* kCupFees[] = {"100", "300", "800"};
+constexpr const char* kCupLocks[] = {nullptr, "WIN AMATEUR FIRST", "WIN SENIOR FIRST"};
 constexpr OperationName kCupOps[] = {MainScriptOps::tournament_1, MainScriptOps::tournament_2,
                                      MainScriptOps::tournament_3};
 constexpr Color kCupTints[] = {{0.80784315f, 0.80784315f, 0.80784315f, 1},
@@ -88,6 +89,11 @@ void buildCupScreen(Scene& scene, GameObject& root, Tournament& cups) {
                                 kDepthCups + 2);
         marker.color = kTitleInk;
         cups.inProgressTournament[static_cast<size_t>(i)] = &hidden(marker.gameObject());
+        if (kCupLocks[i]) {
+            Label& lock =
+                caption(scene, p, "cupLocked", at + Vec3{0, -185, 0}, kCupLocks[i], 22, kDepthCups + 2);
+            cups.lockedMarkers[static_cast<size_t>(i)] = &hidden(lock.gameObject());
+        }
     }
     Label& sign =
         caption(scene, p, "inProgressTournament", {0, -225, 0}, "A CUP IS IN PROGRESS", 26, kDepthCups + 1);
@@ -187,7 +193,7 @@ void buildEndOfMatchPanel(Scene& scene, GameObject& p, Tournament& cups) {
     cups.backMenuButtonAfterWin = &fixtureButton(scene, p, "backMenuButtonAfterWin", -kSideButtonX, "MENU",
                                                  MainScriptOps::backMenuafterWinGameButtonFunc);
     cups.startSecondMatchAfterFirstWininTournament =
-        &fixtureButton(scene, p, "startSecondMatchAfterFirstWininTournament", kSideButtonX, "PLAY THE FINAL",
+        &fixtureButton(scene, p, "startSecondMatchAfterFirstWininTournament", 0, "PLAY THE FINAL",
                        MainScriptOps::startSecondMatchAfterFirstWin);
     cups.getRewardAfterFirstLoseinTournament =
         &claimButton(scene, p, "getRewardAfterFirstLoseinTournament", kSideButtonX,

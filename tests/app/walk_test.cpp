@@ -11,6 +11,7 @@ namespace ok {
 namespace {
 
 const std::filesystem::path kWalk = std::filesystem::path(__FILE__).parent_path() / "walk.script";
+const std::filesystem::path kCupWalk = std::filesystem::path(__FILE__).parent_path() / "cup_walk.script";
 
 TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     test::ScratchDir data;
@@ -49,6 +50,23 @@ TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     EXPECT_EQ(store.getInt("currentGold_"), 50);
     EXPECT_EQ(store.getInt("sira_bluepivot"), 1);
     EXPECT_EQ(store.getInt("weatherStatus_"), 1);
+}
+
+// A new player's first cup (tests/app/cup_walk.script): entered, both matches won by the script's taps
+// on seed 2, the champion's reward claimed; the game quits with exit 0 and the store holds the gold and
+// the second cup unlocked, with no cup left in progress.
+TEST(Walk, ANewPlayerWinsTheFirstCupAndUnlocksTheSecond) {
+    test::ScratchDir data;
+    const test::GameRun walk =
+        test::runGameProcess({"--headless", "--seed", "2", "--data-dir", data.path().string(),
+                              "--input-script", kCupWalk.string(), "--frames", "8000"});
+    ASSERT_EQ(walk.exitCode, 0) << walk.err;
+    Store store = Store::open(data / std::string(kStoreFileName));
+    EXPECT_EQ(store.getInt("currentGold_"), 300) << "150 at the start, 100 for the cup, 250 for the title";
+    EXPECT_EQ(store.getInt("tournament_1completed_1time"), 1);
+    EXPECT_EQ(store.getInt("tournament_2completed_1time"), 0);
+    EXPECT_EQ(store.getInt("is_in_tournament"), 0);
+    EXPECT_EQ(store.getInt("whichTournament"), 0);
 }
 
 // The menu takes a press in the first frame after the game scene opens (frame 3 headless): nothing

@@ -40,6 +40,8 @@ TEST(TournamentScreens, AFirstCupFromTheFeeToTheReward) {
     g.call(MainMenuScriptOps::playerTournamentMode);
     g.frames(2);
     EXPECT_TRUE(g.active("tournamentPanel"));
+    EXPECT_TRUE(cups(g).lockedMarkers[1]->activeSelf());
+    EXPECT_TRUE(cups(g).lockedMarkers[2]->activeSelf());
 
     g.call(MainScriptOps::tournament_2);
     g.frames(2);
@@ -65,8 +67,17 @@ TEST(TournamentScreens, AFirstCupFromTheFeeToTheReward) {
     g.call(MainScriptOps::FixturClose);
     playCupMatch(g, 1, true);
     g.seconds(2.6);
-    EXPECT_TRUE(shown(cups(g).fiksturStartbuttonMatch2));
+    EXPECT_TRUE(shown(cups(g).startSecondMatchAfterFirstWininTournament));
+    EXPECT_TRUE(shown(cups(g).backMenuButtonAfterWin));
+    EXPECT_FALSE(shown(cups(g).fiksturStartbuttonMatch2)) << "the final is offered once";
     EXPECT_FALSE(shown(cups(g).getRewardButton));
+    // Back in the menu the fixture offers the final itself.
+    g.call(MainScriptOps::backMenuafterWinGameButtonFunc);
+    g.seconds(0.5);
+    g.call(MainScriptOps::tournament_1);
+    g.seconds(2.6);
+    EXPECT_TRUE(shown(cups(g).fiksturStartbuttonMatch2));
+    EXPECT_FALSE(shown(cups(g).startSecondMatchAfterFirstWininTournament));
 
     g.call(MainScriptOps::FixturClose);
     playCupMatch(g, 2, true);
@@ -85,6 +96,8 @@ TEST(TournamentScreens, AFirstCupFromTheFeeToTheReward) {
     g.seconds(1);
     EXPECT_FALSE(g.active("fixturPanel"));
     EXPECT_FALSE(cups(g).inProgressTournament[3]->activeSelf());
+    EXPECT_FALSE(cups(g).lockedMarkers[1]->activeSelf()) << "cup 2 is unlocked";
+    EXPECT_TRUE(cups(g).lockedMarkers[2]->activeSelf());
 }
 
 // The fixture's start buttons start real one-player matches, and the result of each opens the fixture
