@@ -191,6 +191,9 @@ void Tournament::showButton(Button* button, bool shown) {
 
 void Tournament::FixturStarting() {
     if (!fixturPanel) return;
+    // A fixture opened again, or over a new result, starts its bracket afresh: the animation of the last
+    // opening would move the rows and show its buttons on its own clock.
+    stopAllRoutines();
     if (fiksturbackButton) {
         fiksturbackButton->colliderEnabled = true;
         fiksturbackButton->color = Color::white();
@@ -257,8 +260,9 @@ void Tournament::animateBracket() {
 }
 
 void Tournament::moveRow(int row, Vec3 to, float seconds) {
-    if (GameObject* r = cflag_rows[static_cast<size_t>(row)])
-        scene().tweens().moveLocal(r->transform(), to, seconds);
+    const auto i = static_cast<size_t>(row);
+    rowMoves_[i].kill();
+    if (GameObject* r = cflag_rows[i]) rowMoves_[i] = scene().tweens().moveLocal(r->transform(), to, seconds);
 }
 
 Routine Tournament::liftRow(int row) {

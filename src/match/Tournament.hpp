@@ -9,6 +9,7 @@
 #include "match/TournamentCup.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
+#include "platform/tween.hpp"
 
 namespace ok {
 
@@ -117,6 +118,7 @@ class Tournament : public Component {
     Routine showAfter(Button* button, float seconds);
 
     MainScript* m = nullptr;
+    std::array<Tween, 4> rowMoves_; // each row's move under way
 };
 
 } // namespace ok

@@ -202,6 +202,26 @@ TEST(TournamentScreens, EachResultPaysOnceWhicheverClaimIsPressedFirst) {
             }
 }
 
+// Left mid-animation and opened again, the fixture starts its bracket afresh: nothing of the first
+// opening's animation moves a row or shows a button on the old clock.
+TEST(TournamentScreens, TheFixtureOpenedAgainStartsItsBracketAfresh) {
+    EconomyGame g;
+    g.store().setInt("currentGold_", 100);
+    g.call(MainScriptOps::tournament_1);
+    g.engine().operations().call(MainScriptOps::pickCountry, Value(std::string("TUR")));
+    g.seconds(0.7); // row 0 is on its way up, the start button due at 1 s
+    g.call(MainScriptOps::fixturBack);
+    g.call(MainScriptOps::tournament_1);
+    g.seconds(0.4);
+    EXPECT_NEAR(cups(g).cflag_rows[0]->transform().localPosition().y, 1, 0.01) << "still at home";
+    EXPECT_FALSE(shown(cups(g).fiksturStartbuttonMatch1));
+    g.seconds(0.5);
+    EXPECT_FALSE(shown(cups(g).fiksturStartbuttonMatch1));
+    g.seconds(0.2);
+    EXPECT_TRUE(shown(cups(g).fiksturStartbuttonMatch1));
+    EXPECT_NEAR(cups(g).cflag_rows[0]->transform().localPosition().y, 36, 0.01);
+}
+
 // Closed mid-cup and reopened: only that cup can be pressed, and it opens the fixture where it stood.
 TEST(TournamentScreens, ACupInProgressResumesAfterARestart) {
     test::ScratchDir dir;
