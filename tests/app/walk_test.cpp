@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "app/game_process.hpp"
 #include "platform/store.hpp"
@@ -52,14 +53,26 @@ TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     EXPECT_EQ(store.getInt("weatherStatus_"), 1);
 }
 
-// A new player's first cup (tests/app/cup_walk.script): entered, both matches won by the script's taps
-// on seed 2, the champion's reward claimed; the game quits with exit 0 and the store holds the gold and
-// the second cup unlocked, with no cup left in progress.
+// The seed a walk was found with, from its "# --seed N" line (scripts/cup-walk writes it).
+std::string seedOf(const std::filesystem::path& script) {
+    std::ifstream in(script);
+    const std::string marker = "# --seed ";
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(marker)) return line.substr(marker.size());
+    return "";
+}
+
+// A new player's first cup (tests/app/cup_walk.script): entered, both matches won by the script's taps on
+// its seed, the champion's reward claimed; the game quits with exit 0 and the store holds the gold and
+// the second cup unlocked, with no cup left in progress. When play changes, scripts/cup-walk finds a
+// new walk.
 TEST(Walk, ANewPlayerWinsTheFirstCupAndUnlocksTheSecond) {
+    const std::string seed = seedOf(kCupWalk);
+    ASSERT_FALSE(seed.empty()) << kCupWalk << " names no seed";
     test::ScratchDir data;
     const test::GameRun walk =
-        test::runGameProcess({"--headless", "--seed", "2", "--data-dir", data.path().string(),
-                              "--input-script", kCupWalk.string(), "--frames", "8000"});
+        test::runGameProcess({"--headless", "--seed", seed, "--data-dir", data.path().string(),
+                              "--input-script", kCupWalk.string(), "--frames", "20000"});
     ASSERT_EQ(walk.exitCode, 0) << walk.err;
     Store store = Store::open(data / std::string(kStoreFileName));
     EXPECT_EQ(store.getInt("currentGold_"), 300) << "150 at the start, 100 for the cup, 250 for the title";
