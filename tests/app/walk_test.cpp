@@ -2,8 +2,11 @@
 // --input-script: it quits through the confirmation with exit 0 and leaves every choice in the store.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/game_process.hpp"
 #include "platform/store.hpp"
@@ -80,6 +83,30 @@ TEST(Walk, ANewPlayerWinsTheFirstCupAndUnlocksTheSecond) {
     EXPECT_EQ(store.getInt("tournament_2completed_1time"), 0);
     EXPECT_EQ(store.getInt("is_in_tournament"), 0);
     EXPECT_EQ(store.getInt("whichTournament"), 0);
+}
+
+// A script plays the same game in a window as headless: the same draws (the opponents, the other
+// semi-final) and the same match, to the goal, 1,400 frames into the cup walk (three goals by then).
+TEST(Walk, AScriptPlaysTheSameMatchInAWindowAsHeadless) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window run";
+    const auto storeAfter = [](bool headless) {
+        test::ScratchDir data;
+        std::vector<std::string> options{
+            "--seed",         seedOf(kCupWalk),  "--data-dir", data.path().string(),
+            "--input-script", kCupWalk.string(), "--frames",   "1400"};
+        if (headless) options.insert(options.begin(), "--headless");
+        const test::GameRun run = test::runGameProcess(options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        Store store = Store::open(data / std::string(kStoreFileName));
+        std::map<std::string, int> kept;
+        for (const char* key : {"oppCountry_id1", "oppCountry_id2", "oppCountry_id3", "sagAltKazanan",
+                                "blueScorePref", "redScorePref", "currentGold_"})
+            kept[key] = store.getInt(key);
+        return kept;
+    };
+    const auto headless = storeAfter(true);
+    EXPECT_GT(headless.at("blueScorePref") + headless.at("redScorePref"), 0) << "no goal to compare";
+    EXPECT_EQ(storeAfter(false), headless);
 }
 
 // The menu takes a press in the first frame after the game scene opens (frame 3 headless): nothing
