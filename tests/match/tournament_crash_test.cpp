@@ -1,5 +1,6 @@
-// A child process plays cup 1 to the title again and again on one store file, telling the parent after
-// each claim, and is killed with SIGKILL at a random moment. Whatever the moment, the stored gold is the
+// A child process plays cup 1 to the title again and again on one store file, by the rules alone or
+// through the game's screens with both claims of each title pressed, telling the parent after each
+// claim, and is killed with SIGKILL at a random moment. Whatever the moment, the stored gold is the
 // start, less the fee of a cup still in progress, plus the champion's reward once for each claim made:
 // never a fee without its cup, a reward twice, or a reward without the cup's end.
 #include <gtest/gtest.h>

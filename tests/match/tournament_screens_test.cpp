@@ -1,5 +1,6 @@
 // The cup's screens in the whole game scene, headless: a new player's first cup from the fee to the
-// reward, the locks of the cup screen and a cup resumed after a restart.
+// reward, the locks of the cup screen, the two claims of each result, a fixture opened again and a cup
+// resumed after a restart.
 #include <gtest/gtest.h>
 
 #include <memory>
