@@ -20,6 +20,7 @@ namespace {
 constexpr float kCupScreenFade = 0.1f;
 constexpr float kPanelFade = 0.3f;
 constexpr float kLockedAlpha = 0.3f;
+constexpr double kShowClaimed = 1;
 
 constexpr Color kCupColours[cup::kCups] = {
     {0.7294118f, 0.49019608f, 0.07058824f, 1},
@@ -53,6 +54,12 @@ void Tournament::awake() {
     defineOperation(MainScriptOps::fiksturstartmatch1, &Tournament::fiksturstartmatch1);
     defineOperation(MainScriptOps::fiksturstartmatch2, &Tournament::fiksturstartmatch2);
     defineOperation(MainScriptOps::getRewardClaimTournament, &Tournament::getRewardClaimTournament);
+    defineOperation(MainScriptOps::getRewardAfterFirstLose, &Tournament::getRewardAfterFirstLose);
+    defineOperation(MainScriptOps::getRewardAfterSecondWin, &Tournament::getRewardAfterSecondWin);
+    defineOperation(MainScriptOps::getRewardAfterSecondLose, &Tournament::getRewardAfterSecondLose);
+    defineOperation(MainScriptOps::startSecondMatchAfterFirstWin, &Tournament::startSecondMatchAfterFirstWin);
+    defineOperation(MainScriptOps::backMenuafterWinGameButtonFunc,
+                    &Tournament::backMenuafterWinGameButtonFunc);
     defineOperation(MainScriptOps::redWinsTournament_InFunction, &Tournament::redWinsTournament_InFunction);
     defineOperation(MainScriptOps::blueWinsTournament_InFunction, &Tournament::blueWinsTournament_InFunction);
     defineOperation(MainScriptOps::amateurNeedClose, &Tournament::amateurNeedClose);
@@ -76,6 +83,7 @@ void Tournament::playerTournamentMode() {
     panel::open(*tournamentPanel, chooseTournamentPanel, kCupScreenFade,
                 m ? &m->tournamentOpenFlag : nullptr);
     setCupButtons();
+    showLocks();
 }
 
 void Tournament::closeTournamentModeScreen() {
@@ -98,6 +106,12 @@ void Tournament::setCupButtons() {
     }
 }
 
+void Tournament::showLocks() {
+    for (int i = 0; i < cup::kCups; ++i)
+        if (GameObject* marker = lockedMarkers[static_cast<size_t>(i)])
+            marker->setActive(!cup::isUnlocked(store(), i + 1));
+}
+
 void Tournament::tournamentCheck() {
     const int inProgress = cup::cupInProgress(store());
     for (int i = 0; i < 4; ++i) {
@@ -105,6 +119,7 @@ void Tournament::tournamentCheck() {
         if (marker) marker->setActive(inProgress != 0 && (i == 3 || i == inProgress - 1));
     }
     setCupButtons();
+    showLocks();
 }
 
 void Tournament::tournament_1() {
@@ -176,12 +191,17 @@ void Tournament::showButton(Button* button, bool shown) {
 
 void Tournament::FixturStarting() {
     if (!fixturPanel) return;
+    // A fixture opened again, or over a new result, starts its bracket afresh: the animation of the last
+    // opening would move the rows and show its buttons on its own clock.
+    stopAllRoutines();
     if (fiksturbackButton) {
         fiksturbackButton->colliderEnabled = true;
         fiksturbackButton->color = Color::white();
     }
     for (Button* b : {fiksturStartbuttonMatch1, fiksturStartbuttonMatch2, getRewardButton})
         showButton(b, false);
+    hideEndOfMatchPanel();
+    readyClaims();
     panel::open(*fixturPanel, widgetOf(fixturPanel), kPanelFade, m ? &m->inFixtureOpenFlag : nullptr);
 
     const int number = cup::cupInProgress(store());
@@ -199,7 +219,9 @@ void Tournament::FixturStarting() {
         moveRow(static_cast<int>(row), kRowHome, 0.01f);
         auto* flag = r->getComponent<Sprite>();
         const auto id = static_cast<size_t>(ids[row]);
-        if (flag && id < countriesIOC.size()) flag->spriteName = countriesIOC[id];
+        if (id >= countriesIOC.size()) continue;
+        if (flag) flag->spriteName = countriesIOC[id];
+        if (Label* name = cflag_names[row]) name->text = countriesIOC[id] + (row == 0 ? " (YOU)" : "");
     }
     animateBracket();
 }
@@ -209,7 +231,6 @@ void Tournament::animateBracket() {
     const cup::Stage stage = cup::stageOf(store());
     const int other = cup::otherFinalistRow(store());
     const float otherX = other == 3 ? kLeftFinalX : kRightFinalX;
-    if (getRewardText) getRewardText->text = std::to_string(cup::rewardDue(store()));
     switch (stage) {
     case cup::Stage::SemiFinal:
         startRoutine(liftRow(0));
@@ -239,8 +260,9 @@ void Tournament::animateBracket() {
 }
 
 void Tournament::moveRow(int row, Vec3 to, float seconds) {
-    if (GameObject* r = cflag_rows[static_cast<size_t>(row)])
-        scene().tweens().moveLocal(r->transform(), to, seconds);
+    const auto i = static_cast<size_t>(row);
+    rowMoves_[i].kill();
+    if (GameObject* r = cflag_rows[i]) rowMoves_[i] = scene().tweens().moveLocal(r->transform(), to, seconds);
 }
 
 Routine Tournament::liftRow(int row) {
@@ -268,9 +290,11 @@ Routine Tournament::crownRow(int row, float x) {
     if (cup::rewardDue(store()) != 0) showButton(getRewardButton, true);
 }
 
+// Over a won semi-final the end-of-match panel already offers the final in the same place.
 Routine Tournament::showAfter(Button* button, float seconds) {
     co_await wait(seconds);
-    if (m && m->inFixtureOpenFlag) showButton(button, true);
+    const bool offeredAlready = afterMatchCaption && afterMatchCaption->gameObject().activeSelf();
+    if (m && m->inFixtureOpenFlag && !offeredAlready) showButton(button, true);
 }
 
 void Tournament::FixturClose() {
@@ -301,18 +325,133 @@ void Tournament::startMatch(int match) {
     engine().operations().call(MainMenuScriptOps::onePlayerStart);
 }
 
-// The only claim of a result: its amount comes from the stored cup and outcome, and the gold is stored
-// with the end of the cup, so neither a second press nor a restart pays it again.
-void Tournament::getRewardClaimTournament() {
+// ---- Claims ----
+
+namespace {
+std::string claimCaption(int amount) {
+    return "CLAIM " + std::to_string(amount);
+}
+} // namespace
+
+std::array<Tournament::Claim, 4> Tournament::claims() const {
+    return {{{getRewardButton, getRewardText},
+             {getRewardAfterFirstLoseinTournament, afterrewCount1},
+             {getRewardAfterSecondWininTournament, afterrewCount2},
+             {getRewardAfterSecondLoseinTournament, afterrewCount3}}};
+}
+
+// Every claim of a result shows the one amount it pays.
+void Tournament::readyClaims() {
+    const std::string caption = claimCaption(cup::rewardDue(store()));
+    for (const Claim& c : claims()) {
+        if (c.button) {
+            c.button->colliderEnabled = true;
+            c.button->alpha = 1;
+        }
+        if (c.amount) c.amount->text = caption;
+    }
+}
+
+// Once a result is paid, none of its claims can be pressed again.
+void Tournament::showClaimed() {
+    for (const Claim& c : claims()) {
+        if (c.button) {
+            c.button->colliderEnabled = false;
+            c.button->alpha = kLockedAlpha;
+        }
+        if (c.amount) c.amount->text = "CLAIMED";
+    }
+}
+
+// A result pays once, whichever of its claims is pressed first: the amount comes from the stored cup
+// and outcome, and the gold is stored with the end of the cup, so neither a second press nor a restart
+// pays it again.
+void Tournament::claim(bool afterMatch) {
     auto* gold = findComponent<GoldRewards>("MainObj");
     const bool fromMatch = m && m->_1player;
     const int paid = cup::claimReward(
-        store(), [&](int amount) { return gold ? gold->claimTournamentGold(amount, false) : false; });
+        store(), [&](int amount) { return gold ? gold->claimTournamentGold(amount, afterMatch) : false; });
     if (paid == 0) return;
-    showButton(getRewardButton, false);
+    showClaimed();
     tournamentCheck();
+    startRoutine(closeAfterClaim(fromMatch));
+}
+
+void Tournament::claimAfterMatch(cup::Stage outcome) {
+    if (cup::stageOf(store()) == outcome) claim(true);
+}
+
+// The claimed buttons and the coins stay in view for a moment before the fixture closes.
+Routine Tournament::closeAfterClaim(bool fromMatch) {
+    co_await wait(kShowClaimed);
     FixturClose();
     if (fromMatch) leaveMatch();
+}
+
+void Tournament::getRewardClaimTournament() {
+    claim(false);
+}
+
+void Tournament::getRewardAfterFirstLose() {
+    claimAfterMatch(cup::Stage::SemiFinalLost);
+}
+
+void Tournament::getRewardAfterSecondWin() {
+    claimAfterMatch(cup::Stage::Champion);
+}
+
+void Tournament::getRewardAfterSecondLose() {
+    claimAfterMatch(cup::Stage::FinalLost);
+}
+
+// ---- The end-of-match panel ----
+
+void Tournament::startSecondMatchAfterFirstWin() {
+    if (cup::stageOf(store()) == cup::Stage::Final) fiksturstartmatch2();
+}
+
+// Leaves the won semi-final for the menu; the cup stays in progress.
+void Tournament::backMenuafterWinGameButtonFunc() {
+    FixturClose();
+    if (m && m->_1player) leaveMatch();
+}
+
+void Tournament::hideEndOfMatchPanel() {
+    for (Button* b : {startSecondMatchAfterFirstWininTournament, backMenuButtonAfterWin,
+                      getRewardAfterFirstLoseinTournament, getRewardAfterSecondWininTournament,
+                      getRewardAfterSecondLoseinTournament})
+        showButton(b, false);
+    if (afterMatchCaption) afterMatchCaption->gameObject().setActive(false);
+}
+
+// What the match just played leaves to do: go on to the final, or take the result's reward.
+void Tournament::showEndOfMatchPanel() {
+    const char* caption = "";
+    switch (cup::stageOf(store())) {
+    case cup::Stage::Final:
+        caption = "SEMI-FINAL WON!";
+        showButton(startSecondMatchAfterFirstWininTournament, true);
+        showButton(backMenuButtonAfterWin, true);
+        break;
+    case cup::Stage::SemiFinalLost:
+        caption = "SEMI-FINAL LOST";
+        showButton(getRewardAfterFirstLoseinTournament, true);
+        break;
+    case cup::Stage::Champion:
+        caption = "CHAMPIONS!";
+        showButton(getRewardAfterSecondWininTournament, true);
+        break;
+    case cup::Stage::FinalLost:
+        caption = "FINAL LOST";
+        showButton(getRewardAfterSecondLoseinTournament, true);
+        break;
+    default:
+        return;
+    }
+    if (afterMatchCaption) {
+        afterMatchCaption->text = caption;
+        afterMatchCaption->gameObject().setActive(true);
+    }
 }
 
 // ---- Results (the player is blue) ----
@@ -328,9 +467,11 @@ void Tournament::blueWinsTournament_InFunction() {
 void Tournament::recordResult(bool playerWon) {
     for (Button* b : {fiksturStartbuttonMatch1, fiksturStartbuttonMatch2, getRewardButton})
         showButton(b, false);
+    const bool cupMatch = store().getInt("isThisTournamentMatch") == 1;
     cup::recordResult(store(), random(), playerWon);
     if (cup::cupInProgress(store()) == 0) return;
     FixturStarting();
+    if (cupMatch) showEndOfMatchPanel();
     if (fiksturbackButton) {
         fiksturbackButton->colliderEnabled = false;
         fiksturbackButton->color = Color::white();

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "match/TournamentCup.hpp"
 #include "platform/math.hpp"
 #include "platform/scene.hpp"
+#include "platform/tween.hpp"
 
 namespace ok {
 
@@ -25,6 +27,7 @@ class Tournament : public Component {
     std::array<Button*, 3> cupButtons{};
     std::array<Color, 3> cupTints{};
     std::array<GameObject*, 4> inProgressTournament{}; // cups 1 to 3, then the common sign
+    std::array<GameObject*, 3> lockedMarkers{};        // shown on a cup whose previous cup was never won
     GameObject* countrypickPanel = nullptr;
     GameObject* fixturPanel = nullptr;
     Sprite* fixCupSprite = nullptr;
@@ -36,6 +39,17 @@ class Tournament : public Component {
     Button* getRewardButton = nullptr;
     Label* getRewardText = nullptr;
     std::array<GameObject*, 4> cflag_rows{}; // the player, the semi-final opponent, the other semi-final
+    std::array<Label*, 4> cflag_names{};     // the rows' countries, under their starting places
+    // The end-of-match panel of a cup match, shown on the fixture over the match just played.
+    Label* afterMatchCaption = nullptr;
+    Button* startSecondMatchAfterFirstWininTournament = nullptr;
+    Button* backMenuButtonAfterWin = nullptr;
+    Button* getRewardAfterFirstLoseinTournament = nullptr;
+    Button* getRewardAfterSecondWininTournament = nullptr;
+    Button* getRewardAfterSecondLoseinTournament = nullptr;
+    Label* afterrewCount1 = nullptr; // the amounts on those three claims
+    Label* afterrewCount2 = nullptr;
+    Label* afterrewCount3 = nullptr;
     std::vector<std::string> countriesIOC;
     GameObject* needAmateurPanel = nullptr;
     GameObject* needSeniorPanel = nullptr;
@@ -58,6 +72,11 @@ class Tournament : public Component {
     void fiksturstartmatch1();
     void fiksturstartmatch2();
     void getRewardClaimTournament();
+    void getRewardAfterFirstLose();
+    void getRewardAfterSecondWin();
+    void getRewardAfterSecondLose();
+    void startSecondMatchAfterFirstWin();
+    void backMenuafterWinGameButtonFunc();
     void redWinsTournament_InFunction();
     void blueWinsTournament_InFunction();
     void amateurNeedClose();
@@ -74,9 +93,22 @@ class Tournament : public Component {
   private:
     void enterCup(int cup);
     void setCupButtons();
+    void showLocks();
     void startMatch(int match);
     void recordResult(bool playerWon);
     void animateBracket();
+    void showEndOfMatchPanel();
+    void hideEndOfMatchPanel();
+    struct Claim {
+        Button* button;
+        Label* amount;
+    };
+    std::array<Claim, 4> claims() const;
+    void readyClaims();
+    void claim(bool afterMatch);
+    void claimAfterMatch(cup::Stage outcome);
+    void showClaimed();
+    Routine closeAfterClaim(bool fromMatch);
     void leaveMatch();
     void showButton(Button* button, bool shown);
     void moveRow(int row, Vec3 to, float seconds);
@@ -86,6 +118,7 @@ class Tournament : public Component {
     Routine showAfter(Button* button, float seconds);
 
     MainScript* m = nullptr;
+    std::array<Tween, 4> rowMoves_; // each row's move under way
 };
 
 } // namespace ok

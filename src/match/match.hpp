@@ -227,6 +227,12 @@ inline constexpr OperationName fiksturstartmatch1{"MainScript.fiksturstartmatch1
 inline constexpr OperationName fiksturstartmatch2{"MainScript.fiksturstartmatch2"};
 inline constexpr OperationName fixturBack{"MainScript.fixturBack"};
 inline constexpr OperationName getRewardClaimTournament{"MainScript.getRewardClaimTournament"};
+// The end-of-match panel of a cup match.
+inline constexpr OperationName getRewardAfterFirstLose{"MainScript.getRewardAfterFirstLose"};
+inline constexpr OperationName getRewardAfterSecondWin{"MainScript.getRewardAfterSecondWin"};
+inline constexpr OperationName getRewardAfterSecondLose{"MainScript.getRewardAfterSecondLose"};
+inline constexpr OperationName startSecondMatchAfterFirstWin{"MainScript.startSecondMatchAfterFirstWin"};
+inline constexpr OperationName backMenuafterWinGameButtonFunc{"MainScript.backMenuafterWinGameButtonFunc"};
 inline constexpr OperationName tournamentSureQuitCloseLEAVEGAME{
     "MainScript.tournamentSureQuitCloseLEAVEGAME"};
 } // namespace MainScriptOps

@@ -1,5 +1,6 @@
 #include "scene/tournament_screens.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "assets/textures.hpp"
@@ -23,6 +24,7 @@ constexpr float kCupStep = 300;
 constexpr const char* kCupNames[] = {"cup1", "cup2", "cup3"};
 constexpr const char* kCupCaptions[] = {"AMATEUR", "SENIOR", "MASTER"};
 constexpr const char* kCupFees[] = {"100", "300", "800"};
+constexpr const char* kCupLocks[] = {nullptr, "WIN AMATEUR FIRST", "WIN SENIOR FIRST"};
 constexpr OperationName kCupOps[] = {MainScriptOps::tournament_1, MainScriptOps::tournament_2,
                                      MainScriptOps::tournament_3};
 constexpr Color kCupTints[] = {{0.80784315f, 0.80784315f, 0.80784315f, 1},
@@ -35,9 +37,21 @@ constexpr Vec2 kFlagButtonSize{150, 100};
 constexpr float kFlagStepX = 190, kFlagStepY = 115;
 
 constexpr Vec2 kFixtureCardSize{1000, 600};
-constexpr Vec2 kRowFlagSize{100, 66};
-// The four rows' containers, left to right under the bracket (row 0 and 1, then 2 and 3).
-constexpr Vec3 kRowSlots[] = {{250, -190, 0}, {110, -190, 0}, {-110, -190, 0}, {-250, -190, 0}};
+constexpr Vec2 kRowFlagSize{90, 60};
+// The bracket's own units are those of the flags' moves; the bracket is drawn this much larger, with its
+// origin low on the card so that the champion lands under the trophy.
+constexpr float kBracketScale = 2.6f;
+constexpr Vec3 kBracketOrigin{0, -160, 0};
+// The four rows' containers, left to right: the player and the semi-final opponent, then the other
+// semi-final. Each winner's moves bring it to its final's column and the champion to the middle.
+constexpr float kRowX[] = {-127, -70, 70, 128};
+constexpr float kFinalColumnX[] = {-99, 98.25f};
+constexpr float kHomeY = 1, kSemiY = 36, kFinalY = 60, kChampionY = 100;
+constexpr float kLineWidth = 4; // canvas units
+constexpr Color kLineInk = Color::rgb(0xffffff, 0.45f);
+constexpr float kCountryNameBelow = 46;
+constexpr float kButtonRowY = -262;
+constexpr float kSideButtonX = 330;
 
 Label& caption(Scene& scene, GameObject& parent, const char* name, Vec3 at, const char* text, float size,
                int depth, float width = 600) {
@@ -75,6 +89,11 @@ void buildCupScreen(Scene& scene, GameObject& root, Tournament& cups) {
                                 kDepthCups + 2);
         marker.color = kTitleInk;
         cups.inProgressTournament[static_cast<size_t>(i)] = &hidden(marker.gameObject());
+        if (kCupLocks[i]) {
+            Label& lock =
+                caption(scene, p, "cupLocked", at + Vec3{0, -185, 0}, kCupLocks[i], 22, kDepthCups + 2);
+            cups.lockedMarkers[static_cast<size_t>(i)] = &hidden(lock.gameObject());
+        }
     }
     Label& sign =
         caption(scene, p, "inProgressTournament", {0, -225, 0}, "A CUP IS IN PROGRESS", 26, kDepthCups + 1);
@@ -105,12 +124,86 @@ void buildCountryScreen(Scene& scene, GameObject& root, Tournament& cups) {
     hidden(w.gameObject());
 }
 
-Button& fixtureButton(Scene& scene, GameObject& p, const char* name, Vec3 at, const char* text,
+// A straight piece of the bracket's lines between two points of the bracket's own units.
+void bracketLine(Scene& scene, GameObject& bracket, Vec2 from, Vec2 to) {
+    const float width = kLineWidth / kBracketScale;
+    const Vec2 size{std::abs(to.x - from.x) + width, std::abs(to.y - from.y) + width};
+    const Vec3 middle{(from.x + to.x) / 2, (from.y + to.y) / 2, 0};
+    addWidget<Sprite>(scene, "bracketLine", &bracket, middle, size, kDepthFixture + 1).color = kLineInk;
+}
+
+// The lines the flags travel along: each row up to its semi-final, across to its final's column, up to
+// the final, across to the middle and up to the title.
+void buildBracketLines(Scene& scene, GameObject& bracket) {
+    for (size_t row = 0; row < 4; ++row) {
+        const float x = kRowX[row], column = kFinalColumnX[row / 2];
+        bracketLine(scene, bracket, {x, kHomeY}, {x, kSemiY});
+        bracketLine(scene, bracket, {x, kSemiY}, {column, kSemiY});
+    }
+    for (float column : kFinalColumnX) {
+        bracketLine(scene, bracket, {column, kSemiY}, {column, kFinalY});
+        bracketLine(scene, bracket, {column, kFinalY}, {0, kFinalY});
+    }
+    bracketLine(scene, bracket, {0, kFinalY}, {0, kChampionY});
+}
+
+void buildBracket(Scene& scene, GameObject& p, Tournament& cups) {
+    // Each row is a container at its slot; the flag inside moves by the row's local position.
+    GameObject& bracket = scene.create("bracket", &p);
+    bracket.transform().setLocalPosition(kBracketOrigin);
+    bracket.transform().setLocalScale({kBracketScale, kBracketScale, 1});
+    buildBracketLines(scene, bracket);
+    for (size_t i = 0; i < cups.cflag_rows.size(); ++i) {
+        GameObject& slot = scene.create("cflag_slot", &bracket);
+        slot.transform().setLocalPosition({kRowX[i], 0, 0});
+        Sprite& flag = addWidget<Sprite>(scene, "cflag_rows", &slot, {0, kHomeY, 0},
+                                         kRowFlagSize * (1 / kBracketScale), kDepthFixture + 2);
+        cups.cflag_rows[i] = &flag.gameObject();
+        const Vec3 below =
+            kBracketOrigin + Vec3{kRowX[i], kHomeY, 0} * kBracketScale - Vec3{0, kCountryNameBelow, 0};
+        Label& name = caption(scene, p, "cflag_name", below, "", 24, kDepthFixture + 2, 140);
+        if (i == 0) name.color = kTitleInk;
+        cups.cflag_names[i] = &name;
+    }
+}
+
+Button& fixtureButton(Scene& scene, GameObject& p, const char* name, float x, const char* text,
                       OperationName op) {
-    Button& b = addFaceButton(scene, name, &p, at, {300, 70}, kDepthFixture + 2, text);
+    Button& b = addFaceButton(scene, name, &p, {x, kButtonRowY, 0}, {300, 70}, kDepthFixture + 2, text);
     bindClick(b, op);
     hidden(b.gameObject());
     return b;
+}
+
+// A claim button whose one caption is its amount (and, once paid, that it is claimed).
+Button& claimButton(Scene& scene, GameObject& p, const char* name, float x, OperationName op,
+                    Label*& amount) {
+    Button& b = fixtureButton(scene, p, name, x, nullptr, op);
+    amount = &caption(scene, b.gameObject(), "claimAmount", {}, "", 30, kDepthFixture + 4, 300);
+    amount->color = kCaptionInk;
+    amount->shadow = false;
+    return b;
+}
+
+// Shown on the fixture over the cup match just played: the result, and the way on from it.
+void buildEndOfMatchPanel(Scene& scene, GameObject& p, Tournament& cups) {
+    cups.afterMatchCaption = &caption(scene, p, "afterMatchCaption", {0, 268, 0}, "", 30, kDepthFixture + 1);
+    cups.afterMatchCaption->color = kTitleInk;
+    hidden(cups.afterMatchCaption->gameObject());
+    cups.backMenuButtonAfterWin = &fixtureButton(scene, p, "backMenuButtonAfterWin", -kSideButtonX, "MENU",
+                                                 MainScriptOps::backMenuafterWinGameButtonFunc);
+    cups.startSecondMatchAfterFirstWininTournament =
+        &fixtureButton(scene, p, "startSecondMatchAfterFirstWininTournament", 0, "PLAY THE FINAL",
+                       MainScriptOps::startSecondMatchAfterFirstWin);
+    cups.getRewardAfterFirstLoseinTournament =
+        &claimButton(scene, p, "getRewardAfterFirstLoseinTournament", kSideButtonX,
+                     MainScriptOps::getRewardAfterFirstLose, cups.afterrewCount1);
+    cups.getRewardAfterSecondWininTournament =
+        &claimButton(scene, p, "getRewardAfterSecondWininTournament", kSideButtonX,
+                     MainScriptOps::getRewardAfterSecondWin, cups.afterrewCount2);
+    cups.getRewardAfterSecondLoseinTournament =
+        &claimButton(scene, p, "getRewardAfterSecondLoseinTournament", kSideButtonX,
+                     MainScriptOps::getRewardAfterSecondLose, cups.afterrewCount3);
 }
 
 void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
@@ -125,27 +218,14 @@ void buildFixture(Scene& scene, GameObject& root, Tournament& cups) {
     caption(scene, p, "runnerupCaption", {300, 230, 0}, "RUNNER-UP", 24, kDepthFixture + 1, 200);
     cups.runnerupLabel = &caption(scene, p, "runnerupLabel", {300, 195, 0}, "", 32, kDepthFixture + 1, 200);
 
-    // Each row is a container at its slot; the flag inside moves by the row's local position.
-    GameObject& bracket = scene.create("bracket", &p);
-    bracket.transform().setLocalPosition({0, 20, 0});
-    bracket.transform().setLocalScale({2.2f, 2.2f, 1});
-    for (size_t i = 0; i < cups.cflag_rows.size(); ++i) {
-        GameObject& slot = scene.create("cflag_slot", &bracket);
-        slot.transform().setLocalPosition(kRowSlots[i] * (1 / 2.2f));
-        Sprite& flag = addWidget<Sprite>(scene, "cflag_rows", &slot, {0, 1, 0}, kRowFlagSize * (1 / 2.2f),
-                                         kDepthFixture + 2);
-        cups.cflag_rows[i] = &flag.gameObject();
-    }
-    cups.fiksturStartbuttonMatch1 = &fixtureButton(scene, p, "fiksturStartbuttonMatch1", {0, -262, 0},
-                                                   "PLAY SEMI-FINAL", MainScriptOps::fiksturstartmatch1);
-    cups.fiksturStartbuttonMatch2 = &fixtureButton(scene, p, "fiksturStartbuttonMatch2", {0, -262, 0},
-                                                   "PLAY THE FINAL", MainScriptOps::fiksturstartmatch2);
-    cups.getRewardButton = &fixtureButton(scene, p, "getRewardButton", {0, -262, 0}, "CLAIM",
-                                          MainScriptOps::getRewardClaimTournament);
-    cups.getRewardText = &caption(scene, cups.getRewardButton->gameObject(), "getRewardText", {90, 0, 0}, "",
-                                  30, kDepthFixture + 3, 120);
-    cups.getRewardText->color = kCaptionInk;
-    cups.getRewardText->shadow = false;
+    buildBracket(scene, p, cups);
+    cups.fiksturStartbuttonMatch1 = &fixtureButton(scene, p, "fiksturStartbuttonMatch1", 0, "PLAY SEMI-FINAL",
+                                                   MainScriptOps::fiksturstartmatch1);
+    cups.fiksturStartbuttonMatch2 = &fixtureButton(scene, p, "fiksturStartbuttonMatch2", 0, "PLAY THE FINAL",
+                                                   MainScriptOps::fiksturstartmatch2);
+    cups.getRewardButton = &claimButton(scene, p, "getRewardButton", 0,
+                                        MainScriptOps::getRewardClaimTournament, cups.getRewardText);
+    buildEndOfMatchPanel(scene, p, cups);
     cups.fiksturbackButton =
         &closeButton(scene, p, {470, 270, 0}, kDepthFixture + 1, MainScriptOps::fixturBack);
     cups.fixturPanel = &w.gameObject();

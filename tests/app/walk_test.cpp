@@ -2,7 +2,11 @@
 // --input-script: it quits through the confirmation with exit 0 and leaves every choice in the store.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "app/game_process.hpp"
 #include "platform/store.hpp"
@@ -11,6 +15,7 @@ namespace ok {
 namespace {
 
 const std::filesystem::path kWalk = std::filesystem::path(__FILE__).parent_path() / "walk.script";
+const std::filesystem::path kCupWalk = std::filesystem::path(__FILE__).parent_path() / "cup_walk.script";
 
 TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     test::ScratchDir data;
@@ -49,6 +54,59 @@ TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     EXPECT_EQ(store.getInt("currentGold_"), 50);
     EXPECT_EQ(store.getInt("sira_bluepivot"), 1);
     EXPECT_EQ(store.getInt("weatherStatus_"), 1);
+}
+
+// The seed a walk was found with, from its "# --seed N" line (scripts/cup-walk writes it).
+std::string seedOf(const std::filesystem::path& script) {
+    std::ifstream in(script);
+    const std::string marker = "# --seed ";
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(marker)) return line.substr(marker.size());
+    return "";
+}
+
+// A new player's first cup (tests/app/cup_walk.script): entered, both matches won by the script's taps on
+// its seed, the champion's reward claimed; the game quits with exit 0 and the store holds the gold and
+// the second cup unlocked, with no cup left in progress. When play changes, scripts/cup-walk finds a
+// new walk.
+TEST(Walk, ANewPlayerWinsTheFirstCupAndUnlocksTheSecond) {
+    const std::string seed = seedOf(kCupWalk);
+    ASSERT_FALSE(seed.empty()) << kCupWalk << " names no seed";
+    test::ScratchDir data;
+    const test::GameRun walk =
+        test::runGameProcess({"--headless", "--seed", seed, "--data-dir", data.path().string(),
+                              "--input-script", kCupWalk.string(), "--frames", "20000"});
+    ASSERT_EQ(walk.exitCode, 0) << walk.err;
+    Store store = Store::open(data / std::string(kStoreFileName));
+    EXPECT_EQ(store.getInt("currentGold_"), 300) << "150 at the start, 100 for the cup, 250 for the title";
+    EXPECT_EQ(store.getInt("tournament_1completed_1time"), 1);
+    EXPECT_EQ(store.getInt("tournament_2completed_1time"), 0);
+    EXPECT_EQ(store.getInt("is_in_tournament"), 0);
+    EXPECT_EQ(store.getInt("whichTournament"), 0);
+}
+
+// A script plays the same game in a window as headless: the same draws (the opponents, the other
+// semi-final) and the same match, to the goal, 1,400 frames into the cup walk (three goals by then).
+TEST(Walk, AScriptPlaysTheSameMatchInAWindowAsHeadless) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display for the window run";
+    const auto storeAfter = [](bool headless) {
+        test::ScratchDir data;
+        std::vector<std::string> options{
+            "--seed",         seedOf(kCupWalk),  "--data-dir", data.path().string(),
+            "--input-script", kCupWalk.string(), "--frames",   "1400"};
+        if (headless) options.insert(options.begin(), "--headless");
+        const test::GameRun run = test::runGameProcess(options);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        Store store = Store::open(data / std::string(kStoreFileName));
+        std::map<std::string, int> kept;
+        for (const char* key : {"oppCountry_id1", "oppCountry_id2", "oppCountry_id3", "sagAltKazanan",
+                                "blueScorePref", "redScorePref", "currentGold_"})
+            kept[key] = store.getInt(key);
+        return kept;
+    };
+    const auto headless = storeAfter(true);
+    EXPECT_GT(headless.at("blueScorePref") + headless.at("redScorePref"), 0) << "no goal to compare";
+    EXPECT_EQ(storeAfter(false), headless);
 }
 
 // The menu takes a press in the first frame after the game scene opens (frame 3 headless): nothing
