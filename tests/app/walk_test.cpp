@@ -10,7 +10,8 @@
 namespace ok {
 namespace {
 
-const std::filesystem::path kWalk = std::filesystem::path(__FILE__).parent_path() / "walk.script";
+// From the source folder, not __FILE__: with a shared compiler cache that is relative to the build folder.
+const std::filesystem::path kWalk = std::filesystem::path(OK_SOURCE_DIR) / "tests/app/walk.script";
 
 TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     test::ScratchDir data;
