@@ -203,21 +203,26 @@ void InputField::apply(const TextEdit& edit) {
 
 // ---- pointer input ----
 
-Button* UiInput::buttonAt(Vec2 canvasPoint) const {
-    auto widgets = widgetsInDrawOrder(scene());
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+namespace {
+Button* topButtonAt(const std::vector<Widget*>& drawn, Vec2 canvasPoint) {
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         auto* b = dynamic_cast<Button*>(*it);
         const bool catches = (b && b->colliderEnabled) || (*it)->blocksPresses;
         if (catches && (*it)->contains(canvasPoint)) return b && b->colliderEnabled ? b : nullptr;
     }
     return nullptr;
 }
+} // namespace
+
+Button* UiInput::buttonAt(Vec2 canvasPoint) const {
+    return topButtonAt(widgetsInDrawOrder(scene()), canvasPoint);
+}
 
 void UiInput::update() {
     CanvasFit fit = CanvasFit::of(screenSize);
     for (const Pointer& p : input().pointers()) {
         if (p.down) {
-            padNavigating_ = false;
+            padNavigating_ = padFocusChosen_ = false;
             setPadFocus(nullptr);
             pointerDown(p.id, fit.toCanvas(p.position));
         }
@@ -325,6 +330,14 @@ std::optional<float> distanceAhead(Vec2 from, Vec2 to, Vec2 direction) {
     return ahead + kSidewaysCost * std::fabs(d.x * direction.y - d.y * direction.x);
 }
 
+// A button the focus may rest on: one a finger could press at its centre, seen, on the canvas, and no
+// team's button.
+bool focusable(const Button& b, const std::vector<Widget*>& drawn) {
+    const Vec2 centre = centreOf(b);
+    return b.padSlot < 0 && b.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
+           topButtonAt(drawn, centre) == &b;
+}
+
 constexpr std::pair<PadButton, Vec2> kPadMoves[] = {{PadButton::Up, {0, 1}},
                                                     {PadButton::Down, {0, -1}},
                                                     {PadButton::Left, {-1, 0}},
@@ -371,18 +384,25 @@ void UiInput::movePadFocus(Vec2 direction) {
             bestDistance = *distance;
         }
     }
-    if (best) setPadFocus(best);
+    if (!best) return;
+    setPadFocus(best);
+    padFocusChosen_ = true;
 }
 
 void UiInput::showPadFocus() {
     padNavigating_ = true;
-    setPadFocus(firstReachable());
+    keepPadFocus();
 }
 
-// Once shown, the focus stays on something reachable: a focus that goes passes to the first button.
+// Once shown, the focus stays on something reachable. Until the player moves it, it is the first
+// reachable button in drawing order (a panel draws its buttons in the order it lays them out), so it
+// follows panels as they open, close and slide in.
 void UiInput::keepPadFocus() {
-    if (padFocus_ && reachable(*padFocus_)) return;
-    setPadFocus(padNavigating_ ? firstReachable() : nullptr);
+    if (!padNavigating_) return;
+    const std::vector<Button*> reachableNow = padReachable();
+    if (padFocusChosen_ && std::ranges::find(reachableNow, padFocus_) != reachableNow.end()) return;
+    padFocusChosen_ = false;
+    setPadFocus(reachableNow.empty() ? nullptr : reachableNow.front());
 }
 
 void UiInput::setPadFocus(Button* button) {
@@ -391,30 +411,20 @@ void UiInput::setPadFocus(Button* button) {
     if (button) track(button);
 }
 
-bool UiInput::reachable(const Button& button) const {
-    const Vec2 centre = centreOf(button);
-    return button.padSlot < 0 && button.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
-           buttonAt(centre) == &button;
-}
-
 std::vector<Button*> UiInput::padReachable() const {
+    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
     std::vector<Button*> found;
-    for (Widget* w : widgetsInDrawOrder(scene()))
-        if (auto* b = dynamic_cast<Button*>(w); b && reachable(*b)) found.push_back(b);
+    for (Widget* w : drawn)
+        if (auto* b = dynamic_cast<Button*>(w); b && focusable(*b, drawn)) found.push_back(b);
     return found;
-}
-
-// The first in drawing order: a panel's buttons draw in the order it lays them out.
-Button* UiInput::firstReachable() const {
-    const std::vector<Button*> all = padReachable();
-    return all.empty() ? nullptr : all.front();
 }
 
 // The topmost button of the slot that a finger could press at its centre.
 Button* UiInput::teamButton(int slot) const {
-    auto widgets = widgetsInDrawOrder(scene());
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
-        if (auto* b = dynamic_cast<Button*>(*it); b && b->padSlot == slot && buttonAt(centreOf(*b)) == b)
+    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        if (auto* b = dynamic_cast<Button*>(*it);
+            b && b->padSlot == slot && topButtonAt(drawn, centreOf(*b)) == b)
             return b;
     return nullptr;
 }

@@ -167,8 +167,8 @@ class InputField : public Button {
 // button of its slot (`Button::padSlot`) while nothing covers it; else it clicks the pads' focus: one
 // button of those a pointer could reach at their centre, which the d-pad moves to the nearest such
 // button in its direction. The first d-pad or face press only shows the focus, on the first such
-// button in drawing order; a focus that goes (its panel closed) passes on the same way; a pointer
-// press puts it away.
+// button in drawing order, and the focus follows the first one until the player moves it; a focus
+// that goes (its panel closed) passes back to the first; a pointer press puts it away.
 class UiInput : public Component {
   public:
     static constexpr const char* kObjectName = "UiInput";
@@ -206,13 +206,12 @@ class UiInput : public Component {
     void setPadFocus(Button* button);
     Button* teamButton(int slot) const;
     std::vector<Button*> padReachable() const;
-    Button* firstReachable() const;
-    bool reachable(const Button& button) const;
 
     std::map<int, Button*> held_; // pointer id -> the button it holds down
     InputField* focused_ = nullptr;
     Button* padFocus_ = nullptr;
-    bool padNavigating_ = false; // a pad showed the focus and no pointer has put it away since
+    bool padNavigating_ = false;  // a pad showed the focus and no pointer has put it away since
+    bool padFocusChosen_ = false; // the player moved the focus where it is
     std::vector<TextEdit> pendingText_;
 };
 

@@ -601,6 +601,24 @@ INSTANTIATE_TEST_SUITE_P(
                                     }},
                       FocusLossCase{"destroyed", [](Scene& s, Button& b) { s.destroy(b.gameObject()); }}));
 
+// A panel's buttons slide in one after another: the focus the player has not moved follows the
+// first of them; one the player moved stays where it was put.
+TEST_F(PadUi, AnUnmovedFocusFollowsTheFirstButtonAndAMovedOneStays) {
+    top->colliderEnabled = false;
+    padTap(0, PadButton::Up);
+    EXPECT_STREQ(focusName(), "mid");
+    top->colliderEnabled = true;
+    frame();
+    EXPECT_STREQ(focusName(), "top");
+
+    padTap(0, PadButton::Down);
+    top->colliderEnabled = false;
+    frame();
+    top->colliderEnabled = true;
+    frame();
+    EXPECT_STREQ(focusName(), "mid");
+}
+
 TEST_F(PadUi, APointerPressPutsTheFocusAwayUntilThePadIsUsedAgain) {
     padTap(0, PadButton::Down);
     tap({600, -330});
