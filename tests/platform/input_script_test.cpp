@@ -19,8 +19,9 @@ TEST(InputScript, ReadsClicksKeysAndShotsInFrameOrder) {
                                             "30 key Keypad +\n"
                                             "31 key A\n"
                                             "35 pad 1 dpleft\n"
+                                            "36 key Pause\n"
                                             "40 shot menu.png\n");
-    ASSERT_EQ(script.steps().size(), 6u);
+    ASSERT_EQ(script.steps().size(), 7u);
     EXPECT_EQ(script.steps()[0].frame, 10);
     EXPECT_EQ(script.steps()[0].canvas, (Vec2{-120.5f, 200}));
     EXPECT_EQ(script.steps()[1].key, Key::Escape);
@@ -28,6 +29,7 @@ TEST(InputScript, ReadsClicksKeysAndShotsInFrameOrder) {
     EXPECT_EQ(script.steps()[3].key, Key::A);
     EXPECT_EQ(script.steps()[4].padSlot, 1);
     EXPECT_EQ(script.steps()[4].padButton, PadButton::Left);
+    EXPECT_EQ(script.steps()[5].key, Key::Pause);
     EXPECT_EQ(script.shotsAt(40), std::vector<std::string>{"menu.png"});
     EXPECT_EQ(script.lastFrame(), 40);
 }
