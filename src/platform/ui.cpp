@@ -330,11 +330,16 @@ std::optional<float> distanceAhead(Vec2 from, Vec2 to, Vec2 direction) {
     return ahead + kSidewaysCost * std::fabs(d.x * direction.y - d.y * direction.x);
 }
 
-// A button the focus may rest on: one a finger could press at its centre, seen, on the canvas, and no
-// team's button.
+// A face press clicks the focus, so it rests only on buttons a click does something to (not a team's
+// button, nor one that only reacts to being held), that a finger could press at their centre, seen and
+// on the canvas.
+bool takesClicks(const Button& b) {
+    return !b.onClick.empty() || dynamic_cast<const Toggle*>(&b) || dynamic_cast<const InputField*>(&b);
+}
+
 bool focusable(const Button& b, const std::vector<Widget*>& drawn) {
     const Vec2 centre = centreOf(b);
-    return b.padSlot < 0 && b.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
+    return b.padSlot < 0 && takesClicks(b) && b.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
            topButtonAt(drawn, centre) == &b;
 }
 

@@ -402,6 +402,7 @@ TEST_F(RendererTest, ThePadsFocusIsRingedOnlyOnceAPadAsksForIt) {
     Button& target = o.addComponent<Button>();
     target.size = {200, 60};
     target.depth = -1; // drawn first, so the focus starts on it rather than on the nickname field
+    target.onClick = {{"unused", {}}};
     const Vec2 onRing{0, -150 + 30 + 6};
     constexpr Color kRing = Color::rgb(0xffd21f);
     EXPECT_FALSE(near(frame(1280, 720).atCanvas(onRing), kRing, 30));

@@ -452,7 +452,7 @@ TEST_F(UiTest, PressingElsewhereTakesTheFocusAway) {
 // ---- game pads ----
 
 // A column of three buttons with a switch beside it, and what the pads' focus must skip: a faded
-// button, a team's kick button and one off the canvas.
+// button, a team's kick button, one that takes no clicks (only holds) and one off the canvas.
 struct PadUi : UiTest {
     Button* top = nullptr;
     Button* mid = nullptr;
@@ -467,8 +467,9 @@ struct PadUi : UiTest {
         low = &button("low", {0, -200});
         side = &widget<Toggle>("side", {300, 20}, {100, 60});
         button("faded", {0, 100}).alpha = 0;
-        team = &button("team", {0, -100});
+        team = &button("team", {-300, -200});
         team->padSlot = 0;
+        button("holdOnly", {0, -100}).onClick.clear();
         button("offCanvas", {0, 420});
     }
     UiInput& ui() { return UiInput::ensure(*scene); }
@@ -529,7 +530,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PadMoves,
                                            PadMoveCase{"DD", "low"}, PadMoveCase{"DDD", "low"},
                                            PadMoveCase{"U", "top"}, PadMoveCase{"R", "side"},
                                            PadMoveCase{"RL", "mid"}, PadMoveCase{"DR", "side"},
-                                           PadMoveCase{"L", "top"}, PadMoveCase{"DRRU", "top"}));
+                                           PadMoveCase{"L", "top"}, PadMoveCase{"DRRU", "top"},
+                                           PadMoveCase{"DDL", "low"}));
 
 // A face press clicks the focus the way a finger does: press, then release and click.
 TEST_F(PadUi, AFacePressClicksTheFocusThroughThePointersPath) {
