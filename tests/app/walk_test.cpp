@@ -70,5 +70,26 @@ TEST(Walk, TheMainMenuTakesPressesFromItsFirstFrame) {
     EXPECT_TRUE(store.hasKey("sira_bluepivot2")) << "the one-player button did not open the customise screen";
 }
 
+// A pad alone, headless: the d-pad and a face button close the promotion of our other game, open the
+// settings from the gear, go down to the replay switch and turn it on.
+TEST(Walk, APadAloneSwitchesReplaysOnInTheSettings) {
+    test::ScratchDir data;
+    const auto script = data / "pad.script";
+    std::ofstream(script) << "60 pad 0 dpdown\n62 pad 0 dpup\n64 pad 0 a\n"
+                             "100 pad 0 dpright\n102 pad 0 dpright\n104 pad 0 a\n"
+                             "140 pad 0 dpdown\n142 pad 0 dpdown\n144 pad 0 dpdown\n146 pad 0 dpdown\n"
+                             "150 pad 0 a\n";
+    {
+        Store store = Store::open(data / std::string(kStoreFileName));
+        store.setInt("LastRewardTime", 1000000); // no daily gold over the menu
+    }
+    const test::GameRun r = test::runGameProcess({"--headless", "--data-dir", data.path().string(),
+                                                  "--input-script", script.string(), "--frames", "200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Store store = Store::open(data / std::string(kStoreFileName));
+    EXPECT_EQ(store.getInt("replaysToggleStatus"), 1);
+    EXPECT_EQ(store.getInt("endlessToggleStatus"), 0) << "the switch above it stays off";
+}
+
 } // namespace
 } // namespace ok
