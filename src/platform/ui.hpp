@@ -164,11 +164,11 @@ class InputField : public Button {
 // buttons at once; a button held by two pointers is released when the last lets go.
 //
 // Game pads work the same path, as a pointer each at a button's centre. A pad's face button holds the
-// button of its slot (`Button::padSlot`) while nothing covers it; else it clicks the pads' focus: one
-// of the buttons that take clicks and that a pointer could reach at their centre, which the d-pad moves
-// to the nearest such button in its direction. The first d-pad or face press only shows the focus, on the
-// first such button in drawing order, and the focus follows the first one until the player moves it; a focus
-// that goes (its panel closed) passes back to the first; a pointer press puts it away.
+// button of its slot (`Button::padSlot`) while nothing covers it; else it clicks the pads' focus: one of
+// the buttons that take clicks and that a pointer could reach at their centre, which the d-pad moves to
+// the nearest such button in its direction. The first d-pad or face press only shows the focus, on the
+// first such button in drawing order; until the player moves it, the focus follows the first one (a
+// panel opening, closing or sliding in). A pointer press puts it away.
 class UiInput : public Component {
   public:
     static constexpr const char* kObjectName = "UiInput";
