@@ -330,16 +330,16 @@ std::optional<float> distanceAhead(Vec2 from, Vec2 to, Vec2 direction) {
     return ahead + kSidewaysCost * std::fabs(d.x * direction.y - d.y * direction.x);
 }
 
-// A face press clicks the focus, so it rests only on buttons a click does something to (not a team's
-// button, nor one that only reacts to being held), that a finger could press at their centre, seen and
-// on the canvas.
+// A face press clicks the focus, so it rests only on buttons a click does something to (not one that
+// only reacts to being held, as a team's does), that a finger could press at their centre, seen and on
+// the canvas.
 bool takesClicks(const Button& b) {
     return !b.onClick.empty() || dynamic_cast<const Toggle*>(&b) || dynamic_cast<const InputField*>(&b);
 }
 
 bool focusable(const Button& b, const std::vector<Widget*>& drawn) {
     const Vec2 centre = centreOf(b);
-    return b.padSlot < 0 && takesClicks(b) && b.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
+    return takesClicks(b) && b.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
            topButtonAt(drawn, centre) == &b;
 }
 
@@ -401,10 +401,11 @@ void UiInput::showPadFocus() {
 
 // Once shown, the focus stays on something reachable. Until the player moves it, it is the first
 // reachable button in drawing order (a panel draws its buttons in the order it lays them out), so it
-// follows panels as they open, close and slide in.
+// follows panels as they open, close and slide in. In play (a team's button reachable) the pads play
+// and there is no focus, until a panel covers the team buttons.
 void UiInput::keepPadFocus() {
     if (!padNavigating_) return;
-    const std::vector<Button*> reachableNow = padReachable();
+    const std::vector<Button*> reachableNow = teamButton(kAnySlot) ? std::vector<Button*>{} : padReachable();
     if (padFocusChosen_ && std::ranges::find(reachableNow, padFocus_) != reachableNow.end()) return;
     padFocusChosen_ = false;
     setPadFocus(reachableNow.empty() ? nullptr : reachableNow.front());
@@ -424,12 +425,13 @@ std::vector<Button*> UiInput::padReachable() const {
     return found;
 }
 
-// The topmost button of the slot that a finger could press at its centre.
+// The topmost button of the slot (or of any) that a finger could press at its centre.
 Button* UiInput::teamButton(int slot) const {
     const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
-        if (auto* b = dynamic_cast<Button*>(*it);
-            b && b->padSlot == slot && topButtonAt(drawn, centreOf(*b)) == b)
+        if (auto* b = dynamic_cast<Button*>(*it); b && b->padSlot >= 0 &&
+                                                  (slot == kAnySlot || b->padSlot == slot) &&
+                                                  topButtonAt(drawn, centreOf(*b)) == b)
             return b;
     return nullptr;
 }

@@ -89,7 +89,7 @@ class Button : public Widget {
     };
     bool colliderEnabled = true;
     // The pad slot whose face buttons hold this button as a finger on it does, while nothing covers
-    // it (a team's kick button); -1: none. Such a button never takes the pads' focus.
+    // it (a team's kick button); -1: none.
     int padSlot = -1;
     std::vector<Binding> onPress;
     std::vector<Binding> onRelease;
@@ -168,7 +168,8 @@ class InputField : public Button {
 // the buttons that take clicks and that a pointer could reach at their centre, which the d-pad moves to
 // the nearest such button in its direction. The first d-pad or face press only shows the focus, on the
 // first such button in drawing order; until the player moves it, the focus follows the first one (a
-// panel opening, closing or sliding in). A pointer press puts it away.
+// panel opening, closing or sliding in). While a team's button is reachable (in play) there is no
+// focus. A pointer press puts it away.
 class UiInput : public Component {
   public:
     static constexpr const char* kObjectName = "UiInput";
@@ -204,6 +205,7 @@ class UiInput : public Component {
     void showPadFocus();
     void keepPadFocus();
     void setPadFocus(Button* button);
+    static constexpr int kAnySlot = -1;
     Button* teamButton(int slot) const;
     std::vector<Button*> padReachable() const;
 

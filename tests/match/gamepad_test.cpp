@@ -74,6 +74,22 @@ INSTANTIATE_TEST_SUITE_P(
                       TeamCase{"onePlayerSecondPad", MainScriptOps::onePlayergo, true, 1, nullptr},
                       TeamCase{"cpuVsCpu", MainScriptOps::cpuvscpuPlayersgo, true, 0, nullptr}));
 
+// In play the pads play: no focus shows, so the second pad of a one-player match clicks nothing (the
+// pause button least of all); its Start still pauses.
+TEST_F(Pads, InPlayThereIsNoFocusForAPadWithoutATeam) {
+    padTap(0, PadButton::Down);
+    ASSERT_EQ(focusName(), "onePlayerButton");
+    call(MainScriptOps::onePlayergo);
+    seconds(1);
+    EXPECT_EQ(focusName(), "none");
+    padTap(1, PadButton::Face);
+    padTap(1, PadButton::Face);
+    EXPECT_EQ(focusName(), "none");
+    EXPECT_FALSE(main().stoppedFlag);
+    padTap(1, PadButton::Start);
+    EXPECT_TRUE(main().stoppedFlag);
+}
+
 TEST_F(Pads, APadPulledOutWhileHeldLetsGoOfItsForward) {
     call(MainScriptOps::twoPlayersgo);
     seconds(1);

@@ -452,7 +452,8 @@ TEST_F(UiTest, PressingElsewhereTakesTheFocusAway) {
 // ---- game pads ----
 
 // A column of three buttons with a switch beside it, and what the pads' focus must skip: a faded
-// button, a team's kick button, one that takes no clicks (only holds) and one off the canvas.
+// button, one that takes no clicks (only holds) and one off the canvas. A team's kick button waits
+// inactive, as between matches.
 struct PadUi : UiTest {
     Button* top = nullptr;
     Button* mid = nullptr;
@@ -469,6 +470,7 @@ struct PadUi : UiTest {
         button("faded", {0, 100}).alpha = 0;
         team = &button("team", {-300, -200});
         team->padSlot = 0;
+        team->gameObject().setActive(false);
         button("holdOnly", {0, -100}).onClick.clear();
         button("offCanvas", {0, 420});
     }
@@ -546,6 +548,7 @@ TEST_F(PadUi, AFacePressClicksTheFocusThroughThePointersPath) {
 }
 
 TEST_F(PadUi, EachPadHoldsItsTeamsButtonUntilItLetsGoOrIsPulledOut) {
+    team->gameObject().setActive(true);
     Button& red = button("red", {400, -200});
     red.padSlot = 1;
     padDown(0, PadButton::Face);
@@ -560,8 +563,26 @@ TEST_F(PadUi, EachPadHoldsItsTeamsButtonUntilItLetsGoOrIsPulledOut) {
     EXPECT_EQ(calls.end()[-2], "team.release");
 }
 
+// In play the pads play: while a team's button is reachable no focus shows and a pad without a team
+// clicks nothing.
+TEST_F(PadUi, WhileATeamsButtonIsReachableThereIsNoFocus) {
+    padTap(1, PadButton::Down);
+    ASSERT_STREQ(focusName(), "top");
+    team->gameObject().setActive(true);
+    frame();
+    EXPECT_STREQ(focusName(), "none");
+    padTap(1, PadButton::Face);
+    padTap(1, PadButton::Down);
+    EXPECT_STREQ(focusName(), "none");
+    EXPECT_TRUE(calls.empty());
+    team->gameObject().setActive(false);
+    frame();
+    EXPECT_STREQ(focusName(), "top") << "back out of play the focus returns";
+}
+
 // A team's button under a panel's backdrop takes no pad press: the face press goes to the panel.
 TEST_F(PadUi, ACoveredTeamButtonLeavesTheFacePressToTheFocus) {
+    team->gameObject().setActive(true);
     Sprite& backdrop = widget<Sprite>("backdrop", {0, 0}, {1280, 720});
     backdrop.depth = 5;
     backdrop.blocksPresses = true;
