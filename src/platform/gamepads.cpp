@@ -62,6 +62,9 @@ void Gamepads::unplugged(int32_t instance, Input& input) {
     input.padUnplugged(it->second.slot);
     SDL_GameControllerClose(SDL_GameControllerFromInstanceID(instance));
     pads_.erase(it);
+    // A pad that found every slot taken takes the one freed.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_IsGameController(i)) plugged(i);
 }
 
 void Gamepads::button(int32_t instance, int sdlButton, bool down, Input& input) {

@@ -1,7 +1,7 @@
 #pragma once
 // The game pads the window's event pump reads through SDL's game-controller layer. Each pad plugged in
 // takes the lowest free slot (the first plays blue, the second red); one pulled out lets go of all it
-// held and frees its slot for the next. Pads past the last slot are left alone.
+// held and frees its slot for the next, or for a pad that found every slot taken.
 #include <cstdint>
 #include <map>
 #include <optional>

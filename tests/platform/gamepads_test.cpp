@@ -165,4 +165,19 @@ TEST_F(Gamepads, APadPulledOutLetsGoAndTheNextPadTakesItsSlot) {
     EXPECT_EQ(slotPressed(), 1) << "the red pad kept its slot";
 }
 
+// A pad plugged in with every slot taken waits for one to free.
+TEST_F(Gamepads, APadBeyondTheSlotsTakesTheFirstOneFreed) {
+    std::vector<std::unique_ptr<VirtualPad>> pads;
+    for (int i = 0; i < kMaxPads; ++i)
+        pads.push_back(plug());
+    auto waiting = plug();
+    press(*waiting, SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(slotPressed(), -1);
+    press(*waiting, SDL_CONTROLLER_BUTTON_A, false);
+    pads[1]->unplug();
+    frame();
+    press(*waiting, SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(slotPressed(), 1);
+}
+
 } // namespace
