@@ -13,7 +13,7 @@
 namespace ok {
 
 // The first row whose condition holds is the only one considered in a frame; its action runs when
-// Escape was pressed in this frame.
+// Escape (a pad's B too) was pressed in this frame.
 void MainScript::escapeDispatch() {
     const bool escape = input().keyDown(Key::Escape);
     auto row = [&](bool condition, OperationName operation, const char* debugLine) {
@@ -77,10 +77,11 @@ void MainScript::escapeDispatch() {
     if (row(joinRoomFlag, MainScriptOps::openRoomsButtonOut, nullptr)) return;
     if (row(areyousureexitPanel, MainScriptOps::areyousureexitButtonOut, nullptr)) return;
     if (row(inBigLeaderBoardFlag, MainScriptOps::openBigLeaderBoardButtonOut, nullptr)) return;
-    if (!escape) return;
     if (matchRunning()) {
-        // A pause always resumes (one taken during a goal display froze that display with time), but a
-        // new one is not taken during the goal display or after the deciding goal.
+        // The pause key (a pad's Start) pauses and resumes as Escape does in a match. A pause always
+        // resumes (one taken during a goal display froze that display with time), but a new one is not
+        // taken during the goal display or after the deciding goal.
+        if (!escape && !input().keyDown(Key::Pause)) return;
         if (stoppedFlag) {
             contiuneFunction();
         } else if (!gameEndFlag && !goalWidgetEnable) {
@@ -88,6 +89,7 @@ void MainScript::escapeDispatch() {
         }
         return;
     }
+    if (!escape) return;
     if (!quitFlag && escCanClickable) {
         openQuitConfirmation();
     } else if (quitFlag) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/gamepads.hpp"
 #include "platform/sdl_keys.hpp"
 #include "platform/ui.hpp"
 
@@ -57,13 +58,26 @@ ScriptStep parseLine(const std::string& line) {
         if (!key) throw InputScriptError("'" + rest + "' is not a key the game uses");
         step.kind = ScriptStep::Kind::Key;
         step.key = *key;
+    } else if (verb == "pad") {
+        std::istringstream words(rest);
+        std::string slotWord, name, extra;
+        words >> slotWord >> name >> extra;
+        long slot = 0;
+        auto button = padButtonNamed(name);
+        if (!wholeNumber(slotWord, slot) || slot >= kMaxPads || !button || !extra.empty())
+            throw InputScriptError("expected 'pad SLOT BUTTON' with a slot below " +
+                                   std::to_string(kMaxPads) + " and a button the game reads, got 'pad " +
+                                   rest + "'");
+        step.kind = ScriptStep::Kind::Pad;
+        step.padSlot = int(slot);
+        step.padButton = *button;
     } else if (verb == "shot") {
         if (rest.size() < 5 || !rest.ends_with(".png"))
             throw InputScriptError("expected 'shot FILE.png', got 'shot " + rest + "'");
         step.kind = ScriptStep::Kind::Shot;
         step.file = rest;
     } else {
-        throw InputScriptError("expected click, key or shot, got '" + verb + "'");
+        throw InputScriptError("expected click, key, pad or shot, got '" + verb + "'");
     }
     return step;
 }
@@ -108,6 +122,9 @@ void InputScript::feed(long frame, Input& input, Vec2 screen) const {
         } else if (s.kind == ScriptStep::Kind::Key) {
             input.pressKey(s.key);
             input.releaseKey(s.key);
+        } else if (s.kind == ScriptStep::Kind::Pad) {
+            input.padPressed(s.padSlot, s.padButton);
+            input.padReleased(s.padSlot, s.padButton);
         }
     }
 }

@@ -2,9 +2,11 @@
 // Scripted input for tests and for anyone checking the game without a person: a text file of lines
 //   FRAME click X Y       a press and release at canvas point (X, Y) (1280 x 720, origin at the centre, y up)
 //   FRAME key NAME        a tap of the key SDL calls NAME ("Escape", "A", "Keypad +")
+//   FRAME pad SLOT NAME   a tap of the button SDL's game-controller layer calls NAME ("a", "b", "start",
+//                         "dpup", ...) on the pad in SLOT (0 plays blue, 1 red)
 //   FRAME shot FILE.png   a picture of that frame (window runs only)
 // FRAME counts the program's frames from 1. Blank lines and lines starting with '#' are skipped. The
-// presses go into the engine's input exactly as a person's mouse and keyboard do.
+// presses go into the engine's input exactly as a person's mouse, keyboard and pads do.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -22,12 +24,14 @@ class InputScriptError : public std::runtime_error {
 };
 
 struct ScriptStep {
-    enum class Kind { Click, Key, Shot };
+    enum class Kind { Click, Key, Pad, Shot };
     long frame = 0;
     Kind kind = Kind::Click;
-    Vec2 canvas;      // Click
-    Key key = Key::A; // Key
-    std::string file; // Shot
+    Vec2 canvas;                           // Click
+    Key key = Key::A;                      // Key
+    int padSlot = 0;                       // Pad
+    PadButton padButton = PadButton::Face; // Pad
+    std::string file;                      // Shot
 };
 
 class InputScript {

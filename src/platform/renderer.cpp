@@ -1149,11 +1149,13 @@ struct Renderer::Impl {
     struct UiPlan {
         std::vector<UiDraw> draws;
         Tint scene;
+        const Button* padFocus = nullptr; // ringed over everything
     };
     UiPlan planUi(const Scene& scene);
     std::optional<Color> canvasTint(const Widget& w, float alpha);
     void drawUi(const UiPlan& plan);
     void drawWidget(const Widget& w, float alpha);
+    void drawPadFocus(const Button& b);
     void drawLabelText(const WidgetFrame& frame, const std::string& text, float fontSize, Label::Align align,
                        Vec2 box, bool wrap, Color color, bool shadow);
     void addWorldSprites(const SpriteRenderer& s, const Pose& pose, const View& view,
@@ -1605,6 +1607,8 @@ Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {
     }
     plan.scene = above;
     std::erase_if(plan.draws, [](const UiDraw& d) { return !d.widget; });
+    if (const GameObject* o = override.active ? nullptr : scene.findAny(UiInput::kObjectName))
+        if (const auto* input = o->getComponent<UiInput>()) plan.padFocus = input->padFocus();
     return plan;
 }
 
@@ -1634,7 +1638,26 @@ void Renderer::Impl::drawUi(const UiPlan& plan) {
         batch.setTint(d.tint);
         drawWidget(*d.widget, d.alpha);
     }
+    if (plan.padFocus) {
+        batch.setTint({});
+        drawPadFocus(*plan.padFocus);
+    }
     batch.flush();
+}
+
+// A yellow ring just outside the button, edged in dark so it shows on light buttons too.
+void Renderer::Impl::drawPadFocus(const Button& b) {
+    const WidgetFrame frame = WidgetFrame::of(b.transform());
+    auto ring = [&](float gap, float width, Color color) {
+        const float ix = b.size.x * 0.5f + gap, iy = b.size.y * 0.5f + gap;
+        const float ox = ix + width, oy = iy + width;
+        batch.add(white, frame.rect(-ox, iy, ox, oy), {}, color);
+        batch.add(white, frame.rect(-ox, -oy, ox, -iy), {}, color);
+        batch.add(white, frame.rect(-ox, -iy, -ix, iy), {}, color);
+        batch.add(white, frame.rect(ix, -iy, ox, iy), {}, color);
+    };
+    ring(4, 5, Color::rgb(0xffd21f));
+    ring(9, 2, Color::rgb(0x141414, 0.7f));
 }
 
 void Renderer::Impl::drawWidget(const Widget& w, float alpha) {

@@ -30,6 +30,8 @@ std::optional<Key> keyForSdlKeycode(int32_t code) {
         return Key::Return;
     case SDLK_F11:
         return Key::F11;
+    case SDLK_PAUSE:
+        return Key::Pause;
     default:
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 #include "platform/ui.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 #include "platform/engine.hpp"
 #include "platform/input.hpp"
@@ -201,22 +203,32 @@ void InputField::apply(const TextEdit& edit) {
 
 // ---- pointer input ----
 
-Button* UiInput::buttonAt(Vec2 canvasPoint) const {
-    auto widgets = widgetsInDrawOrder(scene());
-    for (auto it = widgets.rbegin(); it != widgets.rend(); ++it) {
+namespace {
+Button* topButtonAt(const std::vector<Widget*>& drawn, Vec2 canvasPoint) {
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it) {
         auto* b = dynamic_cast<Button*>(*it);
         const bool catches = (b && b->colliderEnabled) || (*it)->blocksPresses;
         if (catches && (*it)->contains(canvasPoint)) return b && b->colliderEnabled ? b : nullptr;
     }
     return nullptr;
 }
+} // namespace
+
+Button* UiInput::buttonAt(Vec2 canvasPoint) const {
+    return topButtonAt(widgetsInDrawOrder(scene()), canvasPoint);
+}
 
 void UiInput::update() {
     CanvasFit fit = CanvasFit::of(screenSize);
     for (const Pointer& p : input().pointers()) {
-        if (p.down) pointerDown(p.id, fit.toCanvas(p.position));
+        if (p.down) {
+            padNavigating_ = padFocusChosen_ = false;
+            setPadFocus(nullptr);
+            pointerDown(p.id, fit.toCanvas(p.position));
+        }
         if (p.up) pointerUp(p.id, fit.toCanvas(p.position));
     }
+    padPresses();
     if (focused_ && !focused_->isActiveAndEnabled()) setFocus(nullptr);
     auto edits = std::move(pendingText_);
     pendingText_.clear();
@@ -255,6 +267,7 @@ void UiInput::pointerUp(int id, Vec2 canvas) {
 void UiInput::forget(Button* button) {
     std::erase_if(held_, [&](auto& h) { return h.second == button; });
     if (focused_ == button) focused_ = nullptr;
+    if (padFocus_ == button) padFocus_ = nullptr;
     button->trackedBy_ = nullptr;
 }
 
@@ -262,13 +275,15 @@ void UiInput::onDestroy() {
     for (auto& [id, button] : held_)
         button->trackedBy_ = nullptr;
     if (focused_) focused_->trackedBy_ = nullptr;
+    if (padFocus_) padFocus_->trackedBy_ = nullptr;
     held_.clear();
     focused_ = nullptr;
+    padFocus_ = nullptr;
 }
 
 void UiInput::track(Button* button) {
     bool held = std::any_of(held_.begin(), held_.end(), [&](auto& h) { return h.second == button; });
-    button->trackedBy_ = held || focused_ == button ? this : nullptr;
+    button->trackedBy_ = held || focused_ == button || padFocus_ == button ? this : nullptr;
 }
 
 void UiInput::setFocus(InputField* field) {
@@ -281,6 +296,144 @@ void UiInput::setFocus(InputField* field) {
         field->focus();
         track(field);
     }
+}
+
+// ---- game pads ----
+
+namespace {
+
+// Each pad presses as a pointer of its own, clear of the mouse (0) and the fingers (1, 2, ...).
+int padPointer(int slot) {
+    return -1 - slot;
+}
+
+Vec2 centreOf(const Widget& w) {
+    const Vec3 p = w.transform().position();
+    return {p.x, p.y};
+}
+
+bool onCanvas(Vec2 p) {
+    return std::fabs(p.x) <= kCanvasWidth / 2 && std::fabs(p.y) <= kCanvasHeight / 2;
+}
+
+// A button faded this far is not there to the eye, so the focus skips it.
+constexpr float kVisibleAlpha = 0.05f;
+// Moving the focus, a step sideways counts this many steps ahead: the next button in a column beats a
+// nearer one off to the side.
+constexpr float kSidewaysCost = 2;
+
+// How far `to` lies from `from` in a d-pad direction; none when it does not lie ahead.
+std::optional<float> distanceAhead(Vec2 from, Vec2 to, Vec2 direction) {
+    const Vec2 d = to - from;
+    const float ahead = d.x * direction.x + d.y * direction.y;
+    if (ahead < 1) return std::nullopt;
+    return ahead + kSidewaysCost * std::fabs(d.x * direction.y - d.y * direction.x);
+}
+
+// A face press clicks the focus, so it rests only on buttons a click does something to (not one that
+// only reacts to being held, as a team's does), that a finger could press at their centre, seen and on
+// the canvas.
+bool takesClicks(const Button& b) {
+    return !b.onClick.empty() || dynamic_cast<const Toggle*>(&b) || dynamic_cast<const InputField*>(&b);
+}
+
+bool focusable(const Button& b, const std::vector<Widget*>& drawn) {
+    const Vec2 centre = centreOf(b);
+    return takesClicks(b) && b.finalAlpha() > kVisibleAlpha && onCanvas(centre) &&
+           topButtonAt(drawn, centre) == &b;
+}
+
+constexpr std::pair<PadButton, Vec2> kPadMoves[] = {{PadButton::Up, {0, 1}},
+                                                    {PadButton::Down, {0, -1}},
+                                                    {PadButton::Left, {-1, 0}},
+                                                    {PadButton::Right, {1, 0}}};
+
+} // namespace
+
+void UiInput::padPresses() {
+    keepPadFocus();
+    for (int slot = 0; slot < kMaxPads; ++slot) {
+        if (input().padDown(slot, PadButton::Face)) padFace(slot, true);
+        if (input().padUp(slot, PadButton::Face)) padFace(slot, false);
+        for (const auto& [button, direction] : kPadMoves)
+            if (input().padDown(slot, button)) movePadFocus(direction);
+    }
+}
+
+void UiInput::padFace(int slot, bool down) {
+    const int id = padPointer(slot);
+    if (!down) {
+        if (auto it = held_.find(id); it != held_.end()) pointerUp(id, centreOf(*it->second));
+        return;
+    }
+    Button* target = teamButton(slot);
+    if (!target && !padFocus_) {
+        showPadFocus();
+        return;
+    }
+    pointerDown(id, centreOf(target ? *target : *padFocus_));
+}
+
+void UiInput::movePadFocus(Vec2 direction) {
+    if (!padFocus_) {
+        showPadFocus();
+        return;
+    }
+    const Vec2 from = centreOf(*padFocus_);
+    Button* best = nullptr;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    for (Button* b : padReachable()) {
+        auto distance = distanceAhead(from, centreOf(*b), direction);
+        if (distance && *distance < bestDistance) {
+            best = b;
+            bestDistance = *distance;
+        }
+    }
+    if (!best) return;
+    setPadFocus(best);
+    padFocusChosen_ = true;
+}
+
+void UiInput::showPadFocus() {
+    padNavigating_ = true;
+    keepPadFocus();
+}
+
+// Once shown, the focus stays on something reachable. Until the player moves it, it is the first
+// reachable button in drawing order (a panel draws its buttons in the order it lays them out), so it
+// follows panels as they open, close and slide in. In play (a team's button reachable) the pads play
+// and there is no focus, until a panel covers the team buttons.
+void UiInput::keepPadFocus() {
+    if (!padNavigating_) return;
+    const std::vector<Button*> reachableNow = teamButton(kAnySlot) ? std::vector<Button*>{} : padReachable();
+    if (padFocusChosen_ && std::ranges::find(reachableNow, padFocus_) != reachableNow.end()) return;
+    padFocusChosen_ = false;
+    setPadFocus(reachableNow.empty() ? nullptr : reachableNow.front());
+}
+
+void UiInput::setPadFocus(Button* button) {
+    if (padFocus_ == button) return;
+    if (Button* old = std::exchange(padFocus_, button)) track(old);
+    if (button) track(button);
+}
+
+std::vector<Button*> UiInput::padReachable() const {
+    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
+    std::vector<Button*> found;
+    for (Widget* w : drawn)
+        if (auto* b = dynamic_cast<Button*>(w); b && focusable(*b, drawn)) found.push_back(b);
+    return found;
+}
+
+// The topmost button of the slot (or of any) that a finger could press at its centre.
+Button* UiInput::teamButton(int slot) const {
+    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
+    for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
+        if (auto* b = dynamic_cast<Button*>(*it); b && b->padSlot >= 0 &&
+                                                  (slot == kAnySlot || b->padSlot == slot) &&
+                                                  topButtonAt(drawn, centreOf(*b)) == b)
+            return b;
+    return nullptr;
 }
 
 UiInput& UiInput::ensure(Scene& scene) {

@@ -7,7 +7,8 @@
 // A widget is the rectangle `size` centred on its object, scaled and turned with the object. Widgets
 // draw in order of `depth` (higher on top); equal depths draw in hierarchy order, parents first.
 // Buttons take presses through `UiInput`, one component of the scene that turns the frame's pointers
-// into presses and releases of the topmost button under each pointer.
+// into presses and releases of the topmost button under each pointer, and game pads' presses into
+// the same presses at a button's centre.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -87,6 +88,9 @@ class Button : public Widget {
         Value argument;
     };
     bool colliderEnabled = true;
+    // The pad slot whose face buttons hold this button as a finger on it does, while nothing covers
+    // it (a team's kick button); -1: none.
+    int padSlot = -1;
     std::vector<Binding> onPress;
     std::vector<Binding> onRelease;
     std::vector<Binding> onClick; // release over the button after a press on it
@@ -158,6 +162,14 @@ class InputField : public Button {
 // under it; that button is released when the same pointer goes up, wherever it is then: onRelease
 // always, onClick only when the pointer is still over the button. Several pointers hold several
 // buttons at once; a button held by two pointers is released when the last lets go.
+//
+// Game pads work the same path, as a pointer each at a button's centre. A pad's face button holds the
+// button of its slot (`Button::padSlot`) while nothing covers it; else it clicks the pads' focus: one of
+// the buttons that take clicks and that a pointer could reach at their centre, which the d-pad moves to
+// the nearest such button in its direction. The first d-pad or face press only shows the focus, on the
+// first such button in drawing order; until the player moves it, the focus follows the first one (a
+// panel opening, closing or sliding in). While a team's button is reachable (in play) there is no
+// focus. A pointer press puts it away.
 class UiInput : public Component {
   public:
     static constexpr const char* kObjectName = "UiInput";
@@ -174,6 +186,8 @@ class UiInput : public Component {
     void queueText(TextEdit edit) { pendingText_.push_back(std::move(edit)); }
     InputField* focusedField() const { return focused_; }
     bool wantsText() const { return focused_ != nullptr; }
+    // The button the pads' face buttons click, drawn with a ring; none until a pad asks for it.
+    Button* padFocus() const { return padFocus_; }
 
     // The scene's input, made when missing.
     static UiInput& ensure(Scene& scene);
@@ -184,10 +198,22 @@ class UiInput : public Component {
     void pointerUp(int id, Vec2 canvas);
     void forget(Button* button);
     void setFocus(InputField* field);
-    void track(Button* button); // keeps the button's back pointer in step with held_ and focused_
+    void track(Button* button); // keeps the button's back pointer in step with held_ and the focuses
+    void padPresses();
+    void padFace(int slot, bool down);
+    void movePadFocus(Vec2 direction);
+    void showPadFocus();
+    void keepPadFocus();
+    void setPadFocus(Button* button);
+    static constexpr int kAnySlot = -1;
+    Button* teamButton(int slot) const;
+    std::vector<Button*> padReachable() const;
 
     std::map<int, Button*> held_; // pointer id -> the button it holds down
     InputField* focused_ = nullptr;
+    Button* padFocus_ = nullptr;
+    bool padNavigating_ = false;  // a pad showed the focus and no pointer has put it away since
+    bool padFocusChosen_ = false; // the player moved the focus where it is
     std::vector<TextEdit> pendingText_;
 };
 

@@ -134,6 +134,16 @@ void Window::pumpEvents(Input& input) {
             if (e.motion.which != SDL_TOUCH_MOUSEID)
                 input.pointerMoved(0, {float(e.motion.x), float(e.motion.y)});
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            pads_.plugged(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            pads_.unplugged(e.cdevice.which, input);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            pads_.button(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN, input);
+            break;
         case SDL_FINGERDOWN:
             input.pointerPressed(pointerForFinger(e.tfinger.fingerId, true),
                                  fingerPosition(e.tfinger.x, e.tfinger.y));

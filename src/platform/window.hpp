@@ -1,13 +1,15 @@
 #pragma once
 // The game window: an SDL2 window with an OpenGL 3.3 core context, and the event pump that feeds the
 // engine's input. The mouse is pointer 0; touch fingers are pointers 1, 2, ... while they are down.
-// F11 switches fullscreen. Typed text is kept as text edits for the focused input field.
+// F11 switches fullscreen. Typed text is kept as text edits for the focused input field. Game pads
+// plugged in, pulled out and pressed reach the input by slot (see platform/gamepads.hpp).
 #include <cstdint>
 #include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/gamepads.hpp"
 #include "platform/math.hpp"
 #include "platform/ui.hpp"
 
@@ -37,7 +39,7 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Handles every pending event: keys and pointers go to `input`, typed text to textEdits().
+    // Handles every pending event: keys, pointers and pads go to `input`, typed text to textEdits().
     void pumpEvents(Input& input);
     bool closeRequested() const { return closeRequested_; }
     // Text edits gathered by the last pumpEvents().
@@ -55,6 +57,7 @@ class Window {
     int pointerForFinger(int64_t finger, bool create);
     Vec2 fingerPosition(float nx, float ny) const;
 
+    Gamepads pads_;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool closeRequested_ = false;

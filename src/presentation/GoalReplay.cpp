@@ -75,6 +75,7 @@ void GoalReplay::heldFrame(float unscaledDelta) {
 bool GoalReplay::skipPressed() const {
     for (int k = 0; k < static_cast<int>(Key::Count); ++k)
         if (input().keyDown(static_cast<Key>(k))) return true;
+    if (input().anyPadDown()) return true;
     return std::ranges::any_of(input().pointers(), [](const Pointer& p) { return p.down; });
 }
 

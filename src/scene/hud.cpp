@@ -63,10 +63,12 @@ constexpr Vec3 kBannerRest{0, 700, 0}, kMenuEndRest{0, 803, 0}, kRematchEndRest{
     kShareEndRest{0, 701, 0};
 constexpr Vec2 kMenuButtonSize{300, 80};
 
-// A kick button: its press and release reach the handlers of "ControlButtonsPanel".
+// A kick button: its press and release reach the handlers of "ControlButtonsPanel"; the pad in
+// `padSlot` holds it too.
 void addKickButton(Scene& scene, const char* name, GameObject& set, Vec3 pos, Vec2 size,
-                   const KickButton& handler) {
+                   const KickButton& handler, int padSlot) {
     Button& b = addButton(scene, name, &set, pos, size, kDepthControls);
+    b.padSlot = padSlot;
     // The pressable area is large; what shows is a translucent pad with a play mark, in the corner
     // towards the screen's edge, so that it hides nothing of the match.
     const float side = std::min({kKickPadSide, size.x, size.y});
@@ -138,6 +140,16 @@ const std::vector<ControlSetSpec>& controlSetSpecs() {
     return specs;
 }
 
+// With both teams' buttons on the screen the first pad plays blue and the second red; one person's
+// button takes the first pad whichever team it plays. A second button does nothing: no pad holds it.
+int padSlotOf(const ControlSetSpec& set, const KickButtonSpec& button) {
+    if (button.second) return -1;
+    auto onHalf = [&](bool blue) {
+        return std::ranges::any_of(set.buttons, [&](const KickButtonSpec& b) { return b.blueHalf == blue; });
+    };
+    return onHalf(true) && onHalf(false) && !button.blueHalf ? 1 : 0;
+}
+
 void buildControlSets(Scene& scene, GameObject& panel, MainScript& main) {
     for (const ControlSetSpec& setSpec : controlSetSpecs()) {
         Widget& set = addWidget<Widget>(scene, setSpec.name, &panel, {}, kFullScreen, kDepthControls);
@@ -146,7 +158,7 @@ void buildControlSets(Scene& scene, GameObject& panel, MainScript& main) {
             const Vec3 pos = b.second ? (b.blueHalf ? kBlueSecondPos : kRedSecondPos)
                                       : (b.blueHalf ? kBlueKickPos : kRedKickPos);
             addKickButton(scene, b.name, set.gameObject(), pos, b.second ? kSecondKickSize : kKickSize,
-                          b.handler);
+                          b.handler, padSlotOf(setSpec, b));
         }
         main.controlButtons.push_back(&hidden(set.gameObject()));
     }

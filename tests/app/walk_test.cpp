@@ -14,8 +14,9 @@
 namespace ok {
 namespace {
 
-const std::filesystem::path kWalk = std::filesystem::path(__FILE__).parent_path() / "walk.script";
-const std::filesystem::path kCupWalk = std::filesystem::path(__FILE__).parent_path() / "cup_walk.script";
+// From the source folder, not __FILE__: with a shared compiler cache that is relative to the build folder.
+const std::filesystem::path kWalk = std::filesystem::path(OK_SOURCE_DIR) / "tests/app/walk.script";
+const std::filesystem::path kCupWalk = std::filesystem::path(OK_SOURCE_DIR) / "tests/app/cup_walk.script";
 
 TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     test::ScratchDir data;
@@ -125,6 +126,27 @@ TEST(Walk, TheMainMenuTakesPressesFromItsFirstFrame) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
     Store store = Store::open(data / std::string(kStoreFileName));
     EXPECT_TRUE(store.hasKey("sira_bluepivot2")) << "the one-player button did not open the customise screen";
+}
+
+// A pad alone, headless: the d-pad and a face button close the promotion of our other game, open the
+// settings from the gear, go down to the replay switch and turn it on.
+TEST(Walk, APadAloneSwitchesReplaysOnInTheSettings) {
+    test::ScratchDir data;
+    const auto script = data / "pad.script";
+    std::ofstream(script) << "60 pad 0 dpdown\n62 pad 0 dpup\n64 pad 0 a\n"
+                             "100 pad 0 dpright\n102 pad 0 dpright\n104 pad 0 a\n"
+                             "140 pad 0 dpdown\n142 pad 0 dpdown\n144 pad 0 dpdown\n146 pad 0 dpdown\n"
+                             "150 pad 0 a\n";
+    {
+        Store store = Store::open(data / std::string(kStoreFileName));
+        store.setInt("LastRewardTime", 1000000); // no daily gold over the menu
+    }
+    const test::GameRun r = test::runGameProcess({"--headless", "--data-dir", data.path().string(),
+                                                  "--input-script", script.string(), "--frames", "200"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Store store = Store::open(data / std::string(kStoreFileName));
+    EXPECT_EQ(store.getInt("replaysToggleStatus"), 1);
+    EXPECT_EQ(store.getInt("endlessToggleStatus"), 0) << "the switch above it stays off";
 }
 
 } // namespace

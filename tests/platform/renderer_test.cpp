@@ -393,6 +393,26 @@ TEST_F(RendererTest, FarGroundFadesIntoTheSkyWhileNearGroundKeepsItsColour) {
     EXPECT_FALSE(near(between, kSky, 30)) << "half way into the fog";
 }
 
+// The pads' focus shows as a ring just outside its button, once a pad has asked for it.
+TEST_F(RendererTest, ThePadsFocusIsRingedOnlyOnceAPadAsksForIt) {
+    Scene& s = engine_.scene();
+    s.create(UiInput::kObjectName).addComponent<UiInput>();
+    GameObject& o = s.create("PadTarget");
+    o.transform().setLocalPosition({0, -150, 0});
+    Button& target = o.addComponent<Button>();
+    target.size = {200, 60};
+    target.depth = -1; // drawn first, so the focus starts on it rather than on the nickname field
+    target.onClick = {{"unused", {}}};
+    const Vec2 onRing{0, -150 + 30 + 6};
+    constexpr Color kRing = Color::rgb(0xffd21f);
+    EXPECT_FALSE(near(frame(1280, 720).atCanvas(onRing), kRing, 30));
+    engine_.input().padPressed(0, PadButton::Down);
+    Image ringed = frame(1280, 720);
+    EXPECT_TRUE(near(ringed.atCanvas(onRing), kRing, 30));
+    EXPECT_TRUE(near(ringed.atCanvas({-100 - 6, -150}), kRing, 30)) << "left side";
+    EXPECT_FALSE(near(ringed.atCanvas({0, -150}), kRing, 30)) << "the button itself";
+}
+
 TEST_F(RendererTest, KeepsTheCanvasShapeWithBarsInOtherWindowShapes) {
     Image img = frame(1280, 960);
     EXPECT_TRUE(near(img.at(640, 20), Color{0, 0, 0, 1}, 2)) << "bar above";

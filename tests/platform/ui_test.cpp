@@ -449,6 +449,208 @@ TEST_F(UiTest, PressingElsewhereTakesTheFocusAway) {
     EXPECT_EQ(UiInput::ensure(*scene).focusedField(), nullptr);
 }
 
+// ---- game pads ----
+
+// A column of three buttons with a switch beside it, and what the pads' focus must skip: a faded
+// button, one that takes no clicks (only holds) and one off the canvas. A team's kick button waits
+// inactive, as between matches.
+struct PadUi : UiTest {
+    Button* top = nullptr;
+    Button* mid = nullptr;
+    Button* low = nullptr;
+    Toggle* side = nullptr;
+    Button* team = nullptr;
+
+    void SetUp() override {
+        UiTest::SetUp();
+        top = &button("top", {0, 200});
+        mid = &button("mid", {0, 0});
+        low = &button("low", {0, -200});
+        side = &widget<Toggle>("side", {300, 20}, {100, 60});
+        button("faded", {0, 100}).alpha = 0;
+        team = &button("team", {-300, -200});
+        team->padSlot = 0;
+        team->gameObject().setActive(false);
+        button("holdOnly", {0, -100}).onClick.clear();
+        button("offCanvas", {0, 420});
+    }
+    UiInput& ui() { return UiInput::ensure(*scene); }
+    void padDown(int slot, PadButton b) {
+        engine.input().padPressed(slot, b);
+        frame();
+    }
+    void padUp(int slot, PadButton b) {
+        engine.input().padReleased(slot, b);
+        frame();
+    }
+    void padTap(int slot, PadButton b) {
+        padDown(slot, b);
+        padUp(slot, b);
+    }
+    const char* focusName() {
+        Button* f = ui().padFocus();
+        return f ? f->gameObject().name().c_str() : "none";
+    }
+};
+
+struct PadFirstPress : PadUi, ::testing::WithParamInterface<PadButton> {};
+
+TEST_P(PadFirstPress, OnlyShowsTheFocusOnTheFirstButton) {
+    EXPECT_STREQ(focusName(), "none");
+    padTap(1, GetParam());
+    EXPECT_STREQ(focusName(), "top");
+    EXPECT_TRUE(calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, PadFirstPress, ::testing::Values(PadButton::Down, PadButton::Face));
+
+struct PadMoveCase {
+    const char* moves; // U, D, L, R after the press that shows the focus
+    const char* focus;
+};
+
+void PrintTo(const PadMoveCase& c, std::ostream* os) {
+    *os << '"' << c.moves << '"';
+}
+
+struct PadMoves : PadUi, ::testing::WithParamInterface<PadMoveCase> {};
+
+TEST_P(PadMoves, TheDpadMovesTheFocusToTheNearestReachableButtonAhead) {
+    padTap(0, PadButton::Up);
+    for (const char* m = GetParam().moves; *m; ++m) {
+        const PadButton b = *m == 'U'   ? PadButton::Up
+                            : *m == 'D' ? PadButton::Down
+                            : *m == 'L' ? PadButton::Left
+                                        : PadButton::Right;
+        padTap(0, b);
+    }
+    EXPECT_STREQ(focusName(), GetParam().focus);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PadMoves,
+                         ::testing::Values(PadMoveCase{"", "top"}, PadMoveCase{"D", "mid"},
+                                           PadMoveCase{"DD", "low"}, PadMoveCase{"DDD", "low"},
+                                           PadMoveCase{"U", "top"}, PadMoveCase{"R", "side"},
+                                           PadMoveCase{"RL", "mid"}, PadMoveCase{"DR", "side"},
+                                           PadMoveCase{"L", "top"}, PadMoveCase{"DRRU", "top"},
+                                           PadMoveCase{"DDL", "low"}));
+
+// A face press clicks the focus the way a finger does: press, then release and click.
+TEST_F(PadUi, AFacePressClicksTheFocusThroughThePointersPath) {
+    padTap(1, PadButton::Face);
+    padDown(1, PadButton::Face);
+    EXPECT_EQ(calls, (std::vector<std::string>{"top.press"}));
+    padUp(1, PadButton::Face);
+    EXPECT_EQ(calls, (std::vector<std::string>{"top.press", "top.release", "top.click"}));
+    padTap(1, PadButton::Right);
+    padTap(1, PadButton::Face);
+    EXPECT_TRUE(side->isOn);
+}
+
+TEST_F(PadUi, EachPadHoldsItsTeamsButtonUntilItLetsGoOrIsPulledOut) {
+    team->gameObject().setActive(true);
+    Button& red = button("red", {400, -200});
+    red.padSlot = 1;
+    padDown(0, PadButton::Face);
+    padDown(1, PadButton::Face);
+    EXPECT_EQ(calls, (std::vector<std::string>{"team.press", "red.press"}));
+    EXPECT_STREQ(focusName(), "none");
+    padUp(1, PadButton::Face);
+    EXPECT_EQ(calls, (std::vector<std::string>{"team.press", "red.press", "red.release", "red.click"}));
+    engine.input().padUnplugged(0);
+    frame();
+    EXPECT_EQ(calls.back(), "team.click");
+    EXPECT_EQ(calls.end()[-2], "team.release");
+}
+
+// In play the pads play: while a team's button is reachable no focus shows and a pad without a team
+// clicks nothing.
+TEST_F(PadUi, WhileATeamsButtonIsReachableThereIsNoFocus) {
+    padTap(1, PadButton::Down);
+    ASSERT_STREQ(focusName(), "top");
+    team->gameObject().setActive(true);
+    frame();
+    EXPECT_STREQ(focusName(), "none");
+    padTap(1, PadButton::Face);
+    padTap(1, PadButton::Down);
+    EXPECT_STREQ(focusName(), "none");
+    EXPECT_TRUE(calls.empty());
+    team->gameObject().setActive(false);
+    frame();
+    EXPECT_STREQ(focusName(), "top") << "back out of play the focus returns";
+}
+
+// A team's button under a panel's backdrop takes no pad press: the face press goes to the panel.
+TEST_F(PadUi, ACoveredTeamButtonLeavesTheFacePressToTheFocus) {
+    team->gameObject().setActive(true);
+    Sprite& backdrop = widget<Sprite>("backdrop", {0, 0}, {1280, 720});
+    backdrop.depth = 5;
+    backdrop.blocksPresses = true;
+    Button& resume = button("resume", {0, 100});
+    resume.depth = 6;
+    padTap(0, PadButton::Face);
+    EXPECT_STREQ(focusName(), "resume");
+    padTap(0, PadButton::Face);
+    EXPECT_EQ(calls, (std::vector<std::string>{"resume.press", "resume.release", "resume.click"}));
+}
+
+struct FocusLossCase {
+    const char* name;
+    std::function<void(Scene&, Button&)> take;
+};
+
+void PrintTo(const FocusLossCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct PadFocusLoss : PadUi, ::testing::WithParamInterface<FocusLossCase> {};
+
+TEST_P(PadFocusLoss, PassesTheFocusToTheFirstReachableButton) {
+    padTap(0, PadButton::Up);
+    GetParam().take(*scene, *top);
+    frame(2);
+    EXPECT_STREQ(focusName(), "mid");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PadFocusLoss,
+    ::testing::Values(FocusLossCase{"deactivated",
+                                    [](Scene&, Button& b) { b.gameObject().setActive(false); }},
+                      FocusLossCase{"colliderOff", [](Scene&, Button& b) { b.colliderEnabled = false; }},
+                      FocusLossCase{"fadedOut", [](Scene&, Button& b) { b.alpha = 0; }},
+                      FocusLossCase{"slidOff",
+                                    [](Scene&, Button& b) {
+                                        b.transform().setLocalPosition({0, 900, 0});
+                                    }},
+                      FocusLossCase{"destroyed", [](Scene& s, Button& b) { s.destroy(b.gameObject()); }}));
+
+// A panel's buttons slide in one after another: the focus the player has not moved follows the
+// first of them; one the player moved stays where it was put.
+TEST_F(PadUi, AnUnmovedFocusFollowsTheFirstButtonAndAMovedOneStays) {
+    top->colliderEnabled = false;
+    padTap(0, PadButton::Up);
+    EXPECT_STREQ(focusName(), "mid");
+    top->colliderEnabled = true;
+    frame();
+    EXPECT_STREQ(focusName(), "top");
+
+    padTap(0, PadButton::Down);
+    top->colliderEnabled = false;
+    frame();
+    top->colliderEnabled = true;
+    frame();
+    EXPECT_STREQ(focusName(), "mid");
+}
+
+TEST_F(PadUi, APointerPressPutsTheFocusAwayUntilThePadIsUsedAgain) {
+    padTap(0, PadButton::Down);
+    tap({600, -330});
+    frame(2);
+    EXPECT_STREQ(focusName(), "none");
+    padTap(0, PadButton::Down);
+    EXPECT_STREQ(focusName(), "top");
+}
+
 // ---- tweens ----
 
 TEST_F(UiTest, FadesRunOnGameTimeUnlessToldToUseRealTime) {

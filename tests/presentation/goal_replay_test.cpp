@@ -183,6 +183,8 @@ TEST_F(GoalReplayTest, AnyPressSkipsItAndNeverReachesTheMatch) {
          [](Input& in) {
              in.pointerPressed(1, {100, 100});
          }},
+        {"a pad's face button", [](Input& in) { in.padPressed(0, PadButton::Face); }},
+        {"a pad's d-pad", [](Input& in) { in.padPressed(1, PadButton::Up); }},
     };
     for (const Press& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,10 +198,12 @@ TEST_F(GoalReplayTest, AnyPressSkipsItAndNeverReachesTheMatch) {
         engine.input().releaseKey(Key::Escape);
         engine.input().releaseKey(Key::Space);
         engine.input().pointerReleased(1, {100, 100});
+        engine.input().padReleased(0, PadButton::Face);
+        engine.input().padReleased(1, PadButton::Up);
         play(0.1f);
     }
     EXPECT_EQ(presses->presses, 0);
-    EXPECT_EQ(replay->replaysShown(), 3);
+    EXPECT_EQ(replay->replaysShown(), int(std::size(cases)));
 }
 
 } // namespace
