@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/contact_tracking.hpp"
@@ -86,8 +87,111 @@ struct CollisionShape {
     std::unique_ptr<btCollisionShape> bullet;
 };
 
+// Bullet's 6-DoF joint gives every ranged angle two rows (its low and its high stop) in every step,
+// though a stop only pushes when the joint turns towards it faster than the stop's error correction
+// allows for the angle still left: fps * erp * distance. Far from both stops, as a limb mostly is, the
+// rows cost a third of the solver and do nothing. This joint keeps a stop's row only while the joint,
+// with this step's torques, turns towards it within kStopSpeedMargin of that speed. Locked angles,
+// motors and springs keep Bullet's rows.
 struct JointConstraint : btGeneric6DofSpring2Constraint {
     using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+
+    // Room for what the other rows and the contacts change of the joint's turning within one solve.
+    static constexpr float kStopSpeedMargin = 2; // radians per second
+
+    void getInfo1(btConstraintInfo1* info) override {
+        btGeneric6DofSpring2Constraint::getInfo1(info);
+        for (int i = 0; i < 3; ++i) {
+            decideStops(i);
+            if (pruned(i)) info->m_numConstraintRows += keepLow_[i] + keepHigh_[i] - 2;
+        }
+    }
+
+    void getInfo2(btConstraintInfo2* info) override {
+        const btTransform& a = m_rbA.getCenterOfMassTransform();
+        const btTransform& b = m_rbB.getCenterOfMassTransform();
+        const btVector3& linearA = m_rbA.getLinearVelocity();
+        const btVector3& linearB = m_rbB.getLinearVelocity();
+        const btVector3& angularA = m_rbA.getAngularVelocity();
+        const btVector3& angularB = m_rbB.getAngularVelocity();
+        int row = 0;
+        for (int i : rotationOrder()) {
+            btRotationalLimitMotor2& limit = m_angularLimits[i];
+            if (!limit.m_currentLimit && !limit.m_enableMotor && !limit.m_enableSpring) continue;
+            limit.m_stopCFM = info->cfm[0];
+            limit.m_stopERP = info->erp;
+            limit.m_motorCFM = info->cfm[0];
+            limit.m_motorERP = info->erp;
+            btVector3 axis = getAxis(i);
+            if (!pruned(i)) {
+                row += get_limit_motor_info2(&limit, a, b, linearA, linearB, angularA, angularB, info, row, axis, 1);
+                continue;
+            }
+            float speed = angularA.dot(axis) - angularB.dot(axis);
+            if (keepLow_[i]) writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitError, true);
+            if (keepHigh_[i]) writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitErrorHi, false);
+        }
+        setLinearLimits(info, row, a, b, linearA, linearB, angularA, angularB);
+    }
+
+  private:
+    bool pruned(int i) const {
+        const btRotationalLimitMotor2& limit = m_angularLimits[i];
+        return limit.m_currentLimit == 4 && !limit.m_enableMotor && !limit.m_enableSpring && limit.m_bounce == 0;
+    }
+
+    // The turning along the axis the solver starts from: the velocities plus this step's torques.
+    float startSpeed(const btVector3& axis) const {
+        auto spin = [](const btRigidBody& body) {
+            return body.getAngularVelocity() +
+                   body.getInvInertiaTensorWorld() * body.getTotalTorque() * Time::kFixedStep;
+        };
+        return spin(m_rbA).dot(axis) - spin(m_rbB).dot(axis);
+    }
+
+    void decideStops(int i) {
+        if (!pruned(i)) return;
+        const btRotationalLimitMotor2& limit = m_angularLimits[i];
+        float speed = startSpeed(getAxis(i));
+        float allowed = limit.m_stopERP / Time::kFixedStep;
+        keepLow_[i] = -allowed * limit.m_currentLimitError - speed + kStopSpeedMargin > 0;
+        keepHigh_[i] = -allowed * limit.m_currentLimitErrorHi - speed - kStopSpeedMargin < 0;
+    }
+
+    // One stop's row as Bullet's 6-DoF joint writes it: a one-sided push back inside the range.
+    void writeStop(btConstraintInfo2* info, int row, btRotationalLimitMotor2& limit, btVector3& axis,
+                   const btTransform& a, const btTransform& b, float speed, float error, bool low) {
+        int s = row * info->rowskip;
+        calculateJacobi(&limit, a, b, info, s, axis, 1, 1);
+        float target = info->fps * limit.m_stopERP * error * -1;
+        // With no bounce, a stop the joint does not turn into asks for no turning away from it.
+        float approach = target - speed * limit.m_stopERP;
+        if (low ? approach > 0 && 0 > target : approach < 0 && 0 < target) target = 0;
+        info->m_constraintError[s] = target;
+        info->m_lowerLimit[s] = low ? 0 : -SIMD_INFINITY;
+        info->m_upperLimit[s] = low ? SIMD_INFINITY : 0;
+        info->cfm[s] = limit.m_stopCFM;
+    }
+
+    std::array<int, 3> rotationOrder() const {
+        switch (m_rotateOrder) {
+        case RO_XZY:
+            return {0, 2, 1};
+        case RO_YXZ:
+            return {1, 0, 2};
+        case RO_YZX:
+            return {1, 2, 0};
+        case RO_ZXY:
+            return {2, 0, 1};
+        case RO_ZYX:
+            return {2, 1, 0};
+        default:
+            return {0, 1, 2};
+        }
+    }
+
+    bool keepLow_[3] = {true, true, true};
+    bool keepHigh_[3] = {true, true, true};
 };
 
 using Contacts = ContactTracker<Collider, ContactPoint>;
@@ -199,6 +303,9 @@ struct Physics::World {
         // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
         dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
+        // Static colliders only move when the game moves them, and syncFromTransforms refreshes their
+        // bounds then; sleeping bodies do not move at all. Bullet would otherwise redo every bound.
+        dynamics.setForceUpdateAllAabbs(true);
     }
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
