@@ -994,7 +994,9 @@ void Physics::rebuild(PhysicsObject& o) {
         shape = o.shapes.front().get();
         o.shapeOffset = locals.front();
     } else if (!o.shapes.empty()) {
-        o.compound = std::make_unique<btCompoundShape>(false);
+        // With its own bounds tree a compound meets another body only with the parts near it: a
+        // keeper's ten boxes stand on the ground with two of them.
+        o.compound = std::make_unique<btCompoundShape>(true);
         for (size_t i = 0; i < o.shapes.size(); ++i)
             o.compound->addChildShape(locals[i], o.shapes[i].get());
         shape = o.compound.get();
