@@ -97,7 +97,7 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
     using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
 
     // Room for what the other rows and the contacts change of the joint's turning within one solve.
-    static constexpr float kStopSpeedMargin = 2; // radians per second
+    static constexpr float kStopSpeedMargin = 0.5f; // radians per second
 
     void getInfo1(btConstraintInfo1* info) override {
         btGeneric6DofSpring2Constraint::getInfo1(info);
@@ -261,20 +261,29 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 
 } // namespace
 
-// Pairs that can ever touch: at least one dynamic body, or a trigger with a body on either side.
-// The answer changes only when an object is re-added (kinematic switch, trigger flag).
+bool shareGroup(const PhysicsObject& a, const PhysicsObject& b) {
+    for (const Collider* ca : a.parts)
+        for (const Collider* cb : b.parts)
+            if (ca->collisionGroup() != 0 && ca->collisionGroup() == cb->collisionGroup()) return true;
+    return false;
+}
+
+// Pairs that can ever touch: at least one dynamic body, or a trigger with a body on either side, and
+// no collision group in common (a ragdoll's own limbs never enter the pair cache). The answer changes
+// only when an object is re-added (kinematic switch, trigger flag, a part's group).
 struct MotionFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         auto* a = objectOfBody(static_cast<btCollisionObject*>(p0->m_clientObject));
         auto* b = objectOfBody(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
         if (a->rigidbody && a->rigidbody == b->rigidbody) return false;
+        if (shareGroup(*a, *b)) return false;
         if (a->trigger || b->trigger) return a->rigidbody || b->rigidbody;
         return a->dynamic() || b->dynamic();
     }
 };
 
-// Pairs the game switched off (ignored pairs, shared groups), asked again every step.
+// Pairs the game switched off one by one (ignored pairs), asked again every step.
 struct FilteringDispatcher : btCollisionDispatcher {
     FilteringDispatcher(btCollisionConfiguration* config, const Physics& physics)
         : btCollisionDispatcher(config), physics(physics) {}
@@ -558,8 +567,11 @@ Collider::Collider() = default;
 Collider::~Collider() {
     if (physics_) physics_->remove(*this);
     if (scene().hasPhysics())
-        std::erase_if(scene().physics().ignoredPairs_,
-                      [this](const auto& p) { return p.first == this || p.second == this; });
+        std::erase_if(scene().physics().ignoredPairs_, [this](const auto& p) {
+            if (p.first != this && p.second != this) return false;
+            --(p.first == this ? p.second : p.first)->ignoredPairs_;
+            return true;
+        });
 }
 
 void Collider::onEnable() {
@@ -584,8 +596,7 @@ void Collider::setCenter(Vec3 center) {
 void Collider::setCollisionGroup(int group) {
     if (group == group_) return;
     group_ = group;
-    if (!physics_) return;
-    if (PhysicsObject* o = physics_->objectOf(*this)) physics_->refilter(*o);
+    geometryChanged(); // re-added to the world, so that the broadphase asks its pairs again
 }
 
 RigidBody* Collider::attachedRigidbody() const {
@@ -845,6 +856,8 @@ void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         ignoredPairs_.insert(key);
     else
         ignoredPairs_.erase(key);
+    a.ignoredPairs_ += ignore ? 1 : -1;
+    b.ignoredPairs_ += ignore ? 1 : -1;
     for (Collider* c : {&a, &b})
         if (PhysicsObject* o = objectOf(*c)) refilter(*o);
 }
@@ -859,16 +872,14 @@ bool Physics::ignored(const Collider& a, const Collider& b) const {
 }
 
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {
-    // Asked for every pair every step: with no pair ignored only the groups can say no.
-    if (ignoredPairs_.empty()) {
-        for (const Collider* ca : a.parts)
-            for (const Collider* cb : b.parts)
-                if (ca->group_ != 0 && ca->group_ == cb->group_) return false;
-        return true;
-    }
+    // Asked for every pair every step; shared groups never get this far (MotionFilter).
+    auto ignoring = [](const PhysicsObject& o) {
+        return std::any_of(o.parts.begin(), o.parts.end(), [](const Collider* c) { return c->ignoredPairs_ > 0; });
+    };
+    if (!ignoring(a) || !ignoring(b)) return true;
     for (const Collider* ca : a.parts)
         for (const Collider* cb : b.parts)
-            if (ignored(*ca, *cb)) return false;
+            if (ignoredPairs_.contains(unordered(*ca, *cb))) return false;
     return true;
 }
 
