@@ -314,7 +314,7 @@ struct Physics::World {
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
         // Static colliders only move when the game moves them, and syncFromTransforms refreshes their
         // bounds then; sleeping bodies do not move at all. Bullet would otherwise redo every bound.
-        dynamics.setForceUpdateAllAabbs(true);
+        dynamics.setForceUpdateAllAabbs(false);
     }
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
