@@ -124,12 +124,15 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
             limit.m_motorERP = info->erp;
             btVector3 axis = getAxis(i);
             if (!pruned(i)) {
-                row += get_limit_motor_info2(&limit, a, b, linearA, linearB, angularA, angularB, info, row, axis, 1);
+                row += get_limit_motor_info2(&limit, a, b, linearA, linearB, angularA, angularB, info, row,
+                                             axis, 1);
                 continue;
             }
             float speed = angularA.dot(axis) - angularB.dot(axis);
-            if (keepLow_[i]) writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitError, true);
-            if (keepHigh_[i]) writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitErrorHi, false);
+            if (keepLow_[i])
+                writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitError, true);
+            if (keepHigh_[i])
+                writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitErrorHi, false);
         }
         setLinearLimits(info, row, a, b, linearA, linearB, angularA, angularB);
     }
@@ -137,7 +140,8 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
   private:
     bool pruned(int i) const {
         const btRotationalLimitMotor2& limit = m_angularLimits[i];
-        return limit.m_currentLimit == 4 && !limit.m_enableMotor && !limit.m_enableSpring && limit.m_bounce == 0;
+        return limit.m_currentLimit == 4 && !limit.m_enableMotor && !limit.m_enableSpring &&
+               limit.m_bounce == 0;
     }
 
     // The turning along the axis the solver starts from: the velocities plus this step's torques.
@@ -874,7 +878,8 @@ bool Physics::ignored(const Collider& a, const Collider& b) const {
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {
     // Asked for every pair every step; shared groups never get this far (MotionFilter).
     auto ignoring = [](const PhysicsObject& o) {
-        return std::any_of(o.parts.begin(), o.parts.end(), [](const Collider* c) { return c->ignoredPairs_ > 0; });
+        return std::any_of(o.parts.begin(), o.parts.end(),
+                           [](const Collider* c) { return c->ignoredPairs_ > 0; });
     };
     if (!ignoring(a) || !ignoring(b)) return true;
     for (const Collider* ca : a.parts)
