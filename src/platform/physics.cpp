@@ -327,6 +327,7 @@ struct Physics::World {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     Contacts contacts;
+    Collision toFirst, toSecond; // a pair's reports to its two sides, refilled for every pair
     JointRegistry<CharacterJoint> joints;
 };
 
@@ -1181,8 +1182,7 @@ void Physics::step(float dt) {
 namespace {
 
 // Points as seen from the pair's first collider (normals point from the second towards the first).
-Contacts::Pairs touchingPairs(btDispatcher& d) {
-    Contacts::Pairs now;
+void recordTouching(btDispatcher& d, Contacts& contacts) {
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         PhysicsObject* a = objectOfBody(m->getBody0());
@@ -1197,13 +1197,12 @@ Contacts::Pairs touchingPairs(btDispatcher& d) {
             Collider* cb = b->partAt(p.m_index1);
             if (!ca || !cb) continue;
             bool swapped = false;
-            Contacts::Touch& touch = Contacts::record(now, *ca, *cb, trigger, swapped);
+            Contacts::Touch& touch = contacts.record(*ca, *cb, trigger, swapped);
             Vec3 normal = toVec3(p.m_normalWorldOnB); // from body 1 towards body 0
             Vec3 point = (toVec3(p.getPositionWorldOnA()) + toVec3(p.getPositionWorldOnB())) * 0.5f;
             touch.points.push_back({point, swapped ? -normal : normal, p.getDistance()});
         }
     }
-    return now;
 }
 
 const ContactCallbacks<Collider&> kTriggerCalls{&Component::onTriggerEnter, &Component::onTriggerStay,
@@ -1214,20 +1213,29 @@ const ContactCallbacks<const Collision&> kCollisionCalls{
 } // namespace
 
 void Physics::reportContacts() {
-    std::vector<Contacts::Event> events = world_->contacts.advance(touchingPairs(world_->dispatcher));
+    recordTouching(world_->dispatcher, world_->contacts);
+    std::span<const Contacts::Event> events = world_->contacts.advance();
     auto velocityOf = [this](const Collider& c) {
         PhysicsObject* o = objectOf(c);
         if (o && o->trigger && o->rigidbody) o = o->rigidbody->object_.get();
         return o ? o->velocityBefore : Vec3{};
     };
     // Both reports are made before either is sent, so the second side hears of the pair as it was.
+    // They are the world's two, refilled for every pair, so their points reuse their storage.
+    auto fill = [&](Collision& report, Collider& other, Collider& own, const Contacts::Touch& touch) {
+        report.gameObject = &other.gameObject();
+        report.collider = &other;
+        report.rigidbody = other.attachedRigidbody();
+        report.relativeVelocity = velocityOf(other) - velocityOf(own);
+        report.contacts.assign(touch.points.begin(), touch.points.end());
+    };
+    Collision& toA = world_->toFirst;
+    Collision& toB = world_->toSecond;
     auto collide = [&](const Contacts::Touch& touch, ContactPhase phase) {
         Collider& a = *touch.first;
         Collider& b = *touch.second;
-        Collision toA{&b.gameObject(), &b, b.attachedRigidbody(), velocityOf(b) - velocityOf(a),
-                      touch.points};
-        Collision toB{&a.gameObject(), &a, a.attachedRigidbody(), velocityOf(a) - velocityOf(b),
-                      touch.points};
+        fill(toA, b, a, touch);
+        fill(toB, a, b, touch);
         for (ContactPoint& p : toB.contacts)
             p.normal = -p.normal;
         sendToObjects(a, kCollisionCalls.of(phase), toA);
