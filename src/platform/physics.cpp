@@ -210,6 +210,9 @@ struct PhysicsObject {
         body->setUserPointer(this);
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         body->setSleepingThresholds(0.1f, 0.1f); // slower than 0.1 m/s and 0.1 rad/s it may sleep
+        // No gyroscopic torque: the figures only turn about one axis, about which it is nil, and their
+        // limbs are held by joints and spin caps; it cost a tenth of the solver's preparation.
+        body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
 
     bool dynamic() const { return rigidbody && !trigger && !rigidbody->isKinematic(); }
@@ -309,6 +312,9 @@ btDefaultCollisionConstructionInfo poolSizes() {
 // 6 let a dropped box hop once on landing.
 constexpr int kSolverIterations = 7;
 
+// Colliders the broadphase can hold at once; a match has under a hundred.
+constexpr unsigned short kMaxBroadphaseHandles = 4096;
+
 struct Physics::World {
     explicit World(const Physics& physics) : config(poolSizes()), dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -322,7 +328,11 @@ struct Physics::World {
     }
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    // Sweep and prune over the stadium (bodies beyond it still collide, only less finely culled): a few
+    // dozen bodies that move a little each step sort incrementally for less than a bounds tree costs to
+    // update. Rays are few, so they go without the accelerating tree.
+    btAxisSweep3 broadphase{btVector3(-100, -50, -100), btVector3(100, 100, 100), kMaxBroadphaseHandles,
+                            nullptr, true};
     MotionFilter filter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
