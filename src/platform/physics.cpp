@@ -101,8 +101,9 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
 
     void getInfo1(btConstraintInfo1* info) override {
         btGeneric6DofSpring2Constraint::getInfo1(info);
+        const btVector3 spinA = startSpin(m_rbA), spinB = startSpin(m_rbB);
         for (int i = 0; i < 3; ++i) {
-            decideStops(i);
+            decideStops(i, spinA.dot(getAxis(i)) - spinB.dot(getAxis(i)));
             if (pruned(i)) info->m_numConstraintRows += keepLow_[i] + keepHigh_[i] - 2;
         }
     }
@@ -144,19 +145,16 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
                limit.m_bounce == 0;
     }
 
-    // The turning along the axis the solver starts from: the velocities plus this step's torques.
-    float startSpeed(const btVector3& axis) const {
-        auto spin = [](const btRigidBody& body) {
-            return body.getAngularVelocity() +
-                   body.getInvInertiaTensorWorld() * body.getTotalTorque() * Time::kFixedStep;
-        };
-        return spin(m_rbA).dot(axis) - spin(m_rbB).dot(axis);
+    // The spin the solver starts from: the body's own plus what this step's torques add.
+    static btVector3 startSpin(const btRigidBody& body) {
+        return body.getAngularVelocity() +
+               body.getInvInertiaTensorWorld() * body.getTotalTorque() * Time::kFixedStep;
     }
 
-    void decideStops(int i) {
+    // `speed`: the joint's turning along the axis at the start of the solve.
+    void decideStops(int i, float speed) {
         if (!pruned(i)) return;
         const btRotationalLimitMotor2& limit = m_angularLimits[i];
-        float speed = startSpeed(getAxis(i));
         float allowed = limit.m_stopERP / Time::kFixedStep;
         keepLow_[i] = -allowed * limit.m_currentLimitError - speed + kStopSpeedMargin > 0;
         keepHigh_[i] = -allowed * limit.m_currentLimitErrorHi - speed - kStopSpeedMargin < 0;
