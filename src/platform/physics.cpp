@@ -1140,13 +1140,14 @@ void Physics::syncFromTransforms() {
         bool moved = position != o->writtenPosition || !(rotation == o->writtenRotation);
         btRigidBody& b = *o->body;
         if (o->rigidbody && !o->trigger) {
-            btTransform world = pose(position + rotation * o->rigidbody->centerOfMass(), rotation);
-            if (o->rigidbody->isKinematic()) {
-                b.setWorldTransform(world); // Bullet turns the move into the kinematic body's velocity
-            } else if (moved) {
-                b.setWorldTransform(world);
-                b.setInterpolationWorldTransform(world);
-                b.activate();
+            bool kinematic = o->rigidbody->isKinematic();
+            if (kinematic || moved) {
+                btTransform world = pose(position + rotation * o->rigidbody->centerOfMass(), rotation);
+                b.setWorldTransform(world); // a kinematic body's move becomes its velocity in Bullet
+                if (!kinematic) {
+                    b.setInterpolationWorldTransform(world);
+                    b.activate();
+                }
             }
             o->velocityBefore = o->dynamic() ? toVec3(b.getLinearVelocity()) : Vec3{};
         } else if (moved) {
