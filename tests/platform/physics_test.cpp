@@ -492,6 +492,23 @@ TEST_P(JointLimitTest, DrivenPastItsLimitTheLimbStopsThere) {
     EXPECT_NEAR(angleAbout(c.driveAxis), c.expectedDegrees, 2.5f) << c.name;
 }
 
+// Spun hard from its rest pose, far inside the range, a limb is caught at the stop within a step's
+// worth of overshoot, and held there.
+TEST_P(JointLimitTest, SpunFastTowardsItsLimitTheLimbIsCaughtThere) {
+    const LimitCase& c = GetParam();
+    build();
+    auto& rb = *limb->getComponent<RigidBody>();
+    rb.setMaxAngularVelocity(100);
+    rb.setAngularVelocity(limb->transform().transformDirection(c.driveAxis) * (8 * c.sign));
+    float furthest = 0;
+    for (int i = 0; i < 30; ++i) {
+        run(1);
+        furthest = std::max(furthest, angleAbout(c.driveAxis) * c.sign);
+    }
+    EXPECT_LT(furthest, std::fabs(c.expectedDegrees) + 8) << c.name;
+    EXPECT_GT(furthest, std::fabs(c.expectedDegrees) - 2.5f) << c.name << " reached the stop";
+}
+
 INSTANTIATE_TEST_SUITE_P(Axes, JointLimitTest,
                          ::testing::Values(LimitCase{"LowTwist", {0, 0, 1}, -1, -30},
                                            LimitCase{"HighTwist", {0, 0, 1}, 1, 50},
