@@ -149,7 +149,12 @@ void Customization::writeFirstStartDefaults() {
 // Gold also changes elsewhere (a room fee); the labels follow the stored value, except while coins are
 // still flying to them.
 void Customization::update() {
-    if (Match* mt = match(); mt && mt->goldLabelsHeld > 0) return;
+    if (Match* mt = match(); mt && mt->goldLabelsHeld > 0) {
+        goldReadAt_.reset(); // the labels were the coins' meanwhile: read again once they are back
+        return;
+    }
+    if (goldReadAt_ == store().writes()) return; // nothing written since the last read
+    goldReadAt_ = store().writes();
     const int gold = store().getInt("currentGold_");
     if (gold != shownGold_) showGold(gold);
 }

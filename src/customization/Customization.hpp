@@ -4,6 +4,8 @@
 // figures and the match players, the customise screen's tabs, cancel and confirm, the computer team's
 // random outfit, and the match-settings choices (power-ups, weather).
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,7 @@ class Customization : public Outfits {
 
     int customizeRange = 0;
     int shownGold_ = -1;
+    std::optional<uint64_t> goldReadAt_; // the store's write count at the last read of the gold
 };
 
 // Stored keys of a slot.

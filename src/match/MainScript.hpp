@@ -277,6 +277,7 @@ class MainScript : public Match, public MainScriptFlags {
     void restoreSoundSwitches();
     void restoreEndlessSwitch();
     void restoreControlAndReplaySwitches();
+    void setReplayMode(bool on); // the match's switch, and whether the replay need record
     void activateCamera(GameObject* camera);
     void openPanel(GameObject* object, std::string_view faded, float seconds, bool* flag);
     void closePanel(GameObject* object, std::string_view faded, float seconds, bool* flag);

@@ -8,6 +8,7 @@
 #include "platform/panel.hpp"
 #include "platform/store.hpp"
 #include "platform/ui.hpp"
+#include "presentation/presentation.hpp"
 
 namespace ok {
 
@@ -49,7 +50,12 @@ void MainScript::replaysToggleFunction() {
     const int next = store().getInt("replaysToggleStatus") != 1 ? 1 : 0;
     store().setInt("replaysToggleStatus", next);
     drawSwitch("replaysToggleSprite", next == 1);
-    replayMode = next == 1;
+    setReplayMode(next == 1);
+}
+
+void MainScript::setReplayMode(bool on) {
+    replayMode = on;
+    if (InstantReplay* replay = instantReplayOf(*this)) replay->setRecording(on);
 }
 
 void MainScript::keepersJumpToggleFunction() {
@@ -88,7 +94,7 @@ void MainScript::restoreSoundSwitches() {
 void MainScript::restoreControlAndReplaySwitches() {
     oneButtonMode = store().getInt("twoButtonsToggleStatus") != 0;
     drawSwitch("twoButtonsToggleSprite", !oneButtonMode);
-    replayMode = store().getInt("replaysToggleStatus") == 1;
+    setReplayMode(store().getInt("replaysToggleStatus") == 1);
     drawSwitch("replaysToggleSprite", replayMode);
     keepersJump = store().getInt("keepersJumpToggleStatus") == 1;
     drawSwitch("keepersJumpToggleSprite", keepersJump);

@@ -18,6 +18,7 @@ struct ContactPoint {
     float separation = 0;
 };
 
+// A 3D report is refilled for the next pair once its callbacks return: keep a copy, not a reference.
 struct Collision {
     GameObject* gameObject = nullptr; // the other object
     Collider* collider = nullptr;     // the other object's collider

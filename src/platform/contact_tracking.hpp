@@ -4,6 +4,7 @@
 // of both objects, and the joints a world knows of.
 #include <cstdint>
 #include <map>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -65,12 +66,17 @@ template <class ColliderT, class Point> class ContactTracker {
         ContactPhase phase;
     };
 
-    // The entry of the pair (a, b) in `pairs`, made on first sight; `swapped` tells that b is first.
-    static Touch& record(Pairs& pairs, ColliderT& a, ColliderT& b, bool trigger, bool& swapped) {
+    // This step's entry of the pair (a, b), made on first sight; `swapped` tells that b is first. The
+    // entries and their points reuse the storage of earlier steps' pairs, so that a match's steady
+    // contacts allocate nothing.
+    Touch& record(ColliderT& a, ColliderT& b, bool trigger, bool& swapped) {
         Side ka{a.gameObject().id(), a.serial_};
         Side kb{b.gameObject().id(), b.serial_};
         swapped = kb < ka;
-        Touch& touch = pairs[swapped ? std::pair(kb, ka) : std::pair(ka, kb)];
+        const std::pair<Side, Side> key = swapped ? std::pair(kb, ka) : std::pair(ka, kb);
+        auto found = next_.find(key);
+        if (found == next_.end()) found = insertFresh(key);
+        Touch& touch = found->second;
         touch.first = swapped ? &b : &a;
         touch.second = swapped ? &a : &b;
         touch.trigger = trigger;
@@ -86,17 +92,30 @@ template <class ColliderT, class Point> class ContactTracker {
         });
     }
 
-    // Moves on to this step's pairs. The events: exits first (they carry no points), then enters and
-    // stays, each in key order.
-    std::vector<Event> advance(Pairs now) {
-        std::vector<Event> events;
+    // Moves on to the pairs recorded since the last call. The events: exits first (they carry no
+    // points), then enters and stays, each in key order. They stay valid until the next call.
+    std::span<const Event> advance() {
+        size_t count = 0;
+        auto add = [&](const Touch& touch, ContactPhase phase) {
+            if (count == events_.size()) events_.emplace_back();
+            Event& e = events_[count++];
+            e.touch.first = touch.first;
+            e.touch.second = touch.second;
+            e.touch.trigger = touch.trigger;
+            if (phase == ContactPhase::Exit)
+                e.touch.points.clear();
+            else
+                e.touch.points = touch.points;
+            e.phase = phase;
+        };
         for (auto& [key, touch] : touching_)
-            if (!now.contains(key))
-                events.push_back({Touch{touch.first, touch.second, touch.trigger, {}}, ContactPhase::Exit});
-        for (auto& [key, touch] : now)
-            events.push_back({touch, touching_.contains(key) ? ContactPhase::Stay : ContactPhase::Enter});
-        touching_ = std::move(now);
-        return events;
+            if (!next_.contains(key)) add(touch, ContactPhase::Exit);
+        for (auto& [key, touch] : next_)
+            add(touch, touching_.contains(key) ? ContactPhase::Stay : ContactPhase::Enter);
+        while (!touching_.empty())
+            spare_.push_back(touching_.extract(touching_.begin()));
+        touching_.swap(next_);
+        return {events_.data(), count};
     }
 
     // Both colliders are still registered: a callback may have switched one off, which then left
@@ -106,7 +125,7 @@ template <class ColliderT, class Point> class ContactTracker {
     // Tells each event to the first side, then to the second while both are on. Triggers are told of
     // the other collider; `collide(touch, phase)` makes and sends a collision's reports.
     template <class Collide>
-    static void deliver(const std::vector<Event>& events, const ContactCallbacks<ColliderT&>& triggers,
+    static void deliver(std::span<const Event> events, const ContactCallbacks<ColliderT&>& triggers,
                         Collide collide) {
         for (const auto& [touch, phase] : events) {
             ColliderT& a = *touch.first;
@@ -122,7 +141,19 @@ template <class ColliderT, class Point> class ContactTracker {
     }
 
   private:
+    typename Pairs::iterator insertFresh(const std::pair<Side, Side>& key) {
+        if (spare_.empty()) return next_.emplace(key, Touch{}).first;
+        typename Pairs::node_type node = std::move(spare_.back());
+        spare_.pop_back();
+        node.key() = key;
+        node.mapped().points.clear();
+        return next_.insert(std::move(node)).position;
+    }
+
     Pairs touching_;
+    Pairs next_;                                   // recorded this step
+    std::vector<typename Pairs::node_type> spare_; // entries of pairs gone, for reuse
+    std::vector<Event> events_;
 };
 
 // The joints of one world: every joint made in the scene, so that a destroyed body can be taken out of

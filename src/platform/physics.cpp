@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/contact_tracking.hpp"
@@ -86,8 +87,113 @@ struct CollisionShape {
     std::unique_ptr<btCollisionShape> bullet;
 };
 
+// Bullet's 6-DoF joint gives every ranged angle two rows (its low and its high stop) in every step,
+// though a stop only pushes when the joint turns towards it faster than the stop's error correction
+// allows for the angle still left: fps * erp * distance. Far from both stops, as a limb mostly is, the
+// rows cost a third of the solver and do nothing. This joint keeps a stop's row only while the joint,
+// with this step's torques, turns towards it within kStopSpeedMargin of that speed. Locked angles,
+// motors and springs keep Bullet's rows.
 struct JointConstraint : btGeneric6DofSpring2Constraint {
     using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
+
+    // Room for what the other rows and the contacts change of the joint's turning within one solve.
+    static constexpr float kStopSpeedMargin = 0.5f; // radians per second
+
+    void getInfo1(btConstraintInfo1* info) override {
+        btGeneric6DofSpring2Constraint::getInfo1(info);
+        const btVector3 spinA = startSpin(m_rbA), spinB = startSpin(m_rbB);
+        for (int i = 0; i < 3; ++i) {
+            decideStops(i, spinA.dot(getAxis(i)) - spinB.dot(getAxis(i)));
+            if (pruned(i)) info->m_numConstraintRows += keepLow_[i] + keepHigh_[i] - 2;
+        }
+    }
+
+    void getInfo2(btConstraintInfo2* info) override {
+        const btTransform& a = m_rbA.getCenterOfMassTransform();
+        const btTransform& b = m_rbB.getCenterOfMassTransform();
+        const btVector3& linearA = m_rbA.getLinearVelocity();
+        const btVector3& linearB = m_rbB.getLinearVelocity();
+        const btVector3& angularA = m_rbA.getAngularVelocity();
+        const btVector3& angularB = m_rbB.getAngularVelocity();
+        int row = 0;
+        for (int i : rotationOrder()) {
+            btRotationalLimitMotor2& limit = m_angularLimits[i];
+            if (!limit.m_currentLimit && !limit.m_enableMotor && !limit.m_enableSpring) continue;
+            limit.m_stopCFM = info->cfm[0];
+            limit.m_stopERP = info->erp;
+            limit.m_motorCFM = info->cfm[0];
+            limit.m_motorERP = info->erp;
+            btVector3 axis = getAxis(i);
+            if (!pruned(i)) {
+                row += get_limit_motor_info2(&limit, a, b, linearA, linearB, angularA, angularB, info, row,
+                                             axis, 1);
+                continue;
+            }
+            float speed = angularA.dot(axis) - angularB.dot(axis);
+            if (keepLow_[i])
+                writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitError, true);
+            if (keepHigh_[i])
+                writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitErrorHi, false);
+        }
+        setLinearLimits(info, row, a, b, linearA, linearB, angularA, angularB);
+    }
+
+  private:
+    bool pruned(int i) const {
+        const btRotationalLimitMotor2& limit = m_angularLimits[i];
+        return limit.m_currentLimit == 4 && !limit.m_enableMotor && !limit.m_enableSpring &&
+               limit.m_bounce == 0;
+    }
+
+    // The spin the solver starts from: the body's own plus what this step's torques add.
+    static btVector3 startSpin(const btRigidBody& body) {
+        return body.getAngularVelocity() +
+               body.getInvInertiaTensorWorld() * body.getTotalTorque() * Time::kFixedStep;
+    }
+
+    // `speed`: the joint's turning along the axis at the start of the solve.
+    void decideStops(int i, float speed) {
+        if (!pruned(i)) return;
+        const btRotationalLimitMotor2& limit = m_angularLimits[i];
+        float allowed = limit.m_stopERP / Time::kFixedStep;
+        keepLow_[i] = -allowed * limit.m_currentLimitError - speed + kStopSpeedMargin > 0;
+        keepHigh_[i] = -allowed * limit.m_currentLimitErrorHi - speed - kStopSpeedMargin < 0;
+    }
+
+    // One stop's row as Bullet's 6-DoF joint writes it: a one-sided push back inside the range.
+    void writeStop(btConstraintInfo2* info, int row, btRotationalLimitMotor2& limit, btVector3& axis,
+                   const btTransform& a, const btTransform& b, float speed, float error, bool low) {
+        int s = row * info->rowskip;
+        calculateJacobi(&limit, a, b, info, s, axis, 1, 1);
+        float target = info->fps * limit.m_stopERP * error * -1;
+        // With no bounce, a stop the joint does not turn into asks for no turning away from it.
+        float approach = target - speed * limit.m_stopERP;
+        if (low ? approach > 0 && 0 > target : approach < 0 && 0 < target) target = 0;
+        info->m_constraintError[s] = target;
+        info->m_lowerLimit[s] = low ? 0 : -SIMD_INFINITY;
+        info->m_upperLimit[s] = low ? SIMD_INFINITY : 0;
+        info->cfm[s] = limit.m_stopCFM;
+    }
+
+    std::array<int, 3> rotationOrder() const {
+        switch (m_rotateOrder) {
+        case RO_XZY:
+            return {0, 2, 1};
+        case RO_YXZ:
+            return {1, 0, 2};
+        case RO_YZX:
+            return {1, 2, 0};
+        case RO_ZXY:
+            return {2, 0, 1};
+        case RO_ZYX:
+            return {2, 1, 0};
+        default:
+            return {0, 1, 2};
+        }
+    }
+
+    bool keepLow_[3] = {true, true, true};
+    bool keepHigh_[3] = {true, true, true};
 };
 
 using Contacts = ContactTracker<Collider, ContactPoint>;
@@ -102,6 +208,9 @@ struct PhysicsObject {
         body->setUserPointer(this);
         body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
         body->setSleepingThresholds(0.1f, 0.1f); // slower than 0.1 m/s and 0.1 rad/s it may sleep
+        // No gyroscopic torque: the figures only turn about one axis, about which it is nil, and their
+        // limbs are held by joints and spin caps; it cost a tenth of the solver's preparation.
+        body->setFlags(body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
     }
 
     bool dynamic() const { return rigidbody && !trigger && !rigidbody->isKinematic(); }
@@ -157,20 +266,29 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
 
 } // namespace
 
-// Pairs that can ever touch: at least one dynamic body, or a trigger with a body on either side.
-// The answer changes only when an object is re-added (kinematic switch, trigger flag).
+bool shareGroup(const PhysicsObject& a, const PhysicsObject& b) {
+    for (const Collider* ca : a.parts)
+        for (const Collider* cb : b.parts)
+            if (ca->collisionGroup() != 0 && ca->collisionGroup() == cb->collisionGroup()) return true;
+    return false;
+}
+
+// Pairs that can ever touch: at least one dynamic body, or a trigger with a body on either side, and
+// no collision group in common (a ragdoll's own limbs never enter the pair cache). The answer changes
+// only when an object is re-added (kinematic switch, trigger flag, a part's group).
 struct MotionFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         auto* a = objectOfBody(static_cast<btCollisionObject*>(p0->m_clientObject));
         auto* b = objectOfBody(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
         if (a->rigidbody && a->rigidbody == b->rigidbody) return false;
+        if (shareGroup(*a, *b)) return false;
         if (a->trigger || b->trigger) return a->rigidbody || b->rigidbody;
         return a->dynamic() || b->dynamic();
     }
 };
 
-// Pairs the game switched off (ignored pairs, shared groups), asked again every step.
+// Pairs the game switched off one by one (ignored pairs), asked again every step.
 struct FilteringDispatcher : btCollisionDispatcher {
     FilteringDispatcher(btCollisionConfiguration* config, const Physics& physics)
         : btCollisionDispatcher(config), physics(physics) {}
@@ -192,6 +310,9 @@ btDefaultCollisionConstructionInfo poolSizes() {
 // 6 let a dropped box hop once on landing.
 constexpr int kSolverIterations = 7;
 
+// Colliders the broadphase can hold at once; a match has under a hundred.
+constexpr unsigned short kMaxBroadphaseHandles = 4096;
+
 struct Physics::World {
     explicit World(const Physics& physics) : config(poolSizes()), dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -199,14 +320,22 @@ struct Physics::World {
         // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
         dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
+        // Static colliders only move when the game moves them, and syncFromTransforms refreshes their
+        // bounds then; sleeping bodies do not move at all. Bullet would otherwise redo every bound.
+        dynamics.setForceUpdateAllAabbs(false);
     }
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    // Sweep and prune over the stadium (bodies beyond it still collide, only less finely culled): a few
+    // dozen bodies that move a little each step sort incrementally for less than a bounds tree costs to
+    // update. Rays are few, so they go without the accelerating tree.
+    btAxisSweep3 broadphase{btVector3(-100, -50, -100), btVector3(100, 100, 100), kMaxBroadphaseHandles,
+                            nullptr, true};
     MotionFilter filter;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     Contacts contacts;
+    Collision toFirst, toSecond; // a pair's reports to its two sides, refilled for every pair
     JointRegistry<CharacterJoint> joints;
 };
 
@@ -451,8 +580,11 @@ Collider::Collider() = default;
 Collider::~Collider() {
     if (physics_) physics_->remove(*this);
     if (scene().hasPhysics())
-        std::erase_if(scene().physics().ignoredPairs_,
-                      [this](const auto& p) { return p.first == this || p.second == this; });
+        std::erase_if(scene().physics().ignoredPairs_, [this](const auto& p) {
+            if (p.first != this && p.second != this) return false;
+            --(p.first == this ? p.second : p.first)->ignoredPairs_;
+            return true;
+        });
 }
 
 void Collider::onEnable() {
@@ -477,8 +609,7 @@ void Collider::setCenter(Vec3 center) {
 void Collider::setCollisionGroup(int group) {
     if (group == group_) return;
     group_ = group;
-    if (!physics_) return;
-    if (PhysicsObject* o = physics_->objectOf(*this)) physics_->refilter(*o);
+    geometryChanged(); // re-added to the world, so that the broadphase asks its pairs again
 }
 
 RigidBody* Collider::attachedRigidbody() const {
@@ -738,6 +869,8 @@ void Physics::ignoreCollision(Collider& a, Collider& b, bool ignore) {
         ignoredPairs_.insert(key);
     else
         ignoredPairs_.erase(key);
+    a.ignoredPairs_ += ignore ? 1 : -1;
+    b.ignoredPairs_ += ignore ? 1 : -1;
     for (Collider* c : {&a, &b})
         if (PhysicsObject* o = objectOf(*c)) refilter(*o);
 }
@@ -752,16 +885,15 @@ bool Physics::ignored(const Collider& a, const Collider& b) const {
 }
 
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {
-    // Asked for every pair every step: with no pair ignored only the groups can say no.
-    if (ignoredPairs_.empty()) {
-        for (const Collider* ca : a.parts)
-            for (const Collider* cb : b.parts)
-                if (ca->group_ != 0 && ca->group_ == cb->group_) return false;
-        return true;
-    }
+    // Asked for every pair every step; shared groups never get this far (MotionFilter).
+    auto ignoring = [](const PhysicsObject& o) {
+        return std::any_of(o.parts.begin(), o.parts.end(),
+                           [](const Collider* c) { return c->ignoredPairs_ > 0; });
+    };
+    if (!ignoring(a) || !ignoring(b)) return true;
     for (const Collider* ca : a.parts)
         for (const Collider* cb : b.parts)
-            if (ignored(*ca, *cb)) return false;
+            if (ignoredPairs_.contains(unordered(*ca, *cb))) return false;
     return true;
 }
 
@@ -887,7 +1019,9 @@ void Physics::rebuild(PhysicsObject& o) {
         shape = o.shapes.front().get();
         o.shapeOffset = locals.front();
     } else if (!o.shapes.empty()) {
-        o.compound = std::make_unique<btCompoundShape>(false);
+        // With its own bounds tree a compound meets another body only with the parts near it: a
+        // keeper's ten boxes stand on the ground with two of them.
+        o.compound = std::make_unique<btCompoundShape>(true);
         for (size_t i = 0; i < o.shapes.size(); ++i)
             o.compound->addChildShape(locals[i], o.shapes[i].get());
         shape = o.compound.get();
@@ -1006,13 +1140,14 @@ void Physics::syncFromTransforms() {
         bool moved = position != o->writtenPosition || !(rotation == o->writtenRotation);
         btRigidBody& b = *o->body;
         if (o->rigidbody && !o->trigger) {
-            btTransform world = pose(position + rotation * o->rigidbody->centerOfMass(), rotation);
-            if (o->rigidbody->isKinematic()) {
-                b.setWorldTransform(world); // Bullet turns the move into the kinematic body's velocity
-            } else if (moved) {
-                b.setWorldTransform(world);
-                b.setInterpolationWorldTransform(world);
-                b.activate();
+            bool kinematic = o->rigidbody->isKinematic();
+            if (kinematic || moved) {
+                btTransform world = pose(position + rotation * o->rigidbody->centerOfMass(), rotation);
+                b.setWorldTransform(world); // a kinematic body's move becomes its velocity in Bullet
+                if (!kinematic) {
+                    b.setInterpolationWorldTransform(world);
+                    b.activate();
+                }
             }
             o->velocityBefore = o->dynamic() ? toVec3(b.getLinearVelocity()) : Vec3{};
         } else if (moved) {
@@ -1056,8 +1191,7 @@ void Physics::step(float dt) {
 namespace {
 
 // Points as seen from the pair's first collider (normals point from the second towards the first).
-Contacts::Pairs touchingPairs(btDispatcher& d) {
-    Contacts::Pairs now;
+void recordTouching(btDispatcher& d, Contacts& contacts) {
     for (int i = 0; i < d.getNumManifolds(); ++i) {
         btPersistentManifold* m = d.getManifoldByIndexInternal(i);
         PhysicsObject* a = objectOfBody(m->getBody0());
@@ -1072,13 +1206,12 @@ Contacts::Pairs touchingPairs(btDispatcher& d) {
             Collider* cb = b->partAt(p.m_index1);
             if (!ca || !cb) continue;
             bool swapped = false;
-            Contacts::Touch& touch = Contacts::record(now, *ca, *cb, trigger, swapped);
+            Contacts::Touch& touch = contacts.record(*ca, *cb, trigger, swapped);
             Vec3 normal = toVec3(p.m_normalWorldOnB); // from body 1 towards body 0
             Vec3 point = (toVec3(p.getPositionWorldOnA()) + toVec3(p.getPositionWorldOnB())) * 0.5f;
             touch.points.push_back({point, swapped ? -normal : normal, p.getDistance()});
         }
     }
-    return now;
 }
 
 const ContactCallbacks<Collider&> kTriggerCalls{&Component::onTriggerEnter, &Component::onTriggerStay,
@@ -1089,20 +1222,29 @@ const ContactCallbacks<const Collision&> kCollisionCalls{
 } // namespace
 
 void Physics::reportContacts() {
-    std::vector<Contacts::Event> events = world_->contacts.advance(touchingPairs(world_->dispatcher));
+    recordTouching(world_->dispatcher, world_->contacts);
+    std::span<const Contacts::Event> events = world_->contacts.advance();
     auto velocityOf = [this](const Collider& c) {
         PhysicsObject* o = objectOf(c);
         if (o && o->trigger && o->rigidbody) o = o->rigidbody->object_.get();
         return o ? o->velocityBefore : Vec3{};
     };
     // Both reports are made before either is sent, so the second side hears of the pair as it was.
+    // They are the world's two, refilled for every pair, so their points reuse their storage.
+    auto fill = [&](Collision& report, Collider& other, Collider& own, const Contacts::Touch& touch) {
+        report.gameObject = &other.gameObject();
+        report.collider = &other;
+        report.rigidbody = other.attachedRigidbody();
+        report.relativeVelocity = velocityOf(other) - velocityOf(own);
+        report.contacts.assign(touch.points.begin(), touch.points.end());
+    };
+    Collision& toA = world_->toFirst;
+    Collision& toB = world_->toSecond;
     auto collide = [&](const Contacts::Touch& touch, ContactPhase phase) {
         Collider& a = *touch.first;
         Collider& b = *touch.second;
-        Collision toA{&b.gameObject(), &b, b.attachedRigidbody(), velocityOf(b) - velocityOf(a),
-                      touch.points};
-        Collision toB{&a.gameObject(), &a, a.attachedRigidbody(), velocityOf(a) - velocityOf(b),
-                      touch.points};
+        fill(toA, b, a, touch);
+        fill(toB, a, b, touch);
         for (ContactPoint& p : toB.contacts)
             p.normal = -p.normal;
         sendToObjects(a, kCollisionCalls.of(phase), toA);

@@ -178,6 +178,7 @@ class Collider : public Component {
     bool trigger_ = false;
     Vec3 center_;
     int group_ = 0;
+    mutable int ignoredPairs_ = 0; // the world's count of its ignored pairs that name this collider
     std::shared_ptr<PhysicMaterial> material_;
     uint64_t serial_ = 0;                 // registration number, orders colliders of one object
     RigidBody* owner_ = nullptr;          // body whose compound holds this solid collider

@@ -620,22 +620,20 @@ void Physics2D::step(float dt) {
 
 namespace {
 
-Contacts2D::Pairs touchingPairs(b2World& world) {
-    Contacts2D::Pairs now;
+void recordTouching(b2World& world, Contacts2D& contacts) {
     for (b2Contact* c = world.GetContactList(); c; c = c->GetNext()) {
         if (!c->IsTouching()) continue;
         Collider2D* a = colliderOf(c->GetFixtureA());
         Collider2D* b = colliderOf(c->GetFixtureB());
         if (!a || !b) continue;
         bool swapped = false;
-        Contacts2D::Touch& touch = Contacts2D::record(now, *a, *b, a->isTrigger() || b->isTrigger(), swapped);
+        Contacts2D::Touch& touch = contacts.record(*a, *b, a->isTrigger() || b->isTrigger(), swapped);
         if (touch.trigger) continue;
         b2WorldManifold wm;
         c->GetWorldManifold(&wm);
         for (int i = 0; i < c->GetManifold()->pointCount; ++i)
             touch.points.push_back(toVec2(wm.points[i]));
     }
-    return now;
 }
 
 const ContactCallbacks<Collider2D&> kTriggerCalls{&Component::onTriggerEnter2D, &Component::onTriggerStay2D,
@@ -659,7 +657,8 @@ Collision2D collisionOf(Collider2D& other, const Collider2D& to, const Contacts2
 } // namespace
 
 void Physics2D::reportContacts() {
-    std::vector<Contacts2D::Event> events = world_->contacts.advance(touchingPairs(world_->world));
+    recordTouching(world_->world, world_->contacts);
+    std::span<const Contacts2D::Event> events = world_->contacts.advance();
     auto collide = [](const Contacts2D::Touch& touch, ContactPhase phase) {
         auto call = kCollisionCalls.of(phase);
         if (!call) return;

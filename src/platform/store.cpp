@@ -171,6 +171,7 @@ struct Store::Connection {
 
     // Writes one key; bindValue binds the value to ?2.
     template <class BindValue> void write(std::string_view key, const char* what, BindValue bindValue) {
+        ++writes;
         if (writeFails && writeFails(key)) throw StoreError(failure(what, sqlite3_errstr(SQLITE_FULL)));
         set.bindKey(key);
         bindValue(set.get());
@@ -182,6 +183,7 @@ struct Store::Connection {
     Statement getInt, getString, hasKey, set, deleteAll, begin, commit, rollback;
     std::function<bool(std::string_view key)> writeFails;
     int transactionDepth = 0;
+    uint64_t writes = 0;
 };
 
 Store Store::open(const fs::path& file) {
@@ -242,9 +244,14 @@ void Store::setString(std::string_view key, std::string_view value) {
 }
 
 void Store::deleteAll() {
+    ++connection_->writes;
     Statement& s = connection_->deleteAll;
     s.step("erasing every key");
     s.done();
+}
+
+uint64_t Store::writes() const {
+    return connection_->writes;
 }
 
 void Store::writeTogether(const std::function<void()>& writes) {

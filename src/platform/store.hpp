@@ -2,6 +2,7 @@
 // The persistent key-value store: integers and texts under text keys, kept in one SQLite table.
 // Every write is committed before it returns, so a process that dies right after a write keeps it;
 // writes that belong together (a purchase) go in one transaction.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -49,6 +50,9 @@ class Store {
     void setInt(std::string_view key, int value);
     void setString(std::string_view key, std::string_view value);
     void deleteAll();
+    // How many writes this store has been asked for (failed and rolled-back ones too): a reader that
+    // looks every frame can tell that nothing can have changed since it last read.
+    uint64_t writes() const;
 
     // Runs `writes` as one transaction: every key it writes is kept, or none is. A process killed or a
     // write failing part way leaves the store as it was before; the failure is thrown on. Calls made

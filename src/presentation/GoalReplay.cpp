@@ -26,10 +26,16 @@ void GoalReplay::start() {
 
 // Before this step's physics: the poses the last step left, which are what the frames since drew.
 void GoalReplay::fixedUpdate() {
+    if (!recordingOn_) return;
     std::span<Pose> frame = recording_.beginFrame();
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = {recorded[i]->position(), recorded[i]->rotation()};
     sinceCut_ = cutSinceLastFrame() ? 1 : std::min(sinceCut_ + 1, recording_.capacity());
+}
+
+void GoalReplay::setRecording(bool on) {
+    if (on && !recordingOn_) sinceCut_ = 0; // what lies before the pause is not one take with the rest
+    recordingOn_ = on;
 }
 
 bool GoalReplay::cutSinceLastFrame() const {

@@ -41,6 +41,7 @@ class GoalReplay final : public InstantReplay, public FrameHold {
     void fixedUpdate() override;
 
     void playGoal(bool blueScored, float secondsSinceGoal) override;
+    void setRecording(bool on) override;
     bool holding() const override { return playing_; }
     void heldFrame(float unscaledDelta) override;
 
@@ -59,6 +60,7 @@ class GoalReplay final : public InstantReplay, public FrameHold {
     Engine* engine_ = nullptr;
     PoseRecording recording_;
     bool playing_ = false;
+    bool recordingOn_ = true;
     size_t sinceCut_ = 0; // recorded frames since the last cut, the one after it included
     size_t length_ = 0;   // recorded frames the replay plays
     float playhead_ = 0;  // frames from the oldest played one

@@ -58,6 +58,9 @@ class InstantReplay : public Component {
     // Plays the seconds before a goal scored `secondsSinceGoal` of game time ago, and those since,
     // from the next frame on; the match stands still until it ends or a press skips it.
     virtual void playGoal(bool blueScored, float secondsSinceGoal) = 0;
+    // Recording costs every physics step; with replays switched off nothing recorded is ever played.
+    // Switched on again, a replay covers only what was recorded since.
+    virtual void setRecording(bool on) = 0;
 };
 
 // Finders, from any component: null while the object is missing or inactive.

@@ -31,26 +31,24 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":88.58667130768299,"goals":[
-{"t":7.750000404193997,"team":"blue","kind":"punch"},
-{"t":13.256667360663414,"team":"red","kind":"punch"},
-{"t":17.463334249332547,"team":"blue","kind":"punch"},
-{"t":51.30333601683378,"team":"red","kind":"ball"},
-{"t":59.61000311933458,"team":"red","kind":"punch"},
-{"t":80.783337559551,"team":"red","kind":"ball"},
-{"t":85.9900045003742,"team":"blue","kind":"punch"},
-{"t":88.33000462502241,"team":"red","kind":"ball"}
-],"outs":3,"knockdowns":5,"upright_fraction":0.9932024814147349,"gold":0})"},
+{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":1,"winner":"blue","game_seconds":37.99000199697912,"goals":[
+{"t":6.516667006537318,"team":"blue","kind":"punch"},
+{"t":14.156667407602072,"team":"blue","kind":"punch"},
+{"t":20.16333439014852,"team":"blue","kind":"punch"},
+{"t":29.020001521334052,"team":"red","kind":"ball"},
+{"t":34.67666848562658,"team":"blue","kind":"punch"},
+{"t":37.73333531431854,"team":"blue","kind":"ball"}
+],"outs":0,"knockdowns":4,"upright_fraction":0.9593211377172723,"gold":0})"},
         {"one-player", R"(
-{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":32.79666839540005,"goals":[
-{"t":3.850000200793147,"team":"blue","kind":"punch"},
-{"t":10.39000054448843,"team":"blue","kind":"punch"},
-{"t":12.596667328849435,"team":"red","kind":"punch"},
-{"t":16.52000086940825,"team":"blue","kind":"punch"},
-{"t":23.393334563821554,"team":"blue","kind":"punch"},
-{"t":28.216668151319027,"team":"red","kind":"punch"},
-{"t":32.54000171273947,"team":"blue","kind":"punch"}
-],"outs":0,"knockdowns":7,"upright_fraction":0.9425092631249347,"gold":50})"},
+{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":42.44666889868677,"goals":[
+{"t":3.1166668292135,"team":"blue","kind":"punch"},
+{"t":9.573333835229278,"team":"red","kind":"punch"},
+{"t":15.963334171101451,"team":"blue","kind":"punch"},
+{"t":24.070001263171434,"team":"red","kind":"punch"},
+{"t":28.7600015103817,"team":"blue","kind":"punch"},
+{"t":37.1333352830261,"team":"blue","kind":"punch"},
+{"t":42.19000221602619,"team":"blue","kind":"punch"}
+],"outs":0,"knockdowns":7,"upright_fraction":0.9607775047483121,"gold":50})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

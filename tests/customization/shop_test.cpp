@@ -34,6 +34,28 @@ TEST_F(CustomizeScene, AFreshInstallHasOutfitZeroFreeTheRestLockedAndTheStarting
     EXPECT_EQ(store.getInt("currentGold_"), 20);
 }
 
+// Gold also changes outside the shop (a room fee): the labels follow the store, except while coins fly
+// to them, and catch up once the coins are in.
+TEST_F(CustomizeScene, TheGoldLabelsFollowTheStoreExceptWhileCoinsFly) {
+    store.setInt("currentGold_", 90);
+    frames(1);
+    EXPECT_EQ(text("menuGoldLabel"), "90");
+    main().goldLabelsHeld = 1;
+    store.setInt("currentGold_", 70);
+    frames(2);
+    EXPECT_EQ(text("menuGoldLabel"), "90");
+    main().goldLabelsHeld = 0;
+    frames(1);
+    EXPECT_EQ(text("menuGoldLabel"), "70");
+    // Coins counting up on the label, with nothing written meanwhile.
+    main().goldLabelsHeld = 1;
+    object("MainObj").getComponent<Outfits>()->showGold(65);
+    frames(1);
+    main().goldLabelsHeld = 0;
+    frames(1);
+    EXPECT_EQ(text("menuGoldLabel"), "70");
+}
+
 TEST_F(CustomizeScene, BrowsingWrapsAndShowsThePriceOfALockedOutfit) {
     openOnePlayer();
     EXPECT_TRUE(shown("dummybluepivot"));

@@ -19,9 +19,11 @@ class RecordingReplay : public InstantReplay {
         float secondsSinceGoal;
     };
     std::vector<Call> calls;
+    bool recording = true;
     void playGoal(bool blueScored, float secondsSinceGoal) override {
         calls.push_back({time().time(), blueScored, secondsSinceGoal});
     }
+    void setRecording(bool on) override { recording = on; }
 };
 
 struct ReplayHook : MatchScene {
@@ -53,6 +55,7 @@ TEST_F(ReplayHook, TheSwitchAndAnOfflineMatchDecide) {
         SCOPED_TRACE(c.what);
         SetUp();
         if (main().replayMode != c.switchOn) call(MainScriptOps::replaysToggleFunction);
+        EXPECT_EQ(replay->recording, c.switchOn) << "it records only for replays to come";
         call(MainScriptOps::twoPlayersgo);
         frames(1);
         store.setInt("isMultiplayer_", c.multiplayer);

@@ -372,15 +372,45 @@ INSTANTIATE_TEST_SUITE_P(Filters, FilterTest,
                          ::testing::Values(Filter::None, Filter::IgnoredPair, Filter::SameGroup,
                                            Filter::OtherGroups));
 
+// Shared groups are refused when the broadphase first pairs two bodies, so leaving a group must let
+// the pair be made again.
 TEST_F(PhysicsTest, IgnoringCanBeUndone) {
-    auto& ground = floor();
-    auto& o = ball("Ball", {0, 0.5f, 0});
-    scene.physics().ignoreCollision(*o.getComponent<Collider>(), *ground.getComponent<Collider>());
-    run(5);
-    scene.physics().ignoreCollision(*o.getComponent<Collider>(), *ground.getComponent<Collider>(), false);
-    o.transform().setPosition({0, 1, 0});
-    run(100);
-    EXPECT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+    struct Case {
+        const char* what;
+        std::function<void(Collider&, Collider&, bool)> ignore;
+    };
+    const Case cases[] = {
+        {"an ignored pair",
+         [](Collider& a, Collider& b, bool on) { a.scene().physics().ignoreCollision(a, b, on); }},
+        {"a shared group",
+         [](Collider& a, Collider& b, bool on) {
+             a.setCollisionGroup(3);
+             b.setCollisionGroup(on ? 3 : 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s(engine, c.what);
+        GameObject& ground = s.create("Floor");
+        ground.transform().setPosition({0, -0.5f, 0});
+        Collider& floorCollider = ground.addComponent<BoxCollider>();
+        static_cast<BoxCollider&>(floorCollider).setSize({20, 1, 20});
+        GameObject& o = s.create("Ball");
+        o.transform().setPosition({0, 0.5f, 0});
+        Collider& ballCollider = o.addComponent<SphereCollider>();
+        o.addComponent<RigidBody>();
+        auto steps = [&s](int n) {
+            for (int i = 0; i < n; ++i)
+                s.fixedStep();
+        };
+        c.ignore(ballCollider, floorCollider, true);
+        steps(5);
+        EXPECT_LT(o.transform().position().y, 0.5f) << "falling through";
+        c.ignore(ballCollider, floorCollider, false);
+        o.transform().setPosition({0, 1, 0});
+        steps(100);
+        EXPECT_NEAR(o.transform().position().y, 0.5f, 0.02f);
+    }
 }
 
 TEST_F(PhysicsTest, JoinedBodiesIgnoreEachOtherUnlessAsked) {
@@ -460,6 +490,23 @@ TEST_P(JointLimitTest, DrivenPastItsLimitTheLimbStopsThere) {
     build();
     drive(c.driveAxis, c.sign, 150);
     EXPECT_NEAR(angleAbout(c.driveAxis), c.expectedDegrees, 2.5f) << c.name;
+}
+
+// Spun hard from its rest pose, far inside the range, a limb is caught at the stop within a step's
+// worth of overshoot, and held there.
+TEST_P(JointLimitTest, SpunFastTowardsItsLimitTheLimbIsCaughtThere) {
+    const LimitCase& c = GetParam();
+    build();
+    auto& rb = *limb->getComponent<RigidBody>();
+    rb.setMaxAngularVelocity(100);
+    rb.setAngularVelocity(limb->transform().transformDirection(c.driveAxis) * (8 * c.sign));
+    float furthest = 0;
+    for (int i = 0; i < 30; ++i) {
+        run(1);
+        furthest = std::max(furthest, angleAbout(c.driveAxis) * c.sign);
+    }
+    EXPECT_LT(furthest, std::fabs(c.expectedDegrees) + 8) << c.name;
+    EXPECT_GT(furthest, std::fabs(c.expectedDegrees) - 2.5f) << c.name << " reached the stop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Axes, JointLimitTest,

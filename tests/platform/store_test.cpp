@@ -250,6 +250,42 @@ TEST_F(StoreTest, WritesFailOnCommandAsOnAFullDisk) {
     EXPECT_EQ(store.getInt("redScorePref"), 4);
 }
 
+// A reader that looks every frame skips its read while the count stands still, so every way of
+// writing moves it, a failed write too (it may have been a rolled-back part of a purchase), and no
+// read does.
+TEST_F(StoreTest, EveryWriteAndNoReadMovesTheWriteCount) {
+    Store store = Store::open(file);
+    store.setInt("currentGold_", 5);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"reading",
+         [&] { (void)store.getInt("currentGold_"), (void)store.getString("x"), (void)store.hasKey("y"); },
+         false},
+        {"an integer", [&] { store.setInt("currentGold_", 6); }, true},
+        {"the same integer again", [&] { store.setInt("currentGold_", 6); }, true},
+        {"a text", [&] { store.setString("myUserID", "a"); }, true},
+        {"erasing", [&] { store.deleteAll(); }, true},
+        {"a transaction", [&] { store.writeTogether([&] { store.setInt("currentGold_", 7); }); }, true},
+        {"a failed write",
+         [&] {
+             store.failWritesWhen([](std::string_view) { return true; });
+             EXPECT_THROW(store.setInt("currentGold_", 8), StoreError);
+             store.failWritesWhen({});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t before = store.writes();
+        c.act();
+        EXPECT_EQ(store.writes() != before, c.moves);
+    }
+}
+
 // A purchase writes several keys together: a failure at any of them keeps none, and the store goes on.
 TEST_F(StoreTest, ATransactionKeepsEveryWriteOrNone) {
     const std::vector<std::string> keys = {"currentGold_", "sira_redguard", "formalarLockStatusBluePivot7",

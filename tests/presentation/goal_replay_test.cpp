@@ -170,6 +170,25 @@ TEST_F(GoalReplayTest, AReplayStartsAfterTheLastCut) {
     }
 }
 
+// Switched off it records nothing; switched on again, a replay shows only what came since, as after a
+// cut, and none while that is too short to see.
+TEST_F(GoalReplayTest, SwitchedOffItRecordsNothingAndAfterwardsReplaysOnlyWhatCameSince) {
+    play(1);
+    const size_t before = replay->recording().frames();
+    replay->setRecording(false);
+    play(1);
+    EXPECT_EQ(replay->recording().frames(), before);
+    replay->setRecording(true);
+    play(0.2f);
+    replay->playGoal(true, 0);
+    EXPECT_FALSE(engine.frameHeld()) << "0.2 s since switching on is too short";
+    play(0.6f);
+    const float switchedOnAt = ball->transform().position().x - 40; // 0.8 s of steps back
+    replay->playGoal(true, 0);
+    ASSERT_TRUE(engine.frameHeld());
+    EXPECT_GE(drawnX(), switchedOnAt) << "not from before the pause";
+}
+
 TEST_F(GoalReplayTest, AnyPressSkipsItAndNeverReachesTheMatch) {
     play(3);
     struct Press {
