@@ -3,6 +3,7 @@
 // day's match. No line of the log carries a token or a league session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "league/globalWorldCup.hpp"
@@ -42,6 +43,15 @@ void registerAs(OnlineGame& game, const std::string& nickname) {
     ASSERT_TRUE(game.until([&] { return game.client().myCurrentlyScore > 0; }, 30));
 }
 
+// Enters room 1 with enough gold and runs until the online match has kicked off.
+void startRoomMatch(OnlineGame& game) {
+    game.call(MainScriptOps::openRoomsButtonIn);
+    ASSERT_TRUE(game.until([&] { return game.client().onlineCounts[0] > 0; }, 30));
+    game.store().setInt("currentGold_", 500);
+    game.call(ApiClass_Ops::mpRoom_1);
+    ASSERT_TRUE(game.until([&] { return game.match()._1player; }, 30)) << "the online match never started";
+}
+
 TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
     ServiceProcess service;
     ASSERT_TRUE(service.healthy());
@@ -59,14 +69,9 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
         EXPECT_EQ(game.text("myinfoPoint"), "POINT: [ffcc00]1000[-]");
         ASSERT_TRUE(game.until([&] { return game.text("howManyDaysLeft").find("[ffcc00]") == 0; }, 30));
 
-        game.call(MainScriptOps::openRoomsButtonIn);
-        ASSERT_TRUE(game.until([&] { return game.client().onlineCounts[0] > 0; }, 30));
-        store.setInt("currentGold_", 500);
-        game.call(ApiClass_Ops::mpRoom_1);
-        ASSERT_TRUE(game.until([&] { return store.getInt("currentGold_") == 400; }, 30))
+        startRoomMatch(game);
+        EXPECT_EQ(store.getInt("currentGold_"), 400)
             << "the fee is taken once the service confirms the match";
-        ASSERT_TRUE(game.until([&] { return game.match()._1player; }, 20))
-            << "the online match never started";
         const ApiClass_& c = game.client();
         const std::string opponent = c.opponentName[static_cast<size_t>(c.selectedOpponentHomeArrayId)];
         const bool blue = store.getInt("currentSide") == 1;
@@ -102,6 +107,52 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
             EXPECT_EQ(line.find("hash="), std::string::npos) << line;
         }
     }
+}
+
+TEST(OnlineWalk, AMatchLeftByClosingTheGameCostsItsPointsAtTheNextLogin) {
+    // A one-second leaver rule: the walk cannot wait half an hour.
+    constexpr auto kLeaverTime = std::chrono::seconds(1);
+    ServiceProcess service(30, {"--leaver-seconds", std::to_string(kLeaverTime.count())});
+    ASSERT_TRUE(service.healthy());
+    test::ScratchDir installation;
+    {
+        OnlineGame game(service.address(), 7, installation.path());
+        registerAs(game, "Runaway");
+        EXPECT_EQ(game.client().myCurrentlyScore, 1000);
+        startRoomMatch(game);
+        game.run(3.0);
+        ASSERT_FALSE(game.match().gameEndFlag);
+        EXPECT_EQ(game.store().getInt("currentGold_"), 400);
+    } // the game is closed mid-match: nothing is reported
+    // Whole seconds on the service's clock: past the rule's time on any rounding.
+    std::this_thread::sleep_for(2 * kLeaverTime + std::chrono::milliseconds(100));
+
+    log::Capture logged;
+    OnlineGame game(service.address(), 7, installation.path());
+    ASSERT_TRUE(game.until([&] { return game.online(); }, 30));
+    EXPECT_EQ(game.store().getInt("alreadyRegisteredAsUser"), 1) << "the same installation logs in";
+    game.call(ApiClass_Ops::startFake);
+    ASSERT_TRUE(game.until([&] { return game.text("myinfoPoint") == "POINT: [ffcc00]975[-]"; }, 30))
+        << game.text("myinfoPoint");
+    EXPECT_EQ(game.client().myCurrentlyScore, 975);
+    EXPECT_EQ(game.text("nick_0").empty(), false) << "the short board is refreshed after the penalty";
+    EXPECT_EQ(game.store().getInt("currentGold_"), 400) << "the fee of a left match stays spent";
+    const std::vector<std::string>& lines = logged.lines();
+    auto said = [&](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(said("daha once macdan kacmis. -25 penalty"));
+    EXPECT_TRUE(said("ceza başarıyla verildi."));
+
+    // The penalty is paid once: the next statistics show the same points and no leaver mark.
+    game.call(ApiClass_Ops::updateLastInfoStatus);
+    game.run(2.0);
+    ASSERT_TRUE(game.until([&] { return game.http().pendingCount() == 0; }, 30));
+    EXPECT_EQ(game.text("myinfoPoint"), "POINT: [ffcc00]975[-]");
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("-25 penalty") != std::string::npos; }),
+              1);
 }
 
 TEST(OnlineWalk, LeagueJoinPlayTheDaysMatchAndSeeItInTheTable) {
