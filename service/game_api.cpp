@@ -174,8 +174,8 @@ Reply GameApi::open_game(const Params& p, Attempt& attempt) {
 
 Reply GameApi::save_name(const Params& p, Attempt& attempt) {
     const std::string& name = p.text("username", max_nickname_chars * 4);
-    if (auto problem = nickname_problem(name))
-        throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
+    // A name the player typed is the game's to show as refused, not malformed input.
+    if (auto problem = nickname_problem(name)) throw Refused{"bad_name", *problem};
     const std::string& hash = p.hex32("hash");
     attempt.admit({std::nullopt, {}, hash});
     auto [phone, holder] = db_.read([&](Tx& tx) {

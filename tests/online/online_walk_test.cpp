@@ -37,7 +37,15 @@ void registerAs(OnlineGame& game, const std::string& nickname) {
     game.call(ApiClass_Ops::startFake);
     ASSERT_TRUE(game.until([&] { return game.match().firstRegistertoMultiplayer; }, 30));
     EXPECT_EQ(game.text("nicknameField"), "") << "the prompt is a placeholder, not text to type over";
-    game.object("nicknameField").getComponent<InputField>()->text = nickname;
+    InputField& field = *game.object("nicknameField").getComponent<InputField>();
+    // A name the service refuses shows the error line and leaves the player free to try again.
+    field.text = " " + nickname + " ";
+    game.call(ApiClass_Ops::tryRegisterUsername);
+    ASSERT_TRUE(game.until([&] { return game.client().permissionFlag; }, 30));
+    EXPECT_EQ(game.text("statusregLabel_"), "An error occurred. Please try again.");
+    EXPECT_EQ(game.store().getInt("alreadyRegisteredAsUser"), 0);
+    game.run(1.0); // past the button's spam pause
+    field.text = nickname;
     game.call(ApiClass_Ops::tryRegisterUsername);
     ASSERT_TRUE(game.until([&] { return game.store().getInt("alreadyRegisteredAsUser") == 1; }, 30));
     ASSERT_TRUE(game.until([&] { return game.client().myCurrentlyScore > 0; }, 30));
