@@ -11,6 +11,7 @@
 #include "online/NetStatusWatch.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
+#include "scene/ui_build.hpp"
 
 namespace ok {
 
@@ -23,6 +24,7 @@ constexpr Vec2 kFull{1280, 720};
 constexpr Vec2 kButton{260, 64};
 constexpr Color kInk = Color::rgb(0x243447);
 constexpr Color kPanelTint = Color::rgb(0x1b2a3a, 0.92f);
+constexpr float kPreviewScale = 0.55f; // the search screen's figures beside the customise screen's
 
 template <class W>
 W& add(Scene& scene, const std::string& name, GameObject& parent, Vec3 pos, Vec2 size, int depth) {
@@ -155,21 +157,26 @@ void buildSearch(Scene& scene, GameObject& root) {
     add<Sprite>(scene, "startingMultiplayerMatchBackground_", p, {}, {1100, 560}, kDepthOnline + 20)
         .spriteName = "white";
     for (const char* team : {"Blue", "Red"}) {
-        const float x = std::string(team) == "Blue" ? -320.0f : 320.0f;
+        const float side = std::string(team) == "Blue" ? -1.0f : 1.0f;
+        const float x = 320 * side;
         for (const char* suffix : {"S", ""}) {
             const Vec3 shadow = *suffix ? Vec3{2, -2, 0} : Vec3{};
-            label(scene, std::string(team) + "NickSearchingPlayer_mp" + suffix, p, Vec3{x, 120, 0} + shadow,
+            label(scene, std::string(team) + "NickSearchingPlayer_mp" + suffix, p, Vec3{x, 220, 0} + shadow,
                   "", 40, kDepthOnline + 21 + (*suffix ? 0 : 1), 400)
                 .color = *suffix ? Color::rgb(0x000000, 0.5f) : Color::white();
-            label(scene, std::string(team) + "Rank_mp" + suffix, p, Vec3{x, 60, 0} + shadow, "", 30,
+            label(scene, std::string(team) + "Rank_mp" + suffix, p, Vec3{x, 168, 0} + shadow, "", 30,
                   kDepthOnline + 21 + (*suffix ? 0 : 1), 400)
                 .color = *suffix ? Color::rgb(0x000000, 0.5f) : Color::white();
         }
-        label(scene, std::string("playerinfo_") + team, p, {x, -20, 0}, "", 26, kDepthOnline + 22, 400);
+        // Each team's keeper stands nearer its own end of the screen, its forward nearer the middle.
+        for (auto [player, offset] : {std::pair{"1", 85.0f}, std::pair{"2", -85.0f}})
+            hidden(addFigure(scene, p, ("mp" + std::string(team) + "Player" + player + "Dummy").c_str(),
+                             {x + offset * side, 20, 0}, kPreviewScale, kDepthOnline + 22));
+        label(scene, std::string("playerinfo_") + team, p, {x, -100, 0}, "", 26, kDepthOnline + 22, 400);
     }
-    label(scene, "searchingPlayer_mpS", p, {2, -152, 0}, "", 40, kDepthOnline + 21).color =
+    label(scene, "searchingPlayer_mpS", p, {2, -167, 0}, "", 40, kDepthOnline + 21).color =
         Color::rgb(0x000000, 0.5f);
-    label(scene, "searchingPlayer_mp", p, {0, -150, 0}, "", 40, kDepthOnline + 22);
+    label(scene, "searchingPlayer_mp", p, {0, -165, 0}, "", 40, kDepthOnline + 22);
     button(scene, "searchCancelButton", p, {0, -250, 0}, "CANCEL", ApiClass_Ops::cancelSearch,
            kDepthOnline + 22);
 }

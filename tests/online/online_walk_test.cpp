@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <regex>
 
+#include "customization/Customization.hpp"
 #include "league/globalWorldCup.hpp"
 #include "league/league.hpp"
 #include "online/service_address.hpp"
 #include "online_game.hpp"
 #include "platform/log.hpp"
+#include "platform/renderer.hpp"
 #include "players/players.hpp"
 
 namespace ok::testing {
@@ -51,6 +53,44 @@ void registerAs(OnlineGame& game, const std::string& nickname) {
     ASSERT_TRUE(game.until([&] { return game.client().myCurrentlyScore > 0; }, 30));
 }
 
+std::string wornTexture(GameObject& figure) {
+    Transform* mesh = figure.transform().find("Base_mesh");
+    if (!mesh) return "<no Base_mesh>";
+    if (auto* m = mesh->gameObject().getComponent<MeshRenderer>()) return m->material.mainTexture;
+    if (auto* s = mesh->gameObject().getComponent<Sprite>()) return s->spriteName;
+    return "<bare Base_mesh>";
+}
+
+// The player's team in its confirmed outfits (pivot on the forward, guard on the keeper), the other in
+// the drawn opponent's: on the pitch, on the search screen and on the end panel, each from its team's
+// list.
+void expectDressed(OnlineGame& game) {
+    const auto& outfits = *game.object("MainObj").getComponent<Customization>();
+    const ApiClass_& c = game.client();
+    const size_t s = static_cast<size_t>(c.selectedOpponentHomeArrayId);
+    const bool playerBlue = game.store().getInt("currentSide") == 1;
+    for (const std::string team : {"Blue", "Red"}) {
+        const bool own = (team == "Blue") == playerBlue;
+        const auto& list = team == "Blue" ? outfits.Blue_formalar : outfits.Red_formalar;
+        const int keeper = own ? game.store().getInt("sira_blueguard") : c.oppFoundedForms1[s];
+        const int forward = own ? game.store().getInt("sira_bluepivot") : c.oppFoundedForms2[s];
+        const struct {
+            std::string figure;
+            int outfit;
+        } rows[] = {
+            {team + "Player1", keeper},
+            {team + "Player2", forward},
+            {"mp" + team + "Player1Dummy", keeper},
+            {"mp" + team + "Player2Dummy", forward},
+            {"endDummy" + team + "1", keeper},
+            {"endDummy" + team + "2", forward},
+        };
+        for (const auto& row : rows)
+            EXPECT_EQ(wornTexture(game.object(row.figure)), list.at(static_cast<size_t>(row.outfit)))
+                << row.figure << (own ? " (the player's)" : " (the opponent's)");
+    }
+}
+
 // Enters room 1 with enough gold and runs until the online match has kicked off.
 void startRoomMatch(OnlineGame& game) {
     game.call(MainScriptOps::openRoomsButtonIn);
@@ -77,9 +117,12 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
         EXPECT_EQ(game.text("myinfoPoint"), "POINT: [ffcc00]1000[-]");
         ASSERT_TRUE(game.until([&] { return game.text("howManyDaysLeft").find("[ffcc00]") == 0; }, 30));
 
+        store.setInt("sira_bluepivot", 5);
+        store.setInt("sira_blueguard", 9);
         startRoomMatch(game);
         EXPECT_EQ(store.getInt("currentGold_"), 400)
             << "the fee is taken once the service confirms the match";
+        expectDressed(game);
         const ApiClass_& c = game.client();
         const std::string opponent = c.opponentName[static_cast<size_t>(c.selectedOpponentHomeArrayId)];
         const bool blue = store.getInt("currentSide") == 1;
@@ -88,6 +131,7 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
         playToTheEnd(game, blue ? PlayerButtonControlsOps::multiplayer_onebuttonBluemode
                                 : PlayerButtonControlsOps::multiplayer_onebuttonRedmode);
         ASSERT_TRUE(game.match().gameEndFlag) << "the match did not end";
+        expectDressed(game);
         const bool won = (blue ? game.match().blueTeamScore : game.match().redTeamScore) == 5;
         ASSERT_TRUE(game.until([&] { return !game.client().lastPointsText.empty(); }, 30));
         EXPECT_EQ(game.client().myCurrentlyScore, won ? 1025 : 975);
@@ -124,10 +168,12 @@ TEST(OnlineWalk, AMatchLeftByClosingTheGameCostsItsPointsAtTheNextLogin) {
     ASSERT_TRUE(service.healthy());
     test::ScratchDir installation;
     {
-        OnlineGame game(service.address(), 7, installation.path());
+        OnlineGame game(service.address(), 9, installation.path());
         registerAs(game, "Runaway");
         EXPECT_EQ(game.client().myCurrentlyScore, 1000);
         startRoomMatch(game);
+        EXPECT_EQ(game.store().getInt("currentSide"), 0) << "this seed puts the player on red";
+        expectDressed(game);
         game.run(3.0);
         ASSERT_FALSE(game.match().gameEndFlag);
         EXPECT_EQ(game.store().getInt("currentGold_"), 400);
@@ -136,7 +182,7 @@ TEST(OnlineWalk, AMatchLeftByClosingTheGameCostsItsPointsAtTheNextLogin) {
     std::this_thread::sleep_for(2 * kLeaverTime + std::chrono::milliseconds(100));
 
     log::Capture logged;
-    OnlineGame game(service.address(), 7, installation.path());
+    OnlineGame game(service.address(), 9, installation.path());
     ASSERT_TRUE(game.until([&] { return game.online(); }, 30));
     EXPECT_EQ(game.store().getInt("alreadyRegisteredAsUser"), 1) << "the same installation logs in";
     game.call(ApiClass_Ops::startFake);
