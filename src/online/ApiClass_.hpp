@@ -169,6 +169,7 @@ class ApiClass_ : public OnlineClient {
     Routine netProblemDialog(float lastTimeScale);
     void showOwnSide();
     void showCandidate(int index);
+    void showMatchName(const std::string& team, const std::string& name);
     // ---- Outfits ----
     struct TeamOutfits {
         int keeper;

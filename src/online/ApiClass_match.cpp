@@ -218,7 +218,7 @@ void ApiClass_::showOwnSide() {
     const std::string nick = store().getString("myUserNickName");
     setPair(own + "NickSearchingPlayer_mp", nick);
     setPair(own + "Rank_mp", store().getString("myCurrentMultiplayerScore"));
-    setText("playerinfo_" + own, nick);
+    showMatchName(own, nick);
     dressPreview(playerIsBlue(), ownOutfits());
 }
 
@@ -226,9 +226,14 @@ void ApiClass_::showCandidate(int index) {
     const std::string other = playerIsBlue() ? "Red" : "Blue";
     const size_t i = static_cast<size_t>(index);
     setPair(other + "NickSearchingPlayer_mp", opponentName[i]);
-    setText("playerinfo_" + other, opponentName[i]);
+    showMatchName(other, opponentName[i]);
     setPair(other + "Rank_mp", opponentScores[i]);
     dressPreview(!playerIsBlue(), candidateOutfits(index));
+}
+
+// The match's name label over a team ("Blue" or "Red"): the online match is played under the names.
+void ApiClass_::showMatchName(const std::string& team, const std::string& name) {
+    if (Label* l = findComponent<Label>("playerinfo_" + team)) l->text = name;
 }
 
 // ---- Outfits ----

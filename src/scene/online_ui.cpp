@@ -23,7 +23,10 @@ constexpr int kDepthDialogs = 400;
 constexpr Vec2 kFull{1280, 720};
 constexpr Vec2 kButton{260, 64};
 constexpr Color kInk = Color::rgb(0x243447);
-constexpr Color kPanelTint = Color::rgb(0x1b2a3a, 0.92f);
+// Nearly opaque: the bright menu beneath would show through a lighter sheet and compete with it.
+constexpr Color kPanelTint = Color::rgb(0x1b2a3a, 0.97f);
+constexpr Color kGo = Color::rgb(0x55dd66);
+constexpr Color kStop = Color::rgb(0xdd5555);
 constexpr float kPreviewScale = 0.55f; // the search screen's figures beside the customise screen's
 
 template <class W>
@@ -45,9 +48,11 @@ Label& label(Scene& scene, const std::string& name, GameObject& parent, Vec3 pos
 }
 
 Button& button(Scene& scene, const std::string& name, GameObject& parent, Vec3 pos, const char* caption,
-               OperationName operation, int depth, Vec2 size = kButton) {
+               OperationName operation, int depth, Vec2 size = kButton, Color face = Color::white()) {
     Button& b = add<Button>(scene, name, parent, pos, size, depth);
-    add<Sprite>(scene, "face", b.gameObject(), {}, size, depth).spriteName = "button";
+    Sprite& f = add<Sprite>(scene, "face", b.gameObject(), {}, size, depth);
+    f.spriteName = "button";
+    f.color = face;
     label(scene, "caption", b.gameObject(), {}, caption, size.y * 0.42f, depth + 1, size.x).color = kInk;
     b.onClick.push_back({std::string(operation.text), {}});
     return b;
@@ -60,6 +65,7 @@ Widget& panel(Scene& scene, const std::string& name, GameObject& parent, Vec2 si
     p.spriteName = "white";
     p.color = kPanelTint;
     p.alpha = 0;
+    p.blocksPresses = true; // the menu beneath takes no press through an open panel
     if (startHidden) p.gameObject().setActive(false);
     return p;
 }
@@ -94,11 +100,14 @@ void buildRegistration(Scene& scene, GameObject& root) {
     field.characterLimit = 32; // longer names show the red button rather than stop the typing
     field.onSubmit.push_back({std::string(ApiClass_Ops::tryRegisterUsername.text), {}});
     add<Sprite>(scene, "fieldBack", field.gameObject(), {}, {480, 70}, kDepthOnline).spriteName = "white";
-    button(scene, "okButtonGreen", s, {0, -50, 0}, "OK", ApiClass_Ops::tryRegisterUsername, kDepthOnline + 1)
-        .color = Color::rgb(0x55dd66);
+    button(scene, "okButtonGreen", s, {0, -50, 0}, "OK", ApiClass_Ops::tryRegisterUsername, kDepthOnline + 1,
+           kButton, kGo);
+    // Shown instead while the field holds no name the service could take: it presses nothing.
     Sprite& red = add<Sprite>(scene, "okButtonRed", s, {0, -50, 0}, kButton, kDepthOnline + 1);
     red.spriteName = "button";
-    red.color = Color::rgb(0xdd5555);
+    red.color = kStop;
+    label(scene, "caption", red.gameObject(), {}, "OK", kButton.y * 0.42f, kDepthOnline + 2, kButton.x)
+        .color = kInk;
     Widget& bar = add<Sprite>(scene, "validBar", s, {0, -150, 0}, {480, 56}, kDepthOnline + 1);
     bar.alpha = 0;
     label(scene, "validLabel", bar.gameObject(), {}, "CHECKING.", 30, kDepthOnline + 2).color = kInk;
@@ -115,13 +124,15 @@ void buildLoggingIn(Scene& scene, GameObject& root) {
 void buildMultiplayerMenu(Scene& scene, GameObject& root) {
     GameObject& m = panel(scene, "MultiplayerMenuPanel", root, kFull, kDepthOnline).gameObject();
     label(scene, "myNick", m, {-380, 250, 0}, "", 40, kDepthOnline + 1);
-    const char* stats[] = {"myWinCount",    "myLossCount", "myinfoPoint",
-                           "myinfoRanking", "whichSeason", "howManyDaysLeft"};
+    const char* stats[] = {"myWinCount", "myLossCount", "myinfoPoint", "myinfoRanking", "whichSeason"};
     float y = 190;
     for (const char* name : stats) {
         label(scene, name, m, {-380, y, 0}, "", 28, kDepthOnline + 1, 400);
         y -= 45;
     }
+    // The days left arrive as a bare number: their caption stands beside them.
+    label(scene, "daysLeftCaption", m, {-420, y, 0}, "DAYS LEFT:", 28, kDepthOnline + 1, 240);
+    label(scene, "howManyDaysLeft", m, {-290, y, 0}, "", 28, kDepthOnline + 1, 100);
     label(scene, "shortBoardTitle", m, {300, 260, 0}, "TOP 7", 32, kDepthOnline + 1);
     for (int r = 0; r < 7; ++r) {
         const float rowY = 210 - 45.0f * r;
@@ -142,10 +153,11 @@ void buildRooms(Scene& scene, GameObject& root) {
     GameObject& p = panel(scene, "RoomsPanel", root, kFull, kDepthOnline + 10).gameObject();
     const OperationName rooms[] = {ApiClass_Ops::mpRoom_1, ApiClass_Ops::mpRoom_2, ApiClass_Ops::mpRoom_3};
     const char* captions[] = {"ROOM 1  (100)", "ROOM 2  (350)", "ROOM 3  (1000)"};
+    constexpr Vec2 kRoomButton{340, 76};
     for (int i = 0; i < 3; ++i) {
         const float x = -380.0f + 380.0f * i;
         button(scene, "roomButton_" + std::to_string(i + 1), p, {x, 40, 0}, captions[i], rooms[i],
-               kDepthOnline + 11, {320, 90});
+               kDepthOnline + 11, kRoomButton);
         label(scene, "ONLINECOUNT_" + std::to_string(i + 1), p, {x, -40, 0}, "0 Online", 28,
               kDepthOnline + 11, 300);
     }
@@ -172,7 +184,6 @@ void buildSearch(Scene& scene, GameObject& root) {
         for (auto [player, offset] : {std::pair{"1", 85.0f}, std::pair{"2", -85.0f}})
             hidden(addFigure(scene, p, ("mp" + std::string(team) + "Player" + player + "Dummy").c_str(),
                              {x + offset * side, 20, 0}, kPreviewScale, kDepthOnline + 22));
-        label(scene, std::string("playerinfo_") + team, p, {x, -100, 0}, "", 26, kDepthOnline + 22, 400);
     }
     label(scene, "searchingPlayer_mpS", p, {2, -167, 0}, "", 40, kDepthOnline + 21).color =
         Color::rgb(0x000000, 0.5f);
@@ -348,7 +359,7 @@ void buildOnlineRoot(Scene& scene) {
 
 void buildOnlineEntries(Scene& scene) {
     if (GameObject* end = scene.findAny("MultiEndGamePanel")) {
-        const int depth = 120;
+        const int depth = 54; // over the end panel's labels, under the adverts shown at the end
         button(scene, "multiNextMatchButton", *end, {-300, -220, 0}, "NEXT MATCH",
                MainScriptOps::MultiGoNextMatch, depth);
         button(scene, "RematchRequestButton", *end, {0, -220, 0}, "REMATCH",

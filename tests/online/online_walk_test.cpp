@@ -221,6 +221,9 @@ TEST(OnlineWalk, LeagueJoinPlayTheDaysMatchAndSeeItInTheTable) {
     EXPECT_EQ(game.store().getInt("isInTheCup"), 0) << "joining needs a chosen country";
     const std::string own = cup.countriesIOC[5];
     game.call(globalWorldCupOps::chooseCountry, own);
+    game.run(0.5);
+    EXPECT_FALSE(game.object("chooseCountryPanel").activeSelf())
+        << "a chooser faded out must not keep taking presses over the league panel";
     game.call(globalWorldCupOps::joinToCup);
     EXPECT_EQ(game.store().getInt("isInTheCup"), 1);
     ASSERT_TRUE(game.until([&] { return !cup.getOpponentTeam().empty(); }, 30));
