@@ -27,6 +27,7 @@ constexpr Color kInk = Color::rgb(0x243447);
 constexpr Color kPanelTint = Color::rgb(0x1b2a3a, 0.97f);
 constexpr Color kGo = Color::rgb(0x55dd66);
 constexpr Color kStop = Color::rgb(0xdd5555);
+constexpr Color kHeading = Color::rgb(0xffd23f);
 constexpr float kPreviewScale = 0.55f; // the search screen's figures beside the customise screen's
 
 template <class W>
@@ -194,16 +195,21 @@ void buildSearch(Scene& scene, GameObject& root) {
 
 void buildFullBoard(Scene& scene, GameObject& root) {
     GameObject& p = panel(scene, "LeaderBoardFullPanel", root, kFull, kDepthOnline + 10).gameObject();
-    label(scene, "LPage", p, {0, 300, 0}, "", 32, kDepthOnline + 11);
+    label(scene, "LPage", p, {0, 322, 0}, "", 32, kDepthOnline + 11);
     const struct {
         const char* stem;
+        const char* heading;
         float x;
         float width;
-    } columns[] = {{"Lobjs", -420, 120},
-                   {"LNobjs", -160, 360},
-                   {"LSobjs", 120, 140},
-                   {"LWobjs", 280, 120},
-                   {"LLobjs", 420, 120}};
+    } columns[] = {{"Lobjs", "RANK", -420, 120},
+                   {"LNobjs", "NICKNAME", -160, 360},
+                   {"LSobjs", "POINTS", 120, 140},
+                   {"LWobjs", "WIN", 280, 120},
+                   {"LLobjs", "LOSS", 420, 120}};
+    for (const auto& c : columns)
+        label(scene, std::string(c.stem) + "Heading", p, {c.x, 282, 0}, c.heading, 22, kDepthOnline + 11,
+              c.width)
+            .color = kHeading;
     for (int r = 0; r < 10; ++r)
         for (const auto& c : columns)
             label(scene, c.stem + std::to_string(r), p, {c.x, 240 - 46.0f * r, 0}, "", 26, kDepthOnline + 11,
