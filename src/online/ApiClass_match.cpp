@@ -31,7 +31,7 @@ struct FigureNames {
 constexpr FigureNames kPreviewFigures[] = {{"mpBluePlayer1Dummy", "mpBluePlayer2Dummy"},
                                            {"mpRedPlayer1Dummy", "mpRedPlayer2Dummy"}};
 constexpr FigureNames kMatchPlayers[] = {{"BluePlayer1", "BluePlayer2"}, {"RedPlayer1", "RedPlayer2"}};
-// The search screen shows outfit 1 on every figure until the candidates come.
+// The search screen's figures wear outfit 1 until the cycle of candidates reaches them.
 constexpr int kWaitingOutfit = 1;
 
 size_t teamIndex(bool blueTeam) {
