@@ -21,7 +21,8 @@ TEST(OnlineScreens, AnOpenScreenKeepsPressesFromTheMenuBeneath) {
     OnlineGame game(test::refusingUrl());
     // The one-player button of the main menu, where none of these screens has a button.
     const Vec2 onePlayer{-220, 110};
-    for (const char* screen : {"MultiplayerMenuPanel", "RoomsPanel", "LeaderBoardFullPanel", "StartMatchPanel"}) {
+    for (const char* screen :
+         {"MultiplayerMenuPanel", "RoomsPanel", "LeaderBoardFullPanel", "StartMatchPanel"}) {
         SCOPED_TRACE(screen);
         GameObject& panel = game.object(screen);
         panel.setActive(true);
@@ -31,7 +32,8 @@ TEST(OnlineScreens, AnOpenScreenKeepsPressesFromTheMenuBeneath) {
         panel.setActive(false);
     }
     clickAt(game, onePlayer);
-    EXPECT_TRUE(game.match().redCostimizeEnable) << "with the screens closed the same press starts one player";
+    EXPECT_TRUE(game.match().redCostimizeEnable)
+        << "with the screens closed the same press starts one player";
 }
 
 } // namespace
