@@ -103,7 +103,7 @@ void buildRegistration(Scene& scene, GameObject& root) {
     add<Sprite>(scene, "fieldBack", field.gameObject(), {}, {480, 70}, kDepthOnline).spriteName = "white";
     button(scene, "okButtonGreen", s, {0, -50, 0}, "OK", ApiClass_Ops::tryRegisterUsername, kDepthOnline + 1,
            kButton, kGo);
-    // Shown instead while the field holds no name the service could take: it presses nothing.
+    // Shown instead while the field is empty or holds more than 16 characters: it presses nothing.
     Sprite& red = add<Sprite>(scene, "okButtonRed", s, {0, -50, 0}, kButton, kDepthOnline + 1);
     red.spriteName = "button";
     red.color = kStop;
