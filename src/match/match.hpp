@@ -77,6 +77,8 @@ class Match : public Component, public MatchFlags {
     // The online end panel's figures: blue keeper, blue forward, red keeper, red forward (the online
     // client dresses them as the match's players).
     std::array<GameObject*, 4> dummiesForMPEnd{};
+    // The online end panel's rematch button, made usable again for each new online match.
+    GameObject* RematchRequestButton = nullptr;
     // Observers of the match events (the headless runner's report, tests).
     std::vector<std::function<void(const MatchEvent&)>> matchObservers;
     void notify(const MatchEvent& event) {

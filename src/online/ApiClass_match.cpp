@@ -320,6 +320,7 @@ void ApiClass_::resetAllData() {
         setPair(name, "");
     for (bool blueTeam : {true, false})
         dressPreview(blueTeam, {kWaitingOutfit, kWaitingOutfit});
+    setRematchButton(true);
 }
 
 Routine ApiClass_::confirmedSequence(std::uint64_t search) {
@@ -422,7 +423,8 @@ void ApiClass_::MultiRematchRequestIncoming() {
 }
 
 void ApiClass_::setRematchButton(bool usable) {
-    GameObject* o = find("RematchRequestButton");
+    Match* m = match();
+    GameObject* o = m ? m->RematchRequestButton : nullptr;
     if (!o) return;
     if (auto* b = o->getComponent<Button>()) {
         b->colliderEnabled = usable;

@@ -368,8 +368,11 @@ void buildOnlineEntries(Scene& scene) {
         const int depth = 54; // over the end panel's labels, under the adverts shown at the end
         button(scene, "multiNextMatchButton", *end, {-300, -220, 0}, "NEXT MATCH",
                MainScriptOps::MultiGoNextMatch, depth);
-        button(scene, "RematchRequestButton", *end, {0, -220, 0}, "REMATCH",
-               MainScriptOps::RematchRequestMenuIn, depth);
+        Button& rematch = button(scene, "RematchRequestButton", *end, {0, -220, 0}, "REMATCH",
+                                 MainScriptOps::RematchRequestMenuIn, depth);
+        if (GameObject* main = scene.findAny("MainObj"))
+            if (auto* match = main->getComponent<Match>())
+                match->RematchRequestButton = &rematch.gameObject();
         button(scene, "multiMenuButton", *end, {300, -220, 0}, "MENU", MainScriptOps::MultiEnds_OutFunction,
                depth);
     }

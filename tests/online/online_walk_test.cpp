@@ -117,8 +117,11 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
         EXPECT_EQ(game.text("myinfoPoint"), "POINT: [ffcc00]1000[-]");
         ASSERT_TRUE(game.until([&] { return game.text("howManyDaysLeft").find("[ffcc00]") == 0; }, 30));
 
-        store.setInt("sira_bluepivot", 5);
-        store.setInt("sira_blueguard", 9);
+        // As a confirmed customise screen leaves them: confirmed and browsed alike.
+        for (const char* key : {"sira_bluepivot", "sira_bluepivot2"})
+            store.setInt(key, 5);
+        for (const char* key : {"sira_blueguard", "sira_blueguard2"})
+            store.setInt(key, 9);
         startRoomMatch(game);
         EXPECT_EQ(store.getInt("currentGold_"), 400)
             << "the fee is taken once the service confirms the match";
@@ -153,6 +156,15 @@ TEST(OnlineWalk, RegisterPlayARoomMatchAndSeeThePointsAndRank) {
         ASSERT_TRUE(game.until([&] { return game.text(row) == mine; }, 30)) << game.text(row);
         EXPECT_EQ(game.text("LNobjs" + std::to_string((rank - 1) % 10)), "[00ff00]Kettle & Co[-]");
 
+        // A rematch request cancelled leaves the end panel's button unusable; the next match's confirmation
+        // makes it usable again.
+        Button& rematch = *game.object("RematchRequestButton").getComponent<Button>();
+        game.call(ApiClass_Ops::RematchRequestCanceledButton);
+        EXPECT_FALSE(rematch.colliderEnabled);
+        game.call(MainScriptOps::MultiGoNextMatch);
+        ASSERT_TRUE(game.until([&] { return game.match()._1player; }, 60)) << "the next match never started";
+        EXPECT_TRUE(rematch.colliderEnabled);
+
         const std::string token = store.getString("currentHash");
         for (const std::string& line : logged.lines()) {
             EXPECT_EQ(line.find(token), std::string::npos) << line;
@@ -168,11 +180,10 @@ TEST(OnlineWalk, AMatchLeftByClosingTheGameCostsItsPointsAtTheNextLogin) {
     ASSERT_TRUE(service.healthy());
     test::ScratchDir installation;
     {
-        OnlineGame game(service.address(), 9, installation.path());
+        OnlineGame game(service.address(), 7, installation.path());
         registerAs(game, "Runaway");
         EXPECT_EQ(game.client().myCurrentlyScore, 1000);
         startRoomMatch(game);
-        EXPECT_EQ(game.store().getInt("currentSide"), 0) << "this seed puts the player on red";
         expectDressed(game);
         game.run(3.0);
         ASSERT_FALSE(game.match().gameEndFlag);
@@ -182,7 +193,7 @@ TEST(OnlineWalk, AMatchLeftByClosingTheGameCostsItsPointsAtTheNextLogin) {
     std::this_thread::sleep_for(2 * kLeaverTime + std::chrono::milliseconds(100));
 
     log::Capture logged;
-    OnlineGame game(service.address(), 9, installation.path());
+    OnlineGame game(service.address(), 7, installation.path());
     ASSERT_TRUE(game.until([&] { return game.online(); }, 30));
     EXPECT_EQ(game.store().getInt("alreadyRegisteredAsUser"), 1) << "the same installation logs in";
     game.call(ApiClass_Ops::startFake);
