@@ -62,4 +62,22 @@ bool spend_both(Budget& a, const std::string& key_a, Budget& b, const std::strin
     return false;
 }
 
+Spending::~Spending() {
+    for (auto& [budget, key] : units_)
+        budget->give_back(key);
+}
+
+bool Spending::spend(Budget& budget, const std::string& key) {
+    if (!budget.spend(key)) return false;
+    units_.emplace_back(&budget, key);
+    return true;
+}
+
+bool Spending::spend_both(Budget& a, const std::string& key_a, Budget& b, const std::string& key_b) {
+    if (!service::spend_both(a, key_a, b, key_b)) return false;
+    units_.emplace_back(&a, key_a);
+    units_.emplace_back(&b, key_b);
+    return true;
+}
+
 } // namespace ok::service

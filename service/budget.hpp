@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace ok::service {
 
@@ -43,5 +45,25 @@ class Budget {
 
 // Spends from two budgets or from neither: a unit is taken only when both have one.
 bool spend_both(Budget& a, const std::string& key_a, Budget& b, const std::string& key_b);
+
+// Units spent for a write not made yet. Unless the write is kept, they go back when this ends, so a
+// write that fails on storage (or is refused after all) costs nothing and its retry does not pay twice.
+class Spending {
+  public:
+    Spending() = default;
+    Spending(const Spending&) = delete;
+    Spending& operator=(const Spending&) = delete;
+    ~Spending();
+
+    bool spend(Budget& budget, const std::string& key);
+    // From both budgets or from neither.
+    bool spend_both(Budget& a, const std::string& key_a, Budget& b, const std::string& key_b);
+    bool empty() const { return units_.empty(); }
+    // The write was made: the units stay spent.
+    void keep() { units_.clear(); }
+
+  private:
+    std::vector<std::pair<Budget*, std::string>> units_;
+};
 
 } // namespace ok::service

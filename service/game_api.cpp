@@ -36,9 +36,9 @@ TurnedAway over_budget(Budget& budget, const std::string& key, const std::string
     return {"over_budget", "too many " + what + " for now; wait", budget.retry_after(key)};
 }
 
-void spend_or_wait(Budget& device_budget, const std::string& device, Budget& address_budget,
-                   const std::string& address, const std::string& what) {
-    if (spend_both(device_budget, device, address_budget, address)) return;
+void spend_or_wait(Spending& spending, Budget& device_budget, const std::string& device,
+                   Budget& address_budget, const std::string& address, const std::string& what) {
+    if (spending.spend_both(device_budget, device, address_budget, address)) return;
     TurnedAway by_device = over_budget(device_budget, device, what);
     TurnedAway by_address = over_budget(address_budget, address, what);
     throw by_device.retry_after >= by_address.retry_after ? by_device : by_address;
@@ -162,9 +162,11 @@ Reply GameApi::open_game(const Params& p, Attempt& attempt) {
     if (!key->user_id) {
         bool known = db_.read([&](Tx& tx) { return device_known(tx, key->phone); });
         if (known) return success();
-        if (!new_devices_per_address_.spend(attempt.client()))
+        Spending spending;
+        if (!spending.spend(new_devices_per_address_, attempt.client()))
             throw over_budget(new_devices_per_address_, attempt.client(), "new devices from this address");
         db_.write([&](Tx& tx) { record_device(tx, key->phone, now); });
+        spending.keep();
         return success();
     }
     Account account = db_.read([&](Tx& tx) { return authenticate(tx, *key->user_id, &key->phone, hash); });
@@ -174,8 +176,8 @@ Reply GameApi::open_game(const Params& p, Attempt& attempt) {
 
 Reply GameApi::save_name(const Params& p, Attempt& attempt) {
     const std::string& name = p.text("username", max_nickname_chars * 4);
-    if (auto problem = nickname_problem(name))
-        throw BadRequest(400, "bad_parameter", "parameter 'username': " + *problem);
+    // A name the player typed is the game's to show as refused, not malformed input.
+    if (auto problem = nickname_problem(name)) throw Refused{"bad_name", *problem};
     const std::string& hash = p.hex32("hash");
     attempt.admit({std::nullopt, {}, hash});
     auto [phone, holder] = db_.read([&](Tx& tx) {
@@ -187,7 +189,8 @@ Reply GameApi::save_name(const Params& p, Attempt& attempt) {
     // was just given gets the same account.
     if (holder && holder->phone == phone && !holder->confirmed) return success({{"user_id", holder->id}});
     if (holder) throw Refused{"name_taken", "this nickname is taken"};
-    spend_or_wait(new_accounts_per_device_, phone, new_accounts_per_address_, attempt.client(),
+    Spending spending;
+    spend_or_wait(spending, new_accounts_per_device_, phone, new_accounts_per_address_, attempt.client(),
                   "new accounts");
     std::int64_t id = db_.write([&](Tx& tx) {
         if (name_taken(tx, name))
@@ -197,6 +200,7 @@ Reply GameApi::save_name(const Params& p, Attempt& attempt) {
         account.phone = phone;
         return create_account(tx, account, clock_.now());
     });
+    spending.keep();
     return success({{"user_id", id}});
 }
 
@@ -347,7 +351,7 @@ Reply GameApi::start_game(const Params& p, Attempt& attempt) {
     const std::string& hash = p.hex32("hash");
     attempt.admit({id, phone, hash});
     std::int64_t now = clock_.now();
-    bool spent = false; // a rerun of the transaction does not spend again
+    Spending spending; // a rerun of the transaction does not spend again
     std::int64_t match_id = db_.write([&](Tx& tx) {
         authenticate(tx, id, &phone, hash);
         if (other == id) throw Refused{"same_user", "a player cannot meet themselves"};
@@ -355,15 +359,14 @@ Reply GameApi::start_game(const Params& p, Attempt& attempt) {
         std::optional<MatchRecord> open = open_match(tx, id);
         if (open && open->opponent == other && open->started_at >= now - rules_.restart_seconds)
             return open->id;
-        if (!spent) {
-            spend_or_wait(match_starts_per_account_, std::to_string(id), match_starts_per_address_,
+        if (spending.empty())
+            spend_or_wait(spending, match_starts_per_account_, std::to_string(id), match_starts_per_address_,
                           attempt.client(), "match starts");
-            spent = true;
-        }
         // One open match an account: starting another leaves the open one.
         if (open) mark_leaver(tx, id, now + 1);
         return record_match_start(tx, id, other, now);
     });
+    spending.keep();
     return success({{"match_id", match_id}});
 }
 
@@ -420,12 +423,14 @@ void GameApi::note_presence(int room, const std::string& phone, const std::strin
         return !r.empty() && r[0].integer(0) > now - 60;
     });
     // Past its budget a device still gets the count; it is just not counted itself.
-    if (fresh || !spend_both(presence_per_device_, phone, presence_per_address_, client)) return;
+    Spending spending;
+    if (fresh || !spending.spend_both(presence_per_device_, phone, presence_per_address_, client)) return;
     db_.write([&](Tx& tx) {
         tx.query("INSERT INTO room_presence (room, phone_id, last_seen) VALUES ($1, $2, $3) "
                  "ON CONFLICT (room, phone_id) DO UPDATE SET last_seen = excluded.last_seen",
                  room, phone, now);
     });
+    spending.keep();
 }
 
 std::int64_t GameApi::online_count(int room) {

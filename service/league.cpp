@@ -158,22 +158,19 @@ Reply League::table_reply() {
 }
 
 Reply League::start_match(const std::string& client) {
-    if (!sessions_per_address_.spend(client)) {
+    Spending spending;
+    if (!spending.spend(sessions_per_address_, client)) {
         Reply r = error_reply(429, "over_budget", "too many league sessions from this address for now; wait");
         r.retry_after = sessions_per_address_.retry_after(client);
         return r;
     }
     std::string session = random_hex(16);
     // Only a digest is kept: the identifier is what entitles its holder to send a result.
-    try {
-        db_.write([&](Tx& tx) {
-            tx.query("INSERT INTO league_sessions (digest, expires_at, used) VALUES ($1, $2, 0)",
-                     sha256_hex(session), clock_.now() + rules_.session_seconds);
-        });
-    } catch (...) {
-        sessions_per_address_.give_back(client); // no session was made: a retry must not pay twice
-        throw;
-    }
+    db_.write([&](Tx& tx) {
+        tx.query("INSERT INTO league_sessions (digest, expires_at, used) VALUES ($1, $2, 0)",
+                 sha256_hex(session), clock_.now() + rules_.session_seconds);
+    });
+    spending.keep();
     return {200, Json::array({session, rules_.session_seconds})};
 }
 

@@ -67,6 +67,7 @@ int run(const Options& options) {
     config.seed_bots = options.seed_bots;
     config.trusted_proxies = options.trusted_proxies;
     config.game.min_match_seconds = options.min_match_seconds;
+    config.game.leaver_seconds = options.leaver_seconds;
     Service service(*db, clock, config);
     service.start();
 

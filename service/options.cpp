@@ -61,6 +61,11 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
                    "real matches take longer)")
         ->capture_default_str()
         ->check(CLI::Range(0, 3600));
+    app.add_option("--leaver-seconds", o.leaver_seconds,
+                   "a started match not reported for this long counts as left and costs its player "
+                   "points at the next login")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 7 * 86400));
     std::vector<std::string> proxies;
     app.add_option("--trusted-proxy", proxies,
                    "address of a proxy in front of the service whose X-Forwarded-For names the client "
@@ -72,6 +77,11 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
     }
     if (!parse_listen(listen, o.host, o.port)) {
         std::cerr << "--listen: expected HOST:PORT, got '" << listen << "'\n";
+        return 2;
+    }
+    if (o.leaver_seconds <= o.min_match_seconds) {
+        // Every report would come either too soon or too late.
+        std::cerr << "--leaver-seconds must be more than --min-match-seconds\n";
         return 2;
     }
     for (const std::string& proxy : proxies) {

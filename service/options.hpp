@@ -21,6 +21,8 @@ struct Options {
     int connections_per_address = 256; // open connections one client address may hold
     // A result reported sooner than this after its match started does not count.
     int min_match_seconds = 15;
+    // A started match not reported for this long counts as left, and its player pays at the next login.
+    int leaver_seconds = 30 * 60;
     // Proxies whose X-Forwarded-For header names the client, as canonical addresses.
     std::vector<std::string> trusted_proxies;
 };

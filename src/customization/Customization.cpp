@@ -170,10 +170,15 @@ bool Customization::locked(Slot slot, int outfit) const {
     return outfit < 0 || outfit >= static_cast<int>(list.size()) || list[outfit];
 }
 
-const std::string& Customization::outfitTexture(Slot slot, int outfit) const {
-    const auto& list = isBlue(slot) ? Blue_formalar : Red_formalar;
+const std::string& Customization::outfitTexture(bool blueTeam, int outfit) const {
+    const auto& list = blueTeam ? Blue_formalar : Red_formalar;
     static const std::string none;
     return outfit >= 0 && outfit < static_cast<int>(list.size()) ? list[outfit] : none;
+}
+
+void Customization::dressFigure(GameObject& figure, bool blueTeam, int outfit) const {
+    const std::string& texture = outfitTexture(blueTeam, outfit);
+    if (!texture.empty()) wearOutfit(figure, texture);
 }
 
 int& Customization::confirmedField(Slot slot) {

@@ -100,6 +100,8 @@ class Customization : public Outfits {
     void start() override;
     void update() override;
     void showGold(int gold) override;
+    int outfitCount() const override { return static_cast<int>(Blue_formalar.size()); }
+    void dressFigure(GameObject& figure, bool blueTeam, int outfit) const override;
     size_t goldLabelCount() const override { return goldBarLabels.size(); }
 
   private:
@@ -113,7 +115,7 @@ class Customization : public Outfits {
     void redressAll();
     void finishClosing();
     void showMatchSettings();
-    const std::string& outfitTexture(Slot slot, int outfit) const;
+    const std::string& outfitTexture(bool blueTeam, int outfit) const;
     int& confirmedField(Slot slot);
     Match* match() const;
 

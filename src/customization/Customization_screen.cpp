@@ -29,7 +29,7 @@ constexpr Slot kTabOfPanel[] = {Slot::BluePivot, Slot::BlueGuard, Slot::RedPivot
 } // namespace
 
 void Customization::dress(Slot slot, int outfit) {
-    const std::string& texture = outfitTexture(slot, outfit);
+    const std::string& texture = outfitTexture(isBlue(slot), outfit);
     if (texture.empty()) return;
     SlotObjects& s = slots[slotIndex(slot)];
     if (s.preview) wearOutfit(*s.preview, texture);

@@ -19,6 +19,11 @@ class Outfits : public Component {
     int sira_redpivot = 0;
     int sira_redguard = 0;
 
+    // The catalogue's size: outfits are numbered from 0 to outfitCount() - 1.
+    virtual int outfitCount() const = 0;
+    // Puts outfit `outfit` of a team's list on a figure; the red list's outfit 0 is the red default.
+    virtual void dressFigure(GameObject& figure, bool blueTeam, int outfit) const = 0;
+
     // Writes a gold total into every gold counter of the menus.
     virtual void showGold(int gold) = 0;
     virtual size_t goldLabelCount() const = 0;

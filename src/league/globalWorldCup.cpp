@@ -5,6 +5,7 @@
 #include "platform/engine.hpp"
 #include "platform/http.hpp"
 #include "platform/log.hpp"
+#include "platform/panel.hpp"
 #include "platform/store.hpp"
 #include "platform/ui.hpp"
 
@@ -88,10 +89,14 @@ std::string globalWorldCup::code() const {
 
 // ---- Panels and buttons ----
 
-void globalWorldCup::fadePanel(Widget* panel, float alpha, float seconds) {
-    if (!panel) return;
-    if (alpha > 0) panel->gameObject().setActive(true);
-    fadeAlpha(*panel, alpha, seconds).setUpdateUnscaled(true);
+// Through the one panel helper: a panel faded out is deactivated, so its buttons (the country flags)
+// take no presses meant for what lies beneath.
+void globalWorldCup::fadePanel(Widget* widget, float alpha, float seconds) {
+    if (!widget) return;
+    if (alpha > 0)
+        panel::open(widget->gameObject(), widget, seconds);
+    else
+        panel::close(widget->gameObject(), widget, seconds, nullptr, seconds);
 }
 
 void globalWorldCup::setButton(Button* button, bool enabled) {

@@ -118,7 +118,6 @@ class MainScript : public Match, public MainScriptFlags {
     Widget* redHurt = nullptr;
     GameObject* AutPanelObj = nullptr;
     GameObject* MultiEndGamePanel = nullptr;
-    std::vector<GameObject*> dummiesForMPEnd;
     std::vector<GameObject*> arrowIcons; // 0 and 1 over the red players, 2 and 3 over the blue ones
 
     // ---- Match flow ----

@@ -3,6 +3,7 @@
 // the scores, the goal and out routines others start, the match events, and the operations by which
 // buttons and other components reach the match and its menus. The full controller (MainScript.hpp) is
 // for its own folder and the scene builders.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -73,6 +74,11 @@ class Match : public Component, public MatchFlags {
     std::string takenObj;
     // While coins are flying the gold labels keep the old total; the gold itself is already stored.
     int goldLabelsHeld = 0;
+    // The online end panel's figures: blue keeper, blue forward, red keeper, red forward (the online
+    // client dresses them as the match's players).
+    std::array<GameObject*, 4> dummiesForMPEnd{};
+    // The online end panel's rematch button, made usable again for each new online match.
+    GameObject* RematchRequestButton = nullptr;
     // Observers of the match events (the headless runner's report, tests).
     std::vector<std::function<void(const MatchEvent&)>> matchObservers;
     void notify(const MatchEvent& event) {

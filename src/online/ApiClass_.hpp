@@ -69,9 +69,9 @@ class ApiClass_ : public OnlineClient {
     // ---- 6.4 ----
     std::array<int, 3> onlineCounts{}; // ONLINECOUNT_1int .. ONLINECOUNT_3int
     int oppCount = 0;
+    // The candidates' outfits, entry i for candidate i: player 1 (the keeper) and player 2 (the forward).
     std::vector<int> oppFoundedForms1 = std::vector<int>(24);
     std::vector<int> oppFoundedForms2 = std::vector<int>(24);
-    int outfitCount = 40;
     std::string lastPointsText; // the end panel's points line of the last report
 
     void awake() override;
@@ -168,7 +168,19 @@ class ApiClass_ : public OnlineClient {
     Routine networkControl();
     Routine netProblemDialog(float lastTimeScale);
     void showOwnSide();
-    void showCandidate(int index, bool own);
+    void showCandidate(int index);
+    void showMatchName(const std::string& team, const std::string& name);
+    // ---- Outfits ----
+    struct TeamOutfits {
+        int keeper;
+        int forward;
+    };
+    TeamOutfits ownOutfits() const;
+    TeamOutfits candidateOutfits(int index) const;
+    void dressPreview(bool blueTeam, TeamOutfits outfits);
+    void showPreviewFigures(bool shown);
+    void dressMatchTeams();
+    void dressPair(GameObject* keeper, GameObject* forward, bool blueTeam, TeamOutfits outfits);
     void resetAllData();
     void showPointsChange(std::optional<int> change);
     void setRematchButton(bool usable);

@@ -2,6 +2,7 @@
 // and the rematch request.
 #include "online/ApiClass_.hpp"
 
+#include "customization/customization.hpp"
 #include "match/match.hpp"
 #include "online/online.hpp"
 #include "online/service_address.hpp"
@@ -21,6 +22,21 @@ namespace {
 
 constexpr int kCycledCandidatesFrom = 20; // above this online count, 20 to 24 candidates cycle
 constexpr int kCycledCandidatesTo = 24;
+
+// A team's two figures: player 1 the keeper, player 2 the forward; blue first.
+struct FigureNames {
+    const char* keeper;
+    const char* forward;
+};
+constexpr FigureNames kPreviewFigures[] = {{"mpBluePlayer1Dummy", "mpBluePlayer2Dummy"},
+                                           {"mpRedPlayer1Dummy", "mpRedPlayer2Dummy"}};
+constexpr FigureNames kMatchPlayers[] = {{"BluePlayer1", "BluePlayer2"}, {"RedPlayer1", "RedPlayer2"}};
+// The search screen's figures wear outfit 1 until the cycle of candidates reaches them.
+constexpr int kWaitingOutfit = 1;
+
+size_t teamIndex(bool blueTeam) {
+    return blueTeam ? 0 : 1;
+}
 
 std::string codeOf(const JsonNode& reply) {
     return reply.member("code").text().value_or("");
@@ -90,6 +106,7 @@ void ApiClass_::sideDestiny() {
     searchConfirmed_ = false;
     roomOfSearch_ = -1;
     startRoutine(ApiClass_Routines::searchingAnimation);
+    showPreviewFigures(true);
     request("getUsers", {{"hash", store().getString("currentHash"), AddressPart::Kind::Token}},
             "getOpponentUsers", activeSearch_, [this] { searchFailed("no candidates arrived"); });
 }
@@ -137,10 +154,11 @@ void ApiClass_::getOpponentUsers(const JsonNode& reply) {
         opponentScores[static_cast<size_t>(i)] = read[static_cast<size_t>(i)][2];
     }
     selectedOpponentHomeArrayId = random().range(0, oppCount);
-    for (int i = 0; i < std::min<int>(oppCount, static_cast<int>(oppFoundedForms1.size())); ++i) {
-        oppFoundedForms1[static_cast<size_t>(i)] = presentationRandom().range(0, outfitCount);
-        oppFoundedForms2[static_cast<size_t>(i)] = presentationRandom().range(0, outfitCount);
-    }
+    if (Outfits* outfits = findComponent<Outfits>("MainObj"))
+        for (int i = 0; i < std::min<int>(oppCount, static_cast<int>(oppFoundedForms1.size())); ++i) {
+            oppFoundedForms1[static_cast<size_t>(i)] = presentationRandom().range(0, outfits->outfitCount());
+            oppFoundedForms2[static_cast<size_t>(i)] = presentationRandom().range(0, outfits->outfitCount());
+        }
     store().setInt("WhichOppFound_", oppCount);
 
     request("startGame",
@@ -160,6 +178,7 @@ void ApiClass_::getOpponentUsers(const JsonNode& reply) {
     store().setInt("currentSide", random().range(0, 2));
     stopRoutine(ApiClass_Routines::searchingAnimation);
     startRoutine(ApiClass_Routines::searchingAnimation);
+    showPreviewFigures(true);
     showOwnSide();
     if (Widget* bg = widget("startingMultiplayerMatchBackground_"))
         bg->color = playerIsBlue() ? Color{52 / 255.0f, 164 / 255.0f, 201 / 255.0f, 1}
@@ -199,15 +218,71 @@ void ApiClass_::showOwnSide() {
     const std::string nick = store().getString("myUserNickName");
     setPair(own + "NickSearchingPlayer_mp", nick);
     setPair(own + "Rank_mp", store().getString("myCurrentMultiplayerScore"));
-    setText("playerinfo_" + own, nick);
+    showMatchName(own, nick);
+    dressPreview(playerIsBlue(), ownOutfits());
 }
 
-void ApiClass_::showCandidate(int index, bool) {
+void ApiClass_::showCandidate(int index) {
     const std::string other = playerIsBlue() ? "Red" : "Blue";
     const size_t i = static_cast<size_t>(index);
     setPair(other + "NickSearchingPlayer_mp", opponentName[i]);
-    setText("playerinfo_" + other, opponentName[i]);
+    showMatchName(other, opponentName[i]);
     setPair(other + "Rank_mp", opponentScores[i]);
+    dressPreview(!playerIsBlue(), candidateOutfits(index));
+}
+
+// The match's name label over a team ("Blue" or "Red"): the online match is played under the names.
+void ApiClass_::showMatchName(const std::string& team, const std::string& name) {
+    if (Label* l = findComponent<Label>("playerinfo_" + team)) l->text = name;
+}
+
+// ---- Outfits ----
+
+// The player's team wears its confirmed outfits as the customise screen puts them on: the pivot slot
+// on the forward, the guard slot on the keeper.
+ApiClass_::TeamOutfits ApiClass_::ownOutfits() const {
+    return {store().getInt("sira_blueguard"), store().getInt("sira_bluepivot")};
+}
+
+ApiClass_::TeamOutfits ApiClass_::candidateOutfits(int index) const {
+    const size_t i = static_cast<size_t>(index);
+    if (i >= oppFoundedForms1.size()) return {0, 0};
+    return {oppFoundedForms1[i], oppFoundedForms2[i]};
+}
+
+void ApiClass_::dressPair(GameObject* keeper, GameObject* forward, bool blueTeam, TeamOutfits outfits) {
+    const Outfits* catalogue = findComponent<Outfits>("MainObj");
+    if (!catalogue) return;
+    if (keeper) catalogue->dressFigure(*keeper, blueTeam, outfits.keeper);
+    if (forward) catalogue->dressFigure(*forward, blueTeam, outfits.forward);
+}
+
+void ApiClass_::dressPreview(bool blueTeam, TeamOutfits outfits) {
+    const FigureNames& names = kPreviewFigures[teamIndex(blueTeam)];
+    dressPair(part(names.keeper), part(names.forward), blueTeam, outfits);
+}
+
+void ApiClass_::showPreviewFigures(bool shown) {
+    for (const FigureNames& names : kPreviewFigures)
+        for (const char* name : {names.keeper, names.forward})
+            show(name, shown);
+}
+
+// The match's players and the end panel's figures: the player's team in its outfits, the other in
+// the drawn opponent's.
+void ApiClass_::dressMatchTeams() {
+    const TeamOutfits own = ownOutfits();
+    const TeamOutfits opponent = candidateOutfits(selectedOpponentHomeArrayId);
+    Match* m = match();
+    for (bool blueTeam : {true, false}) {
+        const TeamOutfits outfits = blueTeam == playerIsBlue() ? own : opponent;
+        const FigureNames& players = kMatchPlayers[teamIndex(blueTeam)];
+        dressPair(find(players.keeper), find(players.forward), blueTeam, outfits);
+        if (m) {
+            const size_t first = 2 * teamIndex(blueTeam);
+            dressPair(m->dummiesForMPEnd[first], m->dummiesForMPEnd[first + 1], blueTeam, outfits);
+        }
+    }
 }
 
 // The service has recorded the match: only now is the fee taken.
@@ -243,6 +318,9 @@ void ApiClass_::resetAllData() {
     for (const char* name :
          {"RedNickSearchingPlayer_mp", "RedRank_mp", "BlueNickSearchingPlayer_mp", "BlueRank_mp"})
         setPair(name, "");
+    for (bool blueTeam : {true, false})
+        dressPreview(blueTeam, {kWaitingOutfit, kWaitingOutfit});
+    setRematchButton(true);
 }
 
 Routine ApiClass_::confirmedSequence(std::uint64_t search) {
@@ -250,13 +328,13 @@ Routine ApiClass_::confirmedSequence(std::uint64_t search) {
     for (int i = 0; i < cycled; ++i) {
         co_await wait(0.2);
         if (search != activeSearch_) co_return;
-        showCandidate(i, false);
+        showCandidate(i);
         if (Effects* fx = effectsOf(*this)) fx->PlayClick();
     }
     co_await wait(0.25);
     if (search != activeSearch_) co_return;
     if (Effects* fx = effectsOf(*this)) fx->PlayClick();
-    showCandidate(selectedOpponentHomeArrayId, false);
+    showCandidate(selectedOpponentHomeArrayId);
     showOwnSide();
     stopRoutine(ApiClass_Routines::searchingAnimation);
     startRoutine(ApiClass_Routines::playerFoundAnimation);
@@ -267,10 +345,12 @@ Routine ApiClass_::confirmedSequence(std::uint64_t search) {
     setPair("searchingPlayer_mp", "MATCH STARTING.  ");
     log::info("Oyun baslatildi!! Rakip id = " + opponentId[static_cast<size_t>(selectedOpponentHomeArrayId)]);
     activeSearch_ = 0;
+    showPreviewFigures(false);
     callMain(MainScriptOps::openStartMatchButtonOut);
     if (Match* m = match()) m->inMultiOppSearching = false;
     callMain(MainScriptOps::onePlayergo);
     engine().operations().callIfPresent(MainMenuScriptOps::arrowActivatorTrig, store().getInt("currentSide"));
+    dressMatchTeams();
 }
 
 // ---- The result report ----
@@ -343,7 +423,8 @@ void ApiClass_::MultiRematchRequestIncoming() {
 }
 
 void ApiClass_::setRematchButton(bool usable) {
-    GameObject* o = find("RematchRequestButton");
+    Match* m = match();
+    GameObject* o = m ? m->RematchRequestButton : nullptr;
     if (!o) return;
     if (auto* b = o->getComponent<Button>()) {
         b->colliderEnabled = usable;

@@ -52,32 +52,6 @@ constexpr Vec3 kActionPos{0, -222, 0};
 constexpr Vec2 kActionSize{300, 76};
 constexpr Vec3 kBackPos{-280, 292, 0};
 constexpr Vec3 kGoldPos{-500, 312, 0};
-constexpr Color kSkin = Color::rgb(0xf0c090);
-constexpr Color kShorts = Color::rgb(0x2a2a33);
-
-Sprite& part(Scene& scene, const char* name, GameObject& figure, Vec3 at, Vec2 size, int depth, Color colour,
-             const char* sprite = "white") {
-    Sprite& s = addWidget<Sprite>(scene, name, &figure, at, size, depth);
-    s.spriteName = sprite;
-    s.color = colour;
-    return s;
-}
-
-// A flat blocky boxer like the ones on the pitch; its "Base_mesh" shirt wears the outfit.
-GameObject& buildPreviewFigure(Scene& scene, GameObject& group, const char* name, int depth) {
-    GameObject& figure = scene.create(name, &group);
-    figure.transform().setLocalPosition(kFigurePos);
-    part(scene, "leftLeg", figure, {-30, -112, 0}, {38, 76}, depth, kSkin);
-    part(scene, "rightLeg", figure, {30, -112, 0}, {38, 76}, depth, kSkin);
-    part(scene, "shorts", figure, {0, -62, 0}, {124, 44}, depth + 1, kShorts);
-    part(scene, "leftArm", figure, {-84, 20, 0}, {36, 120}, depth, kSkin);
-    part(scene, "rightArm", figure, {84, 20, 0}, {36, 120}, depth, kSkin);
-    part(scene, "Base_mesh", figure, {0, 20, 0}, {132, 130}, depth + 1, Color::white(), "outfit0");
-    part(scene, "head", figure, {0, 130, 0}, {86, 86}, depth + 1, kSkin);
-    part(scene, "leftEye", figure, {-16, 136, 0}, {12, 14}, depth + 2, kShorts);
-    part(scene, "rightEye", figure, {16, 136, 0}, {12, 14}, depth + 2, kShorts);
-    return figure;
-}
 
 Button& arrowButton(Scene& scene, GameObject& parent, float x, const char* icon, OperationName op,
                     int depth) {
@@ -114,7 +88,7 @@ void buildSlot(Scene& scene, GameObject& screen, const SlotLayout& layout, Custo
     const int depth = kDepthCustomize + 2;
     GameObject& group = scene.create("dummy" + n, &screen);
     s.figureGroup = &hidden(group);
-    s.preview = &buildPreviewFigure(scene, group, ("dummy" + n + "_").c_str(), depth);
+    s.preview = &addFigure(scene, group, ("dummy" + n + "_").c_str(), kFigurePos, 1, depth);
     s.title = &addLabel(scene, "customizemainlabel", &group, kTitlePos, "BOXER", 40, depth);
     s.title->color = kTitleInk;
 

@@ -38,6 +38,7 @@ constexpr int kDepthControls = 5;
 constexpr int kDepthTint = 10;
 constexpr int kDepthHud = 20;
 constexpr int kDepthPanels = 50;
+constexpr float kEndFigureScale = 0.45f; // of the customise screen's figure
 
 constexpr Vec3 kBlueScorePos{-70, 318, 0}, kRedScorePos{70, 318, 0};
 constexpr Vec3 kBlueInfoPos{-300, 318, 0}, kRedInfoPos{300, 318, 0};
@@ -252,7 +253,7 @@ void buildOnlineEndPanel(Scene& scene, GameObject& root, MainScript& main) {
     Widget& panel = addWidget<Widget>(scene, "MultiEndGamePanel", &root, {}, kFullScreen, kDepthPanels);
     panel.alpha = 0;
     GameObject& p = panel.gameObject();
-    addWidget<Sprite>(scene, "EndMultiplayerMatchBackground_", &p, {}, {900, 520}, kDepthPanels + 1);
+    addWidget<Sprite>(scene, "EndMultiplayerMatchBackground_", &p, {}, {1100, 560}, kDepthPanels + 1);
     addLabel(scene, "MpEndStatusText_S", &p, {3, 197, 0}, "", 60, kDepthPanels + 2).color =
         Color::rgb(0x000000, 0.5f);
     addLabel(scene, "MpEndStatusText_", &p, {0, 200, 0}, "", 60, kDepthPanels + 3);
@@ -274,6 +275,15 @@ void buildOnlineEndPanel(Scene& scene, GameObject& root, MainScript& main) {
             Color::rgb(0x000000, 0.5f);
         addLabel(scene, pair.text, &p, pair.pos, "", 30, kDepthPanels + 3);
     }
+    // The match's four players at the outer edges, keepers outermost, in the order the face lists them.
+    const struct {
+        const char* name;
+        float x;
+    } figures[] = {
+        {"endDummyBlue1", -495}, {"endDummyBlue2", -415}, {"endDummyRed1", 495}, {"endDummyRed2", 415}};
+    for (size_t i = 0; i < main.dummiesForMPEnd.size(); ++i)
+        main.dummiesForMPEnd[i] = &hidden(
+            addFigure(scene, p, figures[i].name, {figures[i].x, 0, 0}, kEndFigureScale, kDepthPanels + 2));
     main.MultiEndGamePanel = &hidden(p);
 }
 

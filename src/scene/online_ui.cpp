@@ -11,6 +11,7 @@
 #include "online/NetStatusWatch.hpp"
 #include "platform/engine.hpp"
 #include "platform/ui.hpp"
+#include "scene/ui_build.hpp"
 
 namespace ok {
 
@@ -22,7 +23,12 @@ constexpr int kDepthDialogs = 400;
 constexpr Vec2 kFull{1280, 720};
 constexpr Vec2 kButton{260, 64};
 constexpr Color kInk = Color::rgb(0x243447);
-constexpr Color kPanelTint = Color::rgb(0x1b2a3a, 0.92f);
+// Nearly opaque: the bright menu beneath would show through a lighter sheet and compete with it.
+constexpr Color kPanelTint = Color::rgb(0x1b2a3a, 0.97f);
+constexpr Color kGo = Color::rgb(0x55dd66);
+constexpr Color kStop = Color::rgb(0xdd5555);
+constexpr Color kHeading = Color::rgb(0xffd23f);
+constexpr float kPreviewScale = 0.55f; // the search screen's figures beside the customise screen's
 
 template <class W>
 W& add(Scene& scene, const std::string& name, GameObject& parent, Vec3 pos, Vec2 size, int depth) {
@@ -43,9 +49,11 @@ Label& label(Scene& scene, const std::string& name, GameObject& parent, Vec3 pos
 }
 
 Button& button(Scene& scene, const std::string& name, GameObject& parent, Vec3 pos, const char* caption,
-               OperationName operation, int depth, Vec2 size = kButton) {
+               OperationName operation, int depth, Vec2 size = kButton, Color face = Color::white()) {
     Button& b = add<Button>(scene, name, parent, pos, size, depth);
-    add<Sprite>(scene, "face", b.gameObject(), {}, size, depth).spriteName = "button";
+    Sprite& f = add<Sprite>(scene, "face", b.gameObject(), {}, size, depth);
+    f.spriteName = "button";
+    f.color = face;
     label(scene, "caption", b.gameObject(), {}, caption, size.y * 0.42f, depth + 1, size.x).color = kInk;
     b.onClick.push_back({std::string(operation.text), {}});
     return b;
@@ -58,6 +66,7 @@ Widget& panel(Scene& scene, const std::string& name, GameObject& parent, Vec2 si
     p.spriteName = "white";
     p.color = kPanelTint;
     p.alpha = 0;
+    p.blocksPresses = true; // the menu beneath takes no press through an open panel
     if (startHidden) p.gameObject().setActive(false);
     return p;
 }
@@ -92,11 +101,14 @@ void buildRegistration(Scene& scene, GameObject& root) {
     field.characterLimit = 32; // longer names show the red button rather than stop the typing
     field.onSubmit.push_back({std::string(ApiClass_Ops::tryRegisterUsername.text), {}});
     add<Sprite>(scene, "fieldBack", field.gameObject(), {}, {480, 70}, kDepthOnline).spriteName = "white";
-    button(scene, "okButtonGreen", s, {0, -50, 0}, "OK", ApiClass_Ops::tryRegisterUsername, kDepthOnline + 1)
-        .color = Color::rgb(0x55dd66);
+    button(scene, "okButtonGreen", s, {0, -50, 0}, "OK", ApiClass_Ops::tryRegisterUsername, kDepthOnline + 1,
+           kButton, kGo);
+    // Shown instead while the field is empty or holds more than 16 characters: it presses nothing.
     Sprite& red = add<Sprite>(scene, "okButtonRed", s, {0, -50, 0}, kButton, kDepthOnline + 1);
     red.spriteName = "button";
-    red.color = Color::rgb(0xdd5555);
+    red.color = kStop;
+    label(scene, "caption", red.gameObject(), {}, "OK", kButton.y * 0.42f, kDepthOnline + 2, kButton.x)
+        .color = kInk;
     Widget& bar = add<Sprite>(scene, "validBar", s, {0, -150, 0}, {480, 56}, kDepthOnline + 1);
     bar.alpha = 0;
     label(scene, "validLabel", bar.gameObject(), {}, "CHECKING.", 30, kDepthOnline + 2).color = kInk;
@@ -113,13 +125,15 @@ void buildLoggingIn(Scene& scene, GameObject& root) {
 void buildMultiplayerMenu(Scene& scene, GameObject& root) {
     GameObject& m = panel(scene, "MultiplayerMenuPanel", root, kFull, kDepthOnline).gameObject();
     label(scene, "myNick", m, {-380, 250, 0}, "", 40, kDepthOnline + 1);
-    const char* stats[] = {"myWinCount",    "myLossCount", "myinfoPoint",
-                           "myinfoRanking", "whichSeason", "howManyDaysLeft"};
+    const char* stats[] = {"myWinCount", "myLossCount", "myinfoPoint", "myinfoRanking", "whichSeason"};
     float y = 190;
     for (const char* name : stats) {
         label(scene, name, m, {-380, y, 0}, "", 28, kDepthOnline + 1, 400);
         y -= 45;
     }
+    // The days left arrive as a bare number: their caption stands beside them.
+    label(scene, "daysLeftCaption", m, {-420, y, 0}, "DAYS LEFT:", 28, kDepthOnline + 1, 240);
+    label(scene, "howManyDaysLeft", m, {-290, y, 0}, "", 28, kDepthOnline + 1, 100);
     label(scene, "shortBoardTitle", m, {300, 260, 0}, "TOP 7", 32, kDepthOnline + 1);
     for (int r = 0; r < 7; ++r) {
         const float rowY = 210 - 45.0f * r;
@@ -140,10 +154,11 @@ void buildRooms(Scene& scene, GameObject& root) {
     GameObject& p = panel(scene, "RoomsPanel", root, kFull, kDepthOnline + 10).gameObject();
     const OperationName rooms[] = {ApiClass_Ops::mpRoom_1, ApiClass_Ops::mpRoom_2, ApiClass_Ops::mpRoom_3};
     const char* captions[] = {"ROOM 1  (100)", "ROOM 2  (350)", "ROOM 3  (1000)"};
+    constexpr Vec2 kRoomButton{340, 76};
     for (int i = 0; i < 3; ++i) {
         const float x = -380.0f + 380.0f * i;
         button(scene, "roomButton_" + std::to_string(i + 1), p, {x, 40, 0}, captions[i], rooms[i],
-               kDepthOnline + 11, {320, 90});
+               kDepthOnline + 11, kRoomButton);
         label(scene, "ONLINECOUNT_" + std::to_string(i + 1), p, {x, -40, 0}, "0 Online", 28,
               kDepthOnline + 11, 300);
     }
@@ -155,37 +170,46 @@ void buildSearch(Scene& scene, GameObject& root) {
     add<Sprite>(scene, "startingMultiplayerMatchBackground_", p, {}, {1100, 560}, kDepthOnline + 20)
         .spriteName = "white";
     for (const char* team : {"Blue", "Red"}) {
-        const float x = std::string(team) == "Blue" ? -320.0f : 320.0f;
+        const float side = std::string(team) == "Blue" ? -1.0f : 1.0f;
+        const float x = 320 * side;
         for (const char* suffix : {"S", ""}) {
             const Vec3 shadow = *suffix ? Vec3{2, -2, 0} : Vec3{};
-            label(scene, std::string(team) + "NickSearchingPlayer_mp" + suffix, p, Vec3{x, 120, 0} + shadow,
+            label(scene, std::string(team) + "NickSearchingPlayer_mp" + suffix, p, Vec3{x, 220, 0} + shadow,
                   "", 40, kDepthOnline + 21 + (*suffix ? 0 : 1), 400)
                 .color = *suffix ? Color::rgb(0x000000, 0.5f) : Color::white();
-            label(scene, std::string(team) + "Rank_mp" + suffix, p, Vec3{x, 60, 0} + shadow, "", 30,
+            label(scene, std::string(team) + "Rank_mp" + suffix, p, Vec3{x, 168, 0} + shadow, "", 30,
                   kDepthOnline + 21 + (*suffix ? 0 : 1), 400)
                 .color = *suffix ? Color::rgb(0x000000, 0.5f) : Color::white();
         }
-        label(scene, std::string("playerinfo_") + team, p, {x, -20, 0}, "", 26, kDepthOnline + 22, 400);
+        // Each team's keeper stands nearer its own end of the screen, its forward nearer the middle.
+        for (auto [player, offset] : {std::pair{"1", 85.0f}, std::pair{"2", -85.0f}})
+            hidden(addFigure(scene, p, ("mp" + std::string(team) + "Player" + player + "Dummy").c_str(),
+                             {x + offset * side, 20, 0}, kPreviewScale, kDepthOnline + 22));
     }
-    label(scene, "searchingPlayer_mpS", p, {2, -152, 0}, "", 40, kDepthOnline + 21).color =
+    label(scene, "searchingPlayer_mpS", p, {2, -167, 0}, "", 40, kDepthOnline + 21).color =
         Color::rgb(0x000000, 0.5f);
-    label(scene, "searchingPlayer_mp", p, {0, -150, 0}, "", 40, kDepthOnline + 22);
+    label(scene, "searchingPlayer_mp", p, {0, -165, 0}, "", 40, kDepthOnline + 22);
     button(scene, "searchCancelButton", p, {0, -250, 0}, "CANCEL", ApiClass_Ops::cancelSearch,
            kDepthOnline + 22);
 }
 
 void buildFullBoard(Scene& scene, GameObject& root) {
     GameObject& p = panel(scene, "LeaderBoardFullPanel", root, kFull, kDepthOnline + 10).gameObject();
-    label(scene, "LPage", p, {0, 300, 0}, "", 32, kDepthOnline + 11);
+    label(scene, "LPage", p, {0, 322, 0}, "", 32, kDepthOnline + 11);
     const struct {
         const char* stem;
+        const char* heading;
         float x;
         float width;
-    } columns[] = {{"Lobjs", -420, 120},
-                   {"LNobjs", -160, 360},
-                   {"LSobjs", 120, 140},
-                   {"LWobjs", 280, 120},
-                   {"LLobjs", 420, 120}};
+    } columns[] = {{"Lobjs", "RANK", -420, 120},
+                   {"LNobjs", "NICKNAME", -160, 360},
+                   {"LSobjs", "POINTS", 120, 140},
+                   {"LWobjs", "WIN", 280, 120},
+                   {"LLobjs", "LOSS", 420, 120}};
+    for (const auto& c : columns)
+        label(scene, std::string(c.stem) + "Heading", p, {c.x, 282, 0}, c.heading, 22, kDepthOnline + 11,
+              c.width)
+            .color = kHeading;
     for (int r = 0; r < 10; ++r)
         for (const auto& c : columns)
             label(scene, c.stem + std::to_string(r), p, {c.x, 240 - 46.0f * r, 0}, "", 26, kDepthOnline + 11,
@@ -341,11 +365,14 @@ void buildOnlineRoot(Scene& scene) {
 
 void buildOnlineEntries(Scene& scene) {
     if (GameObject* end = scene.findAny("MultiEndGamePanel")) {
-        const int depth = 120;
+        const int depth = 54; // over the end panel's labels, under the adverts shown at the end
         button(scene, "multiNextMatchButton", *end, {-300, -220, 0}, "NEXT MATCH",
                MainScriptOps::MultiGoNextMatch, depth);
-        button(scene, "RematchRequestButton", *end, {0, -220, 0}, "REMATCH",
-               MainScriptOps::RematchRequestMenuIn, depth);
+        Button& rematch = button(scene, "RematchRequestButton", *end, {0, -220, 0}, "REMATCH",
+                                 MainScriptOps::RematchRequestMenuIn, depth);
+        if (GameObject* main = scene.findAny("MainObj"))
+            if (auto* match = main->getComponent<Match>())
+                match->RematchRequestButton = &rematch.gameObject();
         button(scene, "multiMenuButton", *end, {300, -220, 0}, "MENU", MainScriptOps::MultiEnds_OutFunction,
                depth);
     }

@@ -71,4 +71,34 @@ GameObject& hidden(GameObject& o) {
     return o;
 }
 
+namespace {
+
+constexpr Color kSkin = Color::rgb(0xf0c090);
+constexpr Color kShorts = Color::rgb(0x2a2a33);
+
+void figurePart(Scene& scene, const char* name, GameObject& figure, Vec3 at, Vec2 size, int depth,
+                Color colour, const char* sprite = "white") {
+    Sprite& s = addWidget<Sprite>(scene, name, &figure, at, size, depth);
+    s.spriteName = sprite;
+    s.color = colour;
+}
+
+} // namespace
+
+GameObject& addFigure(Scene& scene, GameObject& parent, const char* name, Vec3 pos, float scale, int depth) {
+    GameObject& figure = scene.create(name, &parent);
+    figure.transform().setLocalPosition(pos);
+    figure.transform().setLocalScale({scale, scale, 1});
+    figurePart(scene, "leftLeg", figure, {-30, -112, 0}, {38, 76}, depth, kSkin);
+    figurePart(scene, "rightLeg", figure, {30, -112, 0}, {38, 76}, depth, kSkin);
+    figurePart(scene, "shorts", figure, {0, -62, 0}, {124, 44}, depth + 1, kShorts);
+    figurePart(scene, "leftArm", figure, {-84, 20, 0}, {36, 120}, depth, kSkin);
+    figurePart(scene, "rightArm", figure, {84, 20, 0}, {36, 120}, depth, kSkin);
+    figurePart(scene, "Base_mesh", figure, {0, 20, 0}, {132, 130}, depth + 1, Color::white(), "outfit0");
+    figurePart(scene, "head", figure, {0, 130, 0}, {86, 86}, depth + 1, kSkin);
+    figurePart(scene, "leftEye", figure, {-16, 136, 0}, {12, 14}, depth + 2, kShorts);
+    figurePart(scene, "rightEye", figure, {16, 136, 0}, {12, 14}, depth + 2, kShorts);
+    return figure;
+}
+
 } // namespace ok

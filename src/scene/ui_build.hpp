@@ -44,4 +44,8 @@ void bindClick(Button& b, OperationName operation, Value argument = {});
 
 GameObject& hidden(GameObject& o);
 
+// A flat blocky boxer like the ones on the pitch, `scale` times the customise screen's size; its
+// "Base_mesh" shirt wears the outfit.
+GameObject& addFigure(Scene& scene, GameObject& parent, const char* name, Vec3 pos, float scale, int depth);
+
 } // namespace ok

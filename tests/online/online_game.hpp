@@ -31,11 +31,12 @@ namespace ok::testing {
 // build/orvand-service on a free loopback port with its own SQLite file, stopped with SIGTERM.
 class ServiceProcess {
   public:
-    explicit ServiceProcess(int bots = 30) {
+    // `options` go to the service after the fixture's own.
+    explicit ServiceProcess(int bots = 30, std::vector<std::string> options = {}) {
         // The free port is picked before the service binds it, so another test may take it first:
         // a service that exits at once is started again on a new port.
         for (int start = 0; start < 5 && !healthy_; ++start)
-            launch(bots);
+            launch(bots, options);
     }
     ~ServiceProcess() {
         if (pid_ > 0) {
@@ -47,20 +48,26 @@ class ServiceProcess {
     std::string address() const { return "http://127.0.0.1:" + port_; }
 
   private:
-    void launch(int bots) {
+    void launch(int bots, const std::vector<std::string>& options) {
         const std::string url = test::refusingUrl();
         port_ = url.substr(std::string("http://127.0.0.1:").size());
         port_.pop_back();
         const char* dir = std::getenv("OK_BINARY_DIR");
         const std::string binary = (std::filesystem::path(dir ? dir : ".") / "orvand-service").string();
         const std::string db = "sqlite:" + (dir_ / "service.db").string();
-        const std::string botCount = std::to_string(bots);
+        std::vector<std::string> args = {binary, "--listen", "127.0.0.1:" + port_, "--db", db, "--seed-bots",
+                                         std::to_string(bots), "--log-level", "error", "--threads", "2",
+                                         // The headless walk plays its match in less real time than
+                                         // any person could.
+                                         "--min-match-seconds", "0"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
         pid_ = fork();
         if (pid_ == 0) {
-            execl(binary.c_str(), binary.c_str(), "--listen", ("127.0.0.1:" + port_).c_str(), "--db",
-                  db.c_str(), "--seed-bots", botCount.c_str(), "--log-level", "error", "--threads", "2",
-                  // The headless walk plays its match in less real time than any person could.
-                  "--min-match-seconds", "0", nullptr);
+            execv(binary.c_str(), argv.data());
             _exit(127);
         }
         HttpClient http;
@@ -90,7 +97,11 @@ class ServiceProcess {
 
 class OnlineGame {
   public:
-    explicit OnlineGame(const std::string& service, uint64_t seed = 7) : engine_(seed) {
+    // The game keeps its saved data in `dataDir` when given (a later start of the same installation
+    // passes the same folder), else in a folder of its own.
+    explicit OnlineGame(const std::string& service, uint64_t seed = 7,
+                        const std::filesystem::path& dataDir = {})
+        : store_(Store::open((dataDir.empty() ? dir_.path() : dataDir) / "store.sqlite3")), engine_(seed) {
         engine_.setStore(&store_);
         engine_.setHttp(&http_);
         engine_.setServiceAddress(service);
@@ -143,7 +154,7 @@ class OnlineGame {
 
   private:
     test::ScratchDir dir_;
-    Store store_ = Store::open(dir_ / "store.sqlite3");
+    Store store_;
     HttpClient http_{HttpOptions{std::chrono::minutes(5)}};
     Engine engine_;
 };

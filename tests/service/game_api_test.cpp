@@ -286,14 +286,48 @@ TEST_F(Api, NicknamesAreUniqueRegardlessOfCaseAndArriveWhole) {
     expect_status(live().game("openGame", {{"phone_id", phone}, {"hash", token}}), 1);
     expect_refused(live().game("saveName", {{"username", url_encode("ALİ & AYŞE 1")}, {"hash", token}}),
                    "name_taken");
-    // Sixteen characters pass, seventeen are malformed input.
-    EXPECT_EQ(live().game("saveName", {{"username", std::string(17, 'q')}, {"hash", token}}).status, 400);
+    // Sixteen characters pass, seventeen are refused.
+    expect_refused(live().game("saveName", {{"username", std::string(17, 'q')}, {"hash", token}}),
+                   "bad_name");
     HttpReply sixteen = live().game("saveName", {{"username", std::string(16, 'q')}, {"hash", token}});
     expect_status(sixteen, 1);
     // The game repeats a registration whose reply it missed: same device, same name, same account.
     HttpReply again = live().game("saveName", {{"username", std::string(16, 'Q')}, {"hash", token}});
     expect_status(again, 1);
     EXPECT_EQ(again.body["user_id"], sixteen.body["user_id"]);
+}
+
+// Names the player typed that the rules refuse are the game's to show: a refusal with its code, the
+// reason in the message, and no account made.
+TEST_F(Api, NicknameProblemsAreRefusalsTheGameShows) {
+    std::string phone = live().next_phone(), token = request_token(phone);
+    expect_status(live().game("openGame", {{"phone_id", phone}, {"hash", token}}), 1);
+    const struct {
+        std::string sent; // as it goes into the address
+        std::string reason;
+    } cases[] = {
+        {"", "empty"},
+        {"%20Kettle", "space"},
+        {"Kettle%20", "space"},
+        {"Ket%01tle", "control"},
+        {"Ket%09tle", "control"},
+        {"Ket%0Atle", "control"},
+        {"Ket%7Ftle", "control"},
+        {"Ket%E2%80%8Btle", "invisible"},
+        {"%E0%A4", "UTF-8"},
+        {std::string(17, 'k'), "16 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        HttpReply r = live().game("saveName", {{"username", c.sent}, {"hash", token}});
+        EXPECT_EQ(r.status, 200);
+        expect_refused(r, "bad_name");
+        EXPECT_NE(r.body.value("message", "").find(c.reason), std::string::npos) << r.body.dump();
+    }
+    // None of them spent the device's allowance of new accounts.
+    for (int i = 0; i < 3; ++i)
+        expect_status(live().game("saveName", {{"username", "Kettle" + std::to_string(i)}, {"hash", token}}),
+                      1);
 }
 
 TEST_F(Api, RegistrationNeedsAnAnnouncedDevice) {
@@ -488,11 +522,9 @@ TEST_F(Api, MalformedRequestsGetAClearJsonErrorAndA4xx) {
         {g + "getBoard&user_id=" + id + "&page=1&page=2&hash=" + t, 400, "duplicate_parameter"},
         {g + "getBoard&user_id=99999999999999999999&page=1&hash=" + t, 400, "bad_parameter"},
         {g + "getMyInfo&user_id=" + id + "&phone_id=12345&hash=" + t, 400, "bad_parameter"},
-        {g + "saveName&username=%E0%A4&hash=" + t, 400, "bad_parameter"},
         {g + "saveName&username=ab%2&hash=" + t, 400, "bad_encoding"},
         {g + "saveName&username=%zzab&hash=" + t, 400, "bad_encoding"},
         {g + "saveName&username=" + std::string(300, 'a') + "&hash=" + t, 400, "too_long"},
-        {g + "saveName&username=&hash=" + t, 400, "bad_parameter"},
         {g + "openGame&phone_id=12_34&hash=" + t, 400, "bad_parameter"},
         {g + "getOnlineCount&room_id=4&phone_id=" + p.phone + "&hash=" + t, 400, "bad_parameter"},
         {g + "gameData&user_ids=" + id + "&baskets=5,0&phone_id=" + p.phone + "&hash=" + t, 400,

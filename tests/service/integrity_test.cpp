@@ -228,14 +228,14 @@ TEST_F(Integrity, NamesThatImpersonateAreRefusedAndOthersAccepted) {
         {"NGUYỄN", 200, "name_taken"},
         {"ǆemal", 200, "name_taken"},
         {"KettIeKing", 200, "name_taken"},
-        {"pay\u200Bpal", 400, "bad_parameter"},
-        {"\u202Epaypal", 400, "bad_parameter"},
-        {"\uFEFFpaypal", 400, "bad_parameter"},
-        {"pay\u00ADpal", 400, "bad_parameter"},
-        {"pay\u2028pal", 400, "bad_parameter"},
-        {"paypal\xEF\xBF\xBF", 400, "bad_parameter"},
-        {"\u0301paypal", 400, "bad_parameter"},
-        {"paypal ", 400, "bad_parameter"},
+        {"pay\u200Bpal", 200, "bad_name"},
+        {"\u202Epaypal", 200, "bad_name"},
+        {"\uFEFFpaypal", 200, "bad_name"},
+        {"pay\u00ADpal", 200, "bad_name"},
+        {"pay\u2028pal", 200, "bad_name"},
+        {"paypal\xEF\xBF\xBF", 200, "bad_name"},
+        {"\u0301paypal", 200, "bad_name"},
+        {"paypal ", 200, "bad_name"},
         {"Ayşegül", 200, ""},
         {"Οδυσσέας", 200, ""},
     };
@@ -313,6 +313,72 @@ TEST_P(NameMigration, KeepsEveryExistingNameAndFoldsItForNewOnes) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, NameMigration, ::testing::Values(Backend::sqlite, Backend::postgresql),
                          [](const auto& info) { return backend_name(info.param); });
+
+// Allowances of one unit: a unit that did not come back shows on the retry.
+ServiceConfig one_unit_budgets() {
+    ServiceConfig c = quiet_config();
+    const Allowance one{1, 3600};
+    WriteAllowances& a = c.game.allowances;
+    a.new_devices_per_address = a.new_accounts_per_device = a.match_starts_per_account =
+        a.presence_per_device = one;
+    c.league.sessions_per_address = one;
+    return c;
+}
+
+class OneUnitBudgets : public Integrity {
+  protected:
+    OneUnitBudgets() : Integrity(one_unit_budgets()) {}
+    // Storage refuses every new row of `table` while the trigger stands, as a full disk would.
+    void fail_inserts(const std::string& table) {
+        store_.get()->write([&](Tx& tx) {
+            tx.connection().run_script("CREATE TRIGGER fail_" + table + " BEFORE INSERT ON " + table +
+                                       " BEGIN SELECT RAISE(ABORT, 'storage failed'); END");
+        });
+    }
+    void heal(const std::string& table) {
+        store_.get()->write([&](Tx& tx) { tx.connection().run_script("DROP TRIGGER fail_" + table); });
+    }
+};
+
+TEST_F(OneUnitBudgets, AWriteThatFailsOnStorageGivesItsUnitBack) {
+    // Each write comes from an address of its own, so the per-address allowances stay apart.
+    const std::string phone = live().next_phone();
+    const std::string unnamed = live().next_phone();
+    live().get_from("127.0.0.21",
+                    game_target("openGame", {{"phone_id", unnamed}, {"hash", request_token(unnamed)}}));
+    const Player host = live().register_player("Host", "127.0.0.22");
+    const Player guest = live().register_player("Guest", "127.0.0.23");
+    struct Case {
+        const char* table;
+        std::string source;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"devices", "127.0.0.20",
+         game_target("openGame", {{"phone_id", phone}, {"hash", request_token(phone)}})},
+        {"accounts", "127.0.0.21",
+         game_target("saveName", {{"username", "Newcomer"}, {"hash", request_token(unnamed)}})},
+        {"matches", "127.0.0.22",
+         game_target("startGame", {{"user_id", std::to_string(host.id)},
+                                   {"other_user", std::to_string(guest.id)},
+                                   {"phone_id", host.phone},
+                                   {"hash", host.token}})},
+        {"room_presence", "127.0.0.22",
+         game_target("getOnlineCount", {{"room_id", "1"}, {"phone_id", host.phone}, {"hash", host.token}})},
+        {"league_sessions", "127.0.0.24", "/export.php?start_match"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const std::string rows = std::string("SELECT COUNT(*) FROM ") + c.table;
+        const std::int64_t before = count_of(rows);
+        fail_inserts(c.table);
+        EXPECT_EQ(live().get_from(c.source, c.target).status, 503);
+        heal(c.table);
+        HttpReply retry = live().get_from(c.source, c.target);
+        EXPECT_EQ(retry.status, 200) << retry.body.dump();
+        EXPECT_EQ(count_of(rows), before + 1) << "the retry's write was made";
+    }
+}
 
 } // namespace
 } // namespace ok::service::testing

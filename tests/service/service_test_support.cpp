@@ -264,7 +264,12 @@ std::string LiveService::next_phone() {
     return std::to_string(100000 + 7919 * ++phones_ % 899999);
 }
 
-Player LiveService::register_player(const std::string& name) {
+Player LiveService::register_player(const std::string& name, const std::string& source) {
+    auto game = [&](const std::string& endpoint,
+                    const std::vector<std::pair<std::string, std::string>>& params) {
+        return source.empty() ? get(game_target(endpoint, params))
+                              : get_from(source, game_target(endpoint, params));
+    };
     Player p;
     p.name = name;
     p.phone = next_phone();

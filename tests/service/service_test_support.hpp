@@ -125,8 +125,9 @@ class LiveService {
     }
 
     // The game's first opening and registration: openGame with the device number, saveName, then
-    // openGame with the new account key. The nickname goes through percent-encoding.
-    Player register_player(const std::string& name);
+    // openGame with the new account key. The nickname goes through percent-encoding. From `source`
+    // (a 127.0.0.0/8 address) when given.
+    Player register_player(const std::string& name, const std::string& source = {});
     std::string next_phone();
 
     // Requests as the game sends them for a registered player.

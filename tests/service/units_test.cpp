@@ -422,6 +422,41 @@ TEST(Options, DefaultsAndFlags) {
     EXPECT_NE(std::get<int>(parse_options(3, bad_level)), 0);
 }
 
+TEST(Options, MatchLengthRulesLeaveRoomForAReport) {
+    struct Case {
+        std::vector<const char*> args;
+        int min_match, leaver; // expected; -1: the command line is refused
+    };
+    const Case cases[] = {
+        {{}, 15, 1800},
+        {{"--leaver-seconds", "60"}, 15, 60},
+        {{"--min-match-seconds", "0", "--leaver-seconds", "1"}, 0, 1},
+        {{"--min-match-seconds", "20", "--leaver-seconds", "21"}, 20, 21},
+        {{"--leaver-seconds", "15"}, -1, -1}, // no report could ever count
+        {{"--leaver-seconds", "10"}, -1, -1},
+        {{"--leaver-seconds", "0"}, -1, -1},
+        {{"--leaver-seconds", "-5"}, -1, -1},
+        {{"--leaver-seconds", "soon"}, -1, -1},
+        {{"--leaver-seconds", "999999999"}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"orvand-service"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string shown;
+        for (const char* a : c.args)
+            shown += std::string(a) + " ";
+        auto parsed = parse_options(static_cast<int>(argv.size()), argv.data());
+        if (c.leaver < 0) {
+            ASSERT_TRUE(std::holds_alternative<int>(parsed)) << shown;
+            EXPECT_NE(std::get<int>(parsed), 0) << shown;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<Options>(parsed)) << shown;
+        EXPECT_EQ(std::get<Options>(parsed).min_match_seconds, c.min_match) << shown;
+        EXPECT_EQ(std::get<Options>(parsed).leaver_seconds, c.leaver) << shown;
+    }
+}
+
 TEST(Options, DefaultDatabaseFollowsXdgDataHome) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     std::string restore = saved ? saved : "";

@@ -1,0 +1,40 @@
+// The online area's screens lie over the main menu: a press on an open screen where it has no button of
+// its own must not reach the menu's buttons beneath.
+#include <gtest/gtest.h>
+
+#include "online_game.hpp"
+
+namespace ok::testing {
+namespace {
+
+// A press and release at a canvas point, as the mouse gives them in a window of the canvas's size.
+void clickAt(OnlineGame& game, Vec2 canvas) {
+    UiInput::ensure(game.engine().scene());
+    const Vec2 window{canvas.x + kCanvasWidth / 2, kCanvasHeight / 2 - canvas.y};
+    game.engine().input().pointerPressed(0, window);
+    game.frame();
+    game.engine().input().pointerReleased(0, window);
+    game.frame();
+}
+
+TEST(OnlineScreens, AnOpenScreenKeepsPressesFromTheMenuBeneath) {
+    OnlineGame game(test::refusingUrl());
+    // The one-player button of the main menu, where none of these screens has a button.
+    const Vec2 onePlayer{-220, 110};
+    for (const char* screen :
+         {"MultiplayerMenuPanel", "RoomsPanel", "LeaderBoardFullPanel", "StartMatchPanel"}) {
+        SCOPED_TRACE(screen);
+        GameObject& panel = game.object(screen);
+        panel.setActive(true);
+        panel.getComponent<Widget>()->alpha = 1;
+        clickAt(game, onePlayer);
+        EXPECT_FALSE(game.match().redCostimizeEnable) << "the press reached the menu's one-player button";
+        panel.setActive(false);
+    }
+    clickAt(game, onePlayer);
+    EXPECT_TRUE(game.match().redCostimizeEnable)
+        << "with the screens closed the same press starts one player";
+}
+
+} // namespace
+} // namespace ok::testing
