@@ -30,7 +30,10 @@ int runHeadless(Engine& engine, const Options& options, const InputScript* scrip
             script->feed(frame, engine.input(), {kCanvasWidth, kCanvasHeight});
             if (!script->shotsAt(frame).empty()) log::debug("input script: no window, no screenshot");
         }
-        if (engine.hasScene()) UiInput::ensure(engine.scene());
+        if (engine.hasScene()) {
+            UiInput& ui = UiInput::ensure(engine.scene());
+            if (script) script->type(frame, ui);
+        }
         engine.runFrame(kHeadlessFrame);
         if (engine.quitRequested()) break;
     }

@@ -178,6 +178,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         if (window->closeRequested()) engine.requestQuit();
         if (script) script->feed(frame, engine.input(), window->size());
         feedUi(engine, *window);
+        if (script && engine.hasScene()) script->type(frame, UiInput::ensure(engine.scene()));
         const bool held = engine.frameHeld();
         engine.runFrame(delta);
         if (starter) starter->afterFrame(engine);

@@ -71,13 +71,17 @@ ScriptStep parseLine(const std::string& line) {
         step.kind = ScriptStep::Kind::Pad;
         step.padSlot = int(slot);
         step.padButton = *button;
+    } else if (verb == "type") {
+        if (rest.empty()) throw InputScriptError("expected 'type TEXT', got 'type' alone");
+        step.kind = ScriptStep::Kind::Type;
+        step.text = rest;
     } else if (verb == "shot") {
         if (rest.size() < 5 || !rest.ends_with(".png"))
             throw InputScriptError("expected 'shot FILE.png', got 'shot " + rest + "'");
         step.kind = ScriptStep::Kind::Shot;
         step.file = rest;
     } else {
-        throw InputScriptError("expected click, key, pad or shot, got '" + verb + "'");
+        throw InputScriptError("expected click, key, pad, type or shot, got '" + verb + "'");
     }
     return step;
 }
@@ -127,6 +131,12 @@ void InputScript::feed(long frame, Input& input, Vec2 screen) const {
             input.padReleased(s.padSlot, s.padButton);
         }
     }
+}
+
+void InputScript::type(long frame, UiInput& ui) const {
+    for (const ScriptStep& s : steps_)
+        if (s.frame == frame && s.kind == ScriptStep::Kind::Type)
+            ui.queueText({TextEdit::Kind::Insert, s.text});
 }
 
 std::vector<std::string> InputScript::shotsAt(long frame) const {

@@ -42,6 +42,7 @@ TEST(InputScript, RefusesBadLinesNamingTheLine) {
         "5 press 1 2",    "-3 key Escape",        "5 click nan 1",
         "5 pad 4 a",      "5 pad -1 a",           "5 pad 0",
         "5 pad 0 nosuch", "5 pad 0 leftshoulder", "5 pad 0 a b",
+        "5 type",
     };
     for (const char* line : bad) {
         try {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine.hpp"
+#include "platform/input_script.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
 
@@ -370,6 +371,20 @@ TEST_F(UiTest, InputFieldTakesTypedTextWhileFocused) {
     frame();
     EXPECT_FALSE(field.focused());
     EXPECT_EQ(calls.back(), "Aysxye");
+}
+
+// A script types as a keyboard does: only into the field a click focused, under the field's own rules.
+TEST_F(UiTest, AScriptTypesIntoTheFieldItClicked) {
+    InputField& field = widget<InputField>("Nick", {0, 0}, {300, 60});
+    field.characterLimit = 11;
+    const InputScript script = InputScript::parse("1 type lost\n3 click 0 0\n5 type Kettle King!!\n");
+    UiInput& ui = UiInput::ensure(*scene);
+    for (long n = 1; n <= 6; ++n) {
+        script.feed(n, engine.input(), {kCanvasWidth, kCanvasHeight});
+        script.type(n, ui);
+        frame();
+    }
+    EXPECT_EQ(field.text, "Kettle King");
 }
 
 TEST(InputField, EditsCountCharactersNotBytes) {
