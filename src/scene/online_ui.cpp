@@ -222,10 +222,21 @@ void buildFullBoard(Scene& scene, GameObject& root) {
            kDepthOnline + 11);
 }
 
+// A dialog's card over a dimmed screen: the shade takes every press outside the card, so nothing beneath
+// reacts while the dialog waits for its button.
+GameObject& dialogCard(Scene& scene, const char* name, GameObject& root, Vec2 size) {
+    GameObject& card = panel(scene, name, root, size, kDepthDialogs).gameObject();
+    Sprite& shade = add<Sprite>(scene, "shade", card, {}, kFull, kDepthDialogs - 1);
+    shade.spriteName = "white";
+    shade.color = Color::rgb(0x000000, 0.45f);
+    shade.blocksPresses = true;
+    return card;
+}
+
 // A dialog with a message line and one button.
 GameObject& dialog(Scene& scene, const char* name, GameObject& root, const char* text, const char* caption,
                    OperationName operation) {
-    GameObject& p = panel(scene, name, root, {760, 320}, kDepthDialogs).gameObject();
+    GameObject& p = dialogCard(scene, name, root, {760, 320});
     label(scene, std::string(name) + "Text", p, {0, 60, 0}, text, 30, kDepthDialogs + 1, 700).wrap = true;
     button(scene, std::string(name) + "Button", p, {0, -90, 0}, caption, operation, kDepthDialogs + 1);
     return p;
@@ -239,14 +250,14 @@ void buildDialogs(Scene& scene, GameObject& root) {
     dialog(scene, "insuffGoldPanel", root, "Not enough gold for this room.", "OK",
            MainScriptOps::insuffGoldClose);
 
-    GameObject& net = panel(scene, "netProblemPanel", root, {800, 360}, kDepthDialogs).gameObject();
+    GameObject& net = dialogCard(scene, "netProblemPanel", root, {800, 360});
     label(scene, "netProblemDetectedLabel", net, {0, 90, 0}, "", 28, kDepthDialogs + 1, 760).wrap = true;
     label(scene, "netProblemDetectedCounter", net, {0, 10, 0}, "", 48, kDepthDialogs + 1);
     label(scene, "netProblemResultLabel", net, {0, 60, 0}, "", 30, kDepthDialogs + 1, 760);
     button(scene, "netProblemDetectedBackButton", net, {0, -110, 0}, "BACK", ApiClass_Ops::netProblemLeave,
            kDepthDialogs + 1);
 
-    GameObject& rematch = panel(scene, "RematchRequestPanel", root, {800, 360}, kDepthDialogs).gameObject();
+    GameObject& rematch = dialogCard(scene, "RematchRequestPanel", root, {800, 360});
     label(scene, "RematchRequestLabel", rematch, {0, 90, 0}, "", 30, kDepthDialogs + 1, 760);
     label(scene, "RematchRequestCounter", rematch, {0, 10, 0}, "", 48, kDepthDialogs + 1);
     label(scene, "RematchResultLabel", rematch, {0, 60, 0}, "", 28, kDepthDialogs + 1, 760);

@@ -17,20 +17,30 @@ void clickAt(OnlineGame& game, Vec2 canvas) {
     game.frame();
 }
 
-TEST(OnlineScreens, AnOpenScreenKeepsPressesFromTheMenuBeneath) {
+TEST(OnlineScreens, AnOpenScreenOrDialogKeepsPressesFromTheMenuBeneath) {
     OnlineGame game(test::refusingUrl());
-    // The one-player button of the main menu, where none of these screens has a button.
-    const Vec2 onePlayer{-220, 110};
+    // The menu's one-player button (under every screen and dialog card) and its settings gear (outside the
+    // dialogs' cards, under their shade).
+    const Vec2 onePlayer{-220, 110}, gear{584, 312};
+    GameObject& settings = game.object("SettingsPanel");
     for (const char* screen :
-         {"MultiplayerMenuPanel", "RoomsPanel", "LeaderBoardFullPanel", "StartMatchPanel"}) {
+         {"MultiplayerMenuPanel", "RoomsPanel", "LeaderBoardFullPanel", "StartMatchPanel", "serverErrorPanel",
+          "firstConnectionErrorPanel", "insuffGoldPanel", "netProblemPanel", "RematchRequestPanel"}) {
         SCOPED_TRACE(screen);
         GameObject& panel = game.object(screen);
         panel.setActive(true);
         panel.getComponent<Widget>()->alpha = 1;
-        clickAt(game, onePlayer);
+        for (Vec2 at : {onePlayer, gear})
+            clickAt(game, at);
         EXPECT_FALSE(game.match().redCostimizeEnable) << "the press reached the menu's one-player button";
+        EXPECT_FALSE(settings.activeSelf()) << "the press reached the menu's settings gear";
         panel.setActive(false);
     }
+    clickAt(game, gear);
+    EXPECT_TRUE(settings.activeSelf()) << "with the screens closed the gear opens the settings";
+    game.engine().operations().call(MainScriptOps::settingsMenuOut);
+    for (int i = 0; i < 60; ++i)
+        game.frame();
     clickAt(game, onePlayer);
     EXPECT_TRUE(game.match().redCostimizeEnable)
         << "with the screens closed the same press starts one player";
