@@ -249,7 +249,7 @@ void buildPromotion(Scene& scene, GameObject& root) {
         caption(scene, p, "promoText", {0, 10, 0}, "Dig down through the marrow caves.\nSee it on its page.",
                 28, kDepthPromotion + 1, 680);
     text.size.y = 90;
-    bindClick(addFaceButton(scene, "promoStoreButton", &p, {0, -130, 0}, {320, 72}, kDepthPromotion + 1,
+    bindClick(addFaceButton(scene, "promoStoreButton", &p, {0, -130, 0}, {400, 72}, kDepthPromotion + 1,
                             "SEE THE PAGE", "iconGlobe"),
               pelvor_adsOps::linkOpeningOnStore);
     bindClick(addFaceButton(scene, "promoCloseButton", &p, {340, 190, 0}, {60, 60}, kDepthPromotion + 1,
