@@ -18,6 +18,7 @@
 
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
+#include "platform/shelf_packer.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
 
@@ -583,8 +584,8 @@ class QuadBatch {
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
     }
 
-    // Draws everything gathered since the last flush with the current state.
-    void flush() {
+    // Draws everything gathered since the last flush with the current state, counting into `stats`.
+    void flush(RenderStats& stats) {
         if (vertices_.empty()) return;
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -597,18 +598,17 @@ class QuadBatch {
             if (program != current) glUseProgram(current = program);
             if (program == textured_) {
                 glBindTexture(GL_TEXTURE_2D, r.texture);
+                ++stats.textureBinds;
                 glUniform3f(offsetUniform_, r.offset.x, r.offset.y, r.offset.z);
             }
             glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
                            (void*)(r.first * 6 * sizeof(uint32_t)));
-            ++drawCalls;
+            ++stats.drawCalls;
         }
         glBindVertexArray(0);
         vertices_.clear();
         runs_.clear();
     }
-
-    int drawCalls = 0;
 
   private:
     struct Run {
@@ -813,8 +813,9 @@ void buildGroupMesh(const MeshGroupRenderer& group, GroupMesh& out) {
 
 // ---- text ----
 
-// Text is drawn from textures of whole runs rendered by SDL_ttf, cached by size and text, and dropped
-// when unused for a few seconds.
+// Text is drawn from whole runs rendered by SDL_ttf, cached by size and text and dropped when unused
+// for a few seconds. The runs share a few big textures ("pages"), so labels one after another draw in
+// one call instead of one a label.
 class TextCache {
   public:
     explicit TextCache(std::string fontPath) : fontPath_(std::move(fontPath)) {
@@ -824,8 +825,8 @@ class TextCache {
         font(32); // fails now rather than at the first label
     }
     ~TextCache() {
-        for (auto& [key, t] : textures_)
-            glDeleteTextures(1, &t.id);
+        for (auto& page : pages_)
+            glDeleteTextures(1, &page->texture);
         for (auto& [px, f] : fonts_)
             TTF_CloseFont(f);
     }
@@ -840,10 +841,11 @@ class TextCache {
         std::vector<float> lineWidths;
         float lineSkip = 0, height = 0;
     };
-    struct Texture {
-        GLuint id = 0;
+    // Where a run's picture lies: `width` x `height` font pixels at `uv` of a page.
+    struct Run {
+        GLuint texture = 0;
+        UvRect uv;
         int width = 0, height = 0;
-        long lastUsed = 0;
     };
 
     TTF_Font* font(int px) {
@@ -874,22 +876,16 @@ class TextCache {
         return entry.layout;
     }
 
-    const Texture* texture(int px, const std::string& text) {
+    const Run* run(int px, const std::string& text) {
         std::string key = std::to_string(px) + '|' + text;
-        auto it = textures_.find(key);
-        if (it == textures_.end()) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font(px), text.c_str(), SDL_Color{255, 255, 255, 255});
-            if (!s) return nullptr;
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(s);
-            if (!rgba) return nullptr;
-            Texture t{makeTexture(rgba->w, rgba->h, rgba->pixels, rgba->pitch / 4, false), rgba->w, rgba->h,
-                      0};
-            SDL_FreeSurface(rgba);
-            it = textures_.emplace(key, t).first;
+        auto it = runs_.find(key);
+        if (it == runs_.end()) {
+            std::optional<RunEntry> entry = renderRun(px, text);
+            if (!entry) return nullptr;
+            it = runs_.emplace(key, *entry).first;
         }
         it->second.lastUsed = frame_;
-        return &it->second;
+        return &it->second.run;
     }
 
     void endFrame() {
@@ -897,10 +893,16 @@ class TextCache {
         if (frame_ % 60) return;
         constexpr long kKeepFrames = 300;
         std::erase_if(layouts_, [&](auto& e) { return frame_ - e.second.lastUsed > kKeepFrames; });
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (frame_ - it->second.lastUsed > kKeepFrames) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures_.erase(it);
+        std::erase_if(runs_, [&](auto& e) {
+            if (frame_ - e.second.lastUsed <= kKeepFrames) return false;
+            e.second.page->packer.release(e.second.slot);
+            return true;
+        });
+        // Pages emptied by a busy moment go; one stays for what comes next.
+        for (auto it = pages_.begin(); it != pages_.end() && pages_.size() > 1;) {
+            if ((*it)->packer.empty()) {
+                glDeleteTextures(1, &(*it)->texture);
+                it = pages_.erase(it);
             } else {
                 ++it;
             }
@@ -964,6 +966,61 @@ class TextCache {
         return l;
     }
 
+    // A page is the size of the largest run it was opened for, and at least kPageSize square.
+    static constexpr int kPageSize = 1024;
+    // Pixels around each run, so filtering at its edges never reads its neighbours.
+    static constexpr int kGutter = 1;
+
+    struct Page {
+        GLuint texture;
+        ShelfPacker packer;
+    };
+    struct RunEntry {
+        Run run;
+        Page* page;
+        ShelfPacker::Slot slot;
+        long lastUsed = 0;
+    };
+
+    std::optional<RunEntry> renderRun(int px, const std::string& text) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font(px), text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) return std::nullopt;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) return std::nullopt;
+        const int w = rgba->w, h = rgba->h, paddedW = w + 2 * kGutter, paddedH = h + 2 * kGutter;
+        // The gutter repeats the run's edge pixels: filtered at its edges, the run looks as it would in a
+        // texture of its own clamped to its edges.
+        std::vector<uint8_t> padded(size_t(paddedW) * size_t(paddedH) * 4);
+        for (int y = 0; y < paddedH; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) +
+                                 size_t(std::clamp(y - kGutter, 0, h - 1)) * size_t(rgba->pitch);
+            for (int x = 0; x < paddedW; ++x)
+                std::memcpy(&padded[(size_t(y) * paddedW + x) * 4], row + size_t(std::clamp(x - kGutter, 0, w - 1)) * 4,
+                            4);
+        }
+        SDL_FreeSurface(rgba);
+
+        auto [page, slot] = placeOnPage(paddedW, paddedH);
+        glBindTexture(GL_TEXTURE_2D, page->texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, paddedW, paddedH, GL_RGBA, GL_UNSIGNED_BYTE,
+                        padded.data());
+        const float pw = float(page->packer.width()), ph = float(page->packer.height());
+        const UvRect uv{float(slot.x + kGutter) / pw, float(slot.y + kGutter) / ph,
+                        float(slot.x + kGutter + w) / pw, float(slot.y + kGutter + h) / ph};
+        return RunEntry{{page->texture, uv, w, h}, page, slot};
+    }
+
+    std::pair<Page*, ShelfPacker::Slot> placeOnPage(int w, int h) {
+        for (auto& page : pages_)
+            if (auto slot = page->packer.place(w, h)) return {page.get(), *slot};
+        const int pw = std::max(kPageSize, w), ph = std::max(kPageSize, h);
+        std::vector<uint8_t> clear(size_t(pw) * size_t(ph) * 4, 0);
+        pages_.push_back(std::make_unique<Page>(Page{makeTexture(pw, ph, clear.data(), pw, false), {pw, ph}}));
+        return {pages_.back().get(), *pages_.back()->packer.place(w, h)};
+    }
+
     struct LayoutEntry {
         Layout layout;
         long lastUsed = 0;
@@ -971,7 +1028,8 @@ class TextCache {
     std::string fontPath_;
     std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, LayoutEntry> layouts_;
-    std::unordered_map<std::string, Texture> textures_;
+    std::unordered_map<std::string, RunEntry> runs_;
+    std::vector<std::unique_ptr<Page>> pages_;
     long frame_ = 0;
 };
 
@@ -1210,7 +1268,6 @@ const RenderStats& Renderer::stats() const {
 void Renderer::render(const Scene& scene, const Time& time, int width, int height) {
     Impl& r = *impl_;
     r.stats = {};
-    r.batch.drawCalls = 0;
     r.unscaledTime = time.unscaledTime();
     CanvasFit fit = CanvasFit::of({float(width), float(height)});
     r.canvasScale = fit.scale;
@@ -1234,7 +1291,6 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     r.drawUi(ui);
     glDisable(GL_SCISSOR_TEST);
     r.text->endFrame();
-    r.stats.drawCalls += r.batch.drawCalls;
     if (++r.frame % 60 == 0) r.releaseIdleGroups();
 }
 
@@ -1439,7 +1495,7 @@ void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& v
     batch.setTint(tint);
     for (auto& q : quads)
         batch.add(q.texture, q.corners, q.uv, q.color);
-    batch.flush();
+    batch.flush(stats);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1511,7 +1567,10 @@ void Renderer::Impl::drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& 
         glUniform2f(p.tiling, d.tiling.x, d.tiling.y);
         glUniform4f(p.color, d.color.r, d.color.g, d.color.b, d.color.a);
         glUniform1f(p.unlit, d.unlit ? 1.0f : 0.0f);
-        if (p.textured) glBindTexture(GL_TEXTURE_2D, d.texture);
+        if (p.textured) {
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            ++stats.textureBinds;
+        }
         glBindVertexArray(d.mesh->vao);
         // See-through shapes draw their inside faces first, so both sides show.
         if (d.bothSides) {
@@ -1634,7 +1693,9 @@ void Renderer::Impl::drawUi(const UiPlan& plan) {
         batch.setTint(d.tint);
         drawWidget(*d.widget, d.alpha);
     }
-    batch.flush();
+    const int before = stats.drawCalls;
+    batch.flush(stats);
+    stats.uiDrawCalls = stats.drawCalls - before;
 }
 
 void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
@@ -1723,14 +1784,14 @@ void Renderer::Impl::drawLabelText(const WidgetFrame& frame, const std::string& 
                                                          : box.x / 2 - lineWidth;
             float lineTop = top - i * layout.lineSkip * k;
             for (const auto& seg : layout.lines[i]) {
-                const TextCache::Texture* tex = text->texture(px, seg.text);
-                if (!tex) continue;
+                const TextCache::Run* run = text->run(px, seg.text);
+                if (!run) continue;
                 float x0 = left + seg.x * k + offset.x, y1 = lineTop + offset.y;
-                float x1 = x0 + tex->width * k, y0 = y1 - tex->height * k;
+                float x1 = x0 + run->width * k, y0 = y1 - run->height * k;
                 Color c = isShadow ? Color{0, 0, 0, color.a * 0.55f}
                                    : Color{seg.color.r * color.r, seg.color.g * color.g,
                                            seg.color.b * color.b, color.a};
-                batch.add(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
+                batch.add(run->texture, frame.rect(x0, y0, x1, y1), run->uv, c);
             }
         }
     };
