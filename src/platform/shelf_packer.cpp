@@ -15,7 +15,8 @@ ShelfPacker::Shelf* ShelfPacker::bestShelfFor(int width, int height) {
     Shelf* best = nullptr;
     for (Shelf& shelf : shelves_) {
         if (shelf.height < height || (best && best->height <= shelf.height)) continue;
-        bool room = std::any_of(shelf.free.begin(), shelf.free.end(), [&](Span s) { return s.width >= width; });
+        bool room =
+            std::any_of(shelf.free.begin(), shelf.free.end(), [&](Span s) { return s.width >= width; });
         if (room) best = &shelf;
     }
     return best;
@@ -44,7 +45,8 @@ std::optional<ShelfPacker::Slot> ShelfPacker::place(int width, int height) {
 }
 
 void ShelfPacker::release(const Slot& slot) {
-    auto shelf = std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.y == slot.y; });
+    auto shelf =
+        std::find_if(shelves_.begin(), shelves_.end(), [&](const Shelf& s) { return s.y == slot.y; });
     if (shelf == shelves_.end()) return;
     std::vector<Span>& free = shelf->free;
     auto next = std::find_if(free.begin(), free.end(), [&](Span s) { return s.x > slot.x; });

@@ -17,7 +17,8 @@ bool overlap(const ShelfPacker::Slot& a, const ShelfPacker::Slot& b) {
 void expectApart(const ShelfPacker& packer, const std::vector<ShelfPacker::Slot>& live) {
     for (size_t i = 0; i < live.size(); ++i) {
         const auto& s = live[i];
-        EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.x + s.width <= packer.width() && s.y + s.height <= packer.height())
+        EXPECT_TRUE(s.x >= 0 && s.y >= 0 && s.x + s.width <= packer.width() &&
+                    s.y + s.height <= packer.height())
             << "slot " << i << " at " << s.x << "," << s.y << " leaves the area";
         for (size_t j = i + 1; j < live.size(); ++j)
             EXPECT_FALSE(overlap(s, live[j])) << "slots " << i << " and " << j << " overlap";
@@ -31,8 +32,10 @@ TEST(ShelfPacker, RefusesWhatCannotFit) {
         const char* name;
         int width, height;
     };
-    const Case cases[] = {
-        {"wider than the area", 101, 10}, {"taller than the area", 10, 51}, {"no width", 0, 10}, {"no height", 10, 0}};
+    const Case cases[] = {{"wider than the area", 101, 10},
+                          {"taller than the area", 10, 51},
+                          {"no width", 0, 10},
+                          {"no height", 10, 0}};
     for (const Case& c : cases) {
         ShelfPacker packer(100, 50);
         EXPECT_FALSE(packer.place(c.width, c.height)) << c.name;
