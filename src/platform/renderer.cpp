@@ -945,9 +945,7 @@ class TextCache {
     const Run& run(int px, const std::string& text) {
         std::string key = std::to_string(px) + '|' + text;
         auto it = runs_.find(key);
-        if (it == runs_.end()) {
-            it = runs_.emplace(key, renderRun(px, text)).first;
-        }
+        if (it == runs_.end()) it = runs_.emplace(key, renderRun(px, text)).first;
         it->second.lastUsed = frame_;
         return it->second.run;
     }
