@@ -1103,10 +1103,9 @@ class TextCache {
     std::pair<Page*, ShelfPacker::Slot> placeOnPage(int w, int h) {
         for (auto& page : pages_)
             if (auto slot = page->packer.place(w, h)) return {page.get(), *slot};
+        // Left unset: only the runs and their gutters are ever sampled.
         const int pw = std::max(kPageSize, w), ph = std::max(kPageSize, h);
-        std::vector<uint8_t> clear(size_t(pw) * size_t(ph) * 4, 0);
-        pages_.push_back(
-            std::make_unique<Page>(Page{makeTexture(pw, ph, clear.data(), pw, false), {pw, ph}}));
+        pages_.push_back(std::make_unique<Page>(Page{makeTexture(pw, ph, nullptr, pw, false), {pw, ph}}));
         return {pages_.back().get(), *pages_.back()->packer.place(w, h)};
     }
 
