@@ -1028,7 +1028,7 @@ class TextCache {
         return l;
     }
 
-    // A page is the size of the largest run it was opened for, and at least kPageSize square.
+    // A page is kPageSize square, or as big as a larger run it was opened for.
     static constexpr int kPageSize = 1024;
     // Pixels around each run, so filtering at its edges never reads its neighbours.
     static constexpr int kGutter = 1;
