@@ -63,18 +63,28 @@ class FrameTimes {
         if (showsNewScene) sceneFirstFrameMs_ = std::max(sceneFirstFrameMs_, ms);
     }
 
+    // What a drawn frame asked of the GL.
+    void addDraws(const RenderStats& stats) {
+        drawCalls_.add(stats.drawCalls);
+        uiDrawCalls_.add(stats.uiDrawCalls);
+        textureBinds_.add(stats.textureBinds);
+    }
+
     std::string json() const {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        char line[384];
+        char line[512];
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
             "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f,"
-            "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f}",
+            "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f,"
+            "\"draw_calls_median\":%d,\"draw_calls_max\":%d,\"ui_draw_calls_median\":%d,"
+            "\"texture_binds_median\":%d}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
             firstFrameMs_.value_or(0), sceneFirstFrameMs_, interactiveMs_.value_or(0), held_.count(),
-            held_.percentile(0.5), held_.percentile(0.99));
+            held_.percentile(0.5), held_.percentile(0.99), drawCalls_.percentile(0.5), drawCalls_.max(),
+            uiDrawCalls_.percentile(0.5), textureBinds_.percentile(0.5));
         return line;
     }
 
@@ -84,6 +94,7 @@ class FrameTimes {
     std::optional<double> firstFrameMs_;
     double sceneFirstFrameMs_ = 0;
     std::optional<double> interactiveMs_;
+    CountSummary drawCalls_, uiDrawCalls_, textureBinds_;
 };
 
 // Hands the window's pointer size and typed text to the scene's UI input.
@@ -190,6 +201,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         bool showsNewScene = engine.hasScene() && engine.sceneIndex() != shownScene && shownScene >= 0;
         if (engine.hasScene()) {
             renderer->render(engine.scene(), engine.time(), width, height);
+            times.addDraws(renderer->stats());
             shownScene = engine.sceneIndex();
         }
         bool done = engine.quitRequested() || (options.frames >= 0 && frame >= options.frames);

@@ -29,4 +29,16 @@ double FrameTimeSummary::percentile(double q) const {
     return std::clamp(middle, min_, max_);
 }
 
+int CountSummary::percentile(double q) const {
+    long count = 0;
+    for (const auto& [value, frames] : seen_)
+        count += frames;
+    if (count == 0) return 0;
+    const long rank = std::clamp(static_cast<long>(std::ceil(q * double(count))), 1L, count);
+    long passed = 0;
+    for (const auto& [value, frames] : seen_)
+        if ((passed += frames) >= rank) return value;
+    return max();
+}
+
 } // namespace ok

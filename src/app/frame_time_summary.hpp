@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 
 namespace ok {
 
@@ -29,6 +30,18 @@ class FrameTimeSummary {
     long count_ = 0;
     double min_ = std::numeric_limits<double>::infinity();
     double max_ = 0;
+};
+
+// Whole numbers counted once a frame (draw calls), exactly: a run sees only a few distinct values.
+class CountSummary {
+  public:
+    void add(int value) { ++seen_[value]; }
+    // Nearest rank, as FrameTimeSummary::percentile. 0 when empty.
+    int percentile(double q) const;
+    int max() const { return seen_.empty() ? 0 : seen_.rbegin()->first; }
+
+  private:
+    std::map<int, long> seen_; // value -> frames
 };
 
 } // namespace ok

@@ -18,6 +18,7 @@
 
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
+#include "platform/shelf_packer.hpp"
 #include "platform/time.hpp"
 #include "platform/ui.hpp"
 
@@ -573,49 +574,112 @@ class QuadBatch {
     void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour) {
         bool plain = texture == plainTexture_;
         Color c = plain ? tint_.apply(colour) : tint_.scaled(colour);
-        Vec3 offset = plain ? Vec3{} : tint_.offset;
-        size_t quad = vertices_.size() / 4;
-        if (runs_.empty() || runs_.back().texture != texture || !(runs_.back().offset == offset))
-            runs_.push_back({texture, offset, quad, 0});
-        ++runs_.back().quads;
+        looks_.push_back({texture, plain ? Vec3{} : tint_.offset});
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
     }
 
-    // Draws everything gathered since the last flush with the current state.
-    void flush() {
+    // How the quads of a flush may be ordered. The world's sprites keep theirs (far to near); flat quads
+    // on the canvas may draw sooner, beside earlier quads of their texture, when nothing between covers
+    // any of their pixels: the picture is the same and each texture costs one draw call, not one a run.
+    enum class Order { AsAdded, ByTextureWhereApart };
+
+    // Draws everything gathered since the last flush with the current state, counting into `stats`.
+    void flush(RenderStats& stats, Order order) {
         if (vertices_.empty()) return;
+        std::vector<Run> runs = gatherRuns(order);
+        std::vector<QuadVertex> drawn;
+        drawn.reserve(vertices_.size());
+        for (Run& r : runs) {
+            r.first = drawn.size() / 4;
+            for (size_t q : r.quads)
+                drawn.insert(drawn.end(), vertices_.begin() + long(q * 4),
+                             vertices_.begin() + long(q * 4 + 4));
+        }
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, vertices_.size() * sizeof(QuadVertex), vertices_.data(),
-                     GL_STREAM_DRAW);
-        ensureIndices(vertices_.size() / 4);
+        glBufferData(GL_ARRAY_BUFFER, drawn.size() * sizeof(QuadVertex), drawn.data(), GL_STREAM_DRAW);
+        ensureIndices(drawn.size() / 4);
         GLuint current = 0;
-        for (const Run& r : runs_) {
-            GLuint program = r.texture == plainTexture_ ? plain_ : textured_;
+        for (const Run& r : runs) {
+            GLuint program = r.look.texture == plainTexture_ ? plain_ : textured_;
             if (program != current) glUseProgram(current = program);
             if (program == textured_) {
-                glBindTexture(GL_TEXTURE_2D, r.texture);
-                glUniform3f(offsetUniform_, r.offset.x, r.offset.y, r.offset.z);
+                glBindTexture(GL_TEXTURE_2D, r.look.texture);
+                ++stats.textureBinds;
+                glUniform3f(offsetUniform_, r.look.offset.x, r.look.offset.y, r.look.offset.z);
             }
-            glDrawElements(GL_TRIANGLES, GLsizei(r.quads * 6), GL_UNSIGNED_INT,
+            glDrawElements(GL_TRIANGLES, GLsizei(r.quads.size() * 6), GL_UNSIGNED_INT,
                            (void*)(r.first * 6 * sizeof(uint32_t)));
-            ++drawCalls;
+            ++stats.drawCalls;
         }
         glBindVertexArray(0);
         vertices_.clear();
-        runs_.clear();
+        looks_.clear();
     }
 
-    int drawCalls = 0;
-
   private:
-    struct Run {
+    // What one draw call shares: the texture and the tint offset.
+    struct Look {
         GLuint texture;
         Vec3 offset;
-        size_t first, quads;
+        bool operator==(const Look& o) const { return texture == o.texture && offset == o.offset; }
     };
+    // A quad's extent on the canvas (x and y of its corners).
+    struct Extent {
+        float x0, y0, x1, y1;
+        // Quads that come this close may share an edge pixel.
+        bool meets(const Extent& o) const {
+            constexpr float kMargin = 0.5f;
+            return x0 < o.x1 + kMargin && o.x0 < x1 + kMargin && y0 < o.y1 + kMargin && o.y0 < y1 + kMargin;
+        }
+        void include(const Extent& o) {
+            x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1),
+            y1 = std::max(y1, o.y1);
+        }
+    };
+    struct Run {
+        Look look;
+        std::vector<size_t> quads;
+        Extent bounds;
+        size_t first = 0; // in the drawn order
+    };
+
+    Extent extentOf(size_t quad) const {
+        const QuadVertex* v = &vertices_[quad * 4];
+        Extent e{v[0].x, v[0].y, v[0].x, v[0].y};
+        for (int i = 1; i < 4; ++i)
+            e.include({v[i].x, v[i].y, v[i].x, v[i].y});
+        return e;
+    }
+
+    // Each quad joins the last run of its look unless, with reordering, a quad of a run after that one
+    // meets it (so must stay drawn over or under it); otherwise it starts a run.
+    std::vector<Run> gatherRuns(Order order) const {
+        std::vector<Extent> extents;
+        for (size_t q = 0; q < looks_.size(); ++q)
+            extents.push_back(extentOf(q));
+        auto meetsAny = [&](const Run& r, const Extent& e) {
+            return r.bounds.meets(e) &&
+                   std::any_of(r.quads.begin(), r.quads.end(), [&](size_t q) { return extents[q].meets(e); });
+        };
+        std::vector<Run> runs;
+        for (size_t q = 0; q < looks_.size(); ++q) {
+            Run* joined = nullptr;
+            for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
+                if (r->look == looks_[q]) {
+                    joined = &*r;
+                    break;
+                }
+                if (order == Order::AsAdded || meetsAny(*r, extents[q])) break;
+            }
+            if (!joined) joined = &runs.emplace_back(Run{looks_[q], {}, extents[q]});
+            joined->quads.push_back(q);
+            joined->bounds.include(extents[q]);
+        }
+        return runs;
+    }
 
     // The index buffer (two triangles a quad) grows to the largest pass seen.
     void ensureIndices(size_t quads) {
@@ -632,8 +696,8 @@ class QuadBatch {
     GLint offsetUniform_ = -1;
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     size_t indexedQuads_ = 0;
-    std::vector<QuadVertex> vertices_;
-    std::vector<Run> runs_;
+    std::vector<QuadVertex> vertices_; // four a quad, in the order added
+    std::vector<Look> looks_;          // one a quad
     Tint tint_;
 };
 
@@ -813,8 +877,9 @@ void buildGroupMesh(const MeshGroupRenderer& group, GroupMesh& out) {
 
 // ---- text ----
 
-// Text is drawn from textures of whole runs rendered by SDL_ttf, cached by size and text, and dropped
-// when unused for a few seconds.
+// Text is drawn from whole runs rendered by SDL_ttf, cached by size and text and dropped when unused
+// for a few seconds. The runs share a few big textures ("pages"), so labels one after another draw in
+// one call instead of one a label.
 class TextCache {
   public:
     explicit TextCache(std::string fontPath) : fontPath_(std::move(fontPath)) {
@@ -824,8 +889,8 @@ class TextCache {
         font(32); // fails now rather than at the first label
     }
     ~TextCache() {
-        for (auto& [key, t] : textures_)
-            glDeleteTextures(1, &t.id);
+        for (auto& page : pages_)
+            glDeleteTextures(1, &page->texture);
         for (auto& [px, f] : fonts_)
             TTF_CloseFont(f);
     }
@@ -840,10 +905,13 @@ class TextCache {
         std::vector<float> lineWidths;
         float lineSkip = 0, height = 0;
     };
-    struct Texture {
-        GLuint id = 0;
-        int width = 0, height = 0;
-        long lastUsed = 0;
+    // Where a run's picture lies: `width` x `height` font pixels at `uv` of a page, drawn `left` and
+    // `top` pixels in from the top-left corner of the run's line box. A run with nothing to draw (spaces)
+    // has no size.
+    struct Run {
+        GLuint texture = 0;
+        UvRect uv;
+        int left = 0, top = 0, width = 0, height = 0;
     };
 
     TTF_Font* font(int px) {
@@ -874,22 +942,12 @@ class TextCache {
         return entry.layout;
     }
 
-    const Texture* texture(int px, const std::string& text) {
+    const Run& run(int px, const std::string& text) {
         std::string key = std::to_string(px) + '|' + text;
-        auto it = textures_.find(key);
-        if (it == textures_.end()) {
-            SDL_Surface* s = TTF_RenderUTF8_Blended(font(px), text.c_str(), SDL_Color{255, 255, 255, 255});
-            if (!s) return nullptr;
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(s);
-            if (!rgba) return nullptr;
-            Texture t{makeTexture(rgba->w, rgba->h, rgba->pixels, rgba->pitch / 4, false), rgba->w, rgba->h,
-                      0};
-            SDL_FreeSurface(rgba);
-            it = textures_.emplace(key, t).first;
-        }
+        auto it = runs_.find(key);
+        if (it == runs_.end()) it = runs_.emplace(key, renderRun(px, text)).first;
         it->second.lastUsed = frame_;
-        return &it->second;
+        return it->second.run;
     }
 
     void endFrame() {
@@ -897,10 +955,16 @@ class TextCache {
         if (frame_ % 60) return;
         constexpr long kKeepFrames = 300;
         std::erase_if(layouts_, [&](auto& e) { return frame_ - e.second.lastUsed > kKeepFrames; });
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (frame_ - it->second.lastUsed > kKeepFrames) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures_.erase(it);
+        std::erase_if(runs_, [&](auto& e) {
+            if (frame_ - e.second.lastUsed <= kKeepFrames) return false;
+            if (e.second.page) e.second.page->packer.release(e.second.slot);
+            return true;
+        });
+        // Pages emptied by a busy moment go; one stays for what comes next.
+        for (auto it = pages_.begin(); it != pages_.end() && pages_.size() > 1;) {
+            if ((*it)->packer.empty()) {
+                glDeleteTextures(1, &(*it)->texture);
+                it = pages_.erase(it);
             } else {
                 ++it;
             }
@@ -964,6 +1028,87 @@ class TextCache {
         return l;
     }
 
+    // A page is kPageSize square, or as big as a larger run it was opened for.
+    static constexpr int kPageSize = 1024;
+    // Pixels around each run, so filtering at its edges never reads its neighbours.
+    static constexpr int kGutter = 1;
+
+    struct Page {
+        GLuint texture;
+        ShelfPacker packer;
+    };
+    struct RunEntry {
+        Run run;
+        Page* page = nullptr; // none for a run with nothing to draw
+        ShelfPacker::Slot slot;
+        long lastUsed = 0;
+    };
+
+    // A run's inked pixels with one clear pixel kept around them (half-open), or none for a run of
+    // spaces: a software rasteriser pays for every pixel a quad covers, inked or not.
+    struct InkBox {
+        int x0, y0, x1, y1;
+    };
+    static std::optional<InkBox> inkBox(const SDL_Surface& rgba) {
+        InkBox box{rgba.w, rgba.h, 0, 0};
+        for (int y = 0; y < rgba.h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(rgba.pixels) + size_t(y) * size_t(rgba.pitch);
+            for (int x = 0; x < rgba.w; ++x)
+                if (row[x * 4 + 3]) {
+                    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x + 1),
+                           std::max(box.y1, y + 1)};
+                }
+        }
+        if (box.x1 == 0) return std::nullopt;
+        return InkBox{std::max(0, box.x0 - 1), std::max(0, box.y0 - 1), std::min(rgba.w, box.x1 + 1),
+                      std::min(rgba.h, box.y1 + 1)};
+    }
+
+    RunEntry renderRun(int px, const std::string& text) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font(px), text.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!s) return {};
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        if (!rgba) return {};
+        std::optional<InkBox> ink = inkBox(*rgba);
+        if (!ink) {
+            SDL_FreeSurface(rgba);
+            return {};
+        }
+        // The clear pixel kept around the ink is what the run's own texture, clamped at its edges, would
+        // show beyond it; the gutter repeats the box's edge pixels for the same reason.
+        const int w = ink->x1 - ink->x0, h = ink->y1 - ink->y0, paddedW = w + 2 * kGutter,
+                  paddedH = h + 2 * kGutter;
+        std::vector<uint8_t> padded(size_t(paddedW) * size_t(paddedH) * 4);
+        for (int y = 0; y < paddedH; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(rgba->pixels) +
+                                 size_t(ink->y0 + std::clamp(y - kGutter, 0, h - 1)) * size_t(rgba->pitch);
+            for (int x = 0; x < paddedW; ++x)
+                std::memcpy(&padded[(size_t(y) * paddedW + x) * 4],
+                            row + size_t(ink->x0 + std::clamp(x - kGutter, 0, w - 1)) * 4, 4);
+        }
+        SDL_FreeSurface(rgba);
+
+        auto [page, slot] = placeOnPage(paddedW, paddedH);
+        glBindTexture(GL_TEXTURE_2D, page->texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, slot.x, slot.y, paddedW, paddedH, GL_RGBA, GL_UNSIGNED_BYTE,
+                        padded.data());
+        const float pw = float(page->packer.width()), ph = float(page->packer.height());
+        const UvRect uv{float(slot.x + kGutter) / pw, float(slot.y + kGutter) / ph,
+                        float(slot.x + kGutter + w) / pw, float(slot.y + kGutter + h) / ph};
+        return RunEntry{{page->texture, uv, ink->x0, ink->y0, w, h}, page, slot};
+    }
+
+    std::pair<Page*, ShelfPacker::Slot> placeOnPage(int w, int h) {
+        for (auto& page : pages_)
+            if (auto slot = page->packer.place(w, h)) return {page.get(), *slot};
+        // Left unset: only the runs and their gutters are ever sampled.
+        const int pw = std::max(kPageSize, w), ph = std::max(kPageSize, h);
+        pages_.push_back(std::make_unique<Page>(Page{makeTexture(pw, ph, nullptr, pw, false), {pw, ph}}));
+        return {pages_.back().get(), *pages_.back()->packer.place(w, h)};
+    }
+
     struct LayoutEntry {
         Layout layout;
         long lastUsed = 0;
@@ -971,7 +1116,8 @@ class TextCache {
     std::string fontPath_;
     std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, LayoutEntry> layouts_;
-    std::unordered_map<std::string, Texture> textures_;
+    std::unordered_map<std::string, RunEntry> runs_;
+    std::vector<std::unique_ptr<Page>> pages_;
     long frame_ = 0;
 };
 
@@ -1212,7 +1358,6 @@ const RenderStats& Renderer::stats() const {
 void Renderer::render(const Scene& scene, const Time& time, int width, int height) {
     Impl& r = *impl_;
     r.stats = {};
-    r.batch.drawCalls = 0;
     r.unscaledTime = time.unscaledTime();
     CanvasFit fit = CanvasFit::of({float(width), float(height)});
     r.canvasScale = fit.scale;
@@ -1236,7 +1381,6 @@ void Renderer::render(const Scene& scene, const Time& time, int width, int heigh
     r.drawUi(ui);
     glDisable(GL_SCISSOR_TEST);
     r.text->endFrame();
-    r.stats.drawCalls += r.batch.drawCalls;
     if (++r.frame % 60 == 0) r.releaseIdleGroups();
 }
 
@@ -1441,7 +1585,7 @@ void Renderer::Impl::drawWorldQuads(const SceneContents& contents, const View& v
     batch.setTint(tint);
     for (auto& q : quads)
         batch.add(q.texture, q.corners, q.uv, q.color);
-    batch.flush();
+    batch.flush(stats, QuadBatch::Order::AsAdded);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -1513,7 +1657,10 @@ void Renderer::Impl::drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& 
         glUniform2f(p.tiling, d.tiling.x, d.tiling.y);
         glUniform4f(p.color, d.color.r, d.color.g, d.color.b, d.color.a);
         glUniform1f(p.unlit, d.unlit ? 1.0f : 0.0f);
-        if (p.textured) glBindTexture(GL_TEXTURE_2D, d.texture);
+        if (p.textured) {
+            glBindTexture(GL_TEXTURE_2D, d.texture);
+            ++stats.textureBinds;
+        }
         glBindVertexArray(d.mesh->vao);
         // See-through shapes draw their inside faces first, so both sides show.
         if (d.bothSides) {
@@ -1642,7 +1789,9 @@ void Renderer::Impl::drawUi(const UiPlan& plan) {
         batch.setTint({});
         drawPadFocus(*plan.padFocus);
     }
-    batch.flush();
+    const int before = stats.drawCalls;
+    batch.flush(stats, QuadBatch::Order::ByTextureWhereApart);
+    stats.uiDrawCalls = stats.drawCalls - before;
 }
 
 // A yellow ring just outside the button, edged in dark so it shows on light buttons too.
@@ -1746,14 +1895,14 @@ void Renderer::Impl::drawLabelText(const WidgetFrame& frame, const std::string& 
                                                          : box.x / 2 - lineWidth;
             float lineTop = top - i * layout.lineSkip * k;
             for (const auto& seg : layout.lines[i]) {
-                const TextCache::Texture* tex = text->texture(px, seg.text);
-                if (!tex) continue;
-                float x0 = left + seg.x * k + offset.x, y1 = lineTop + offset.y;
-                float x1 = x0 + tex->width * k, y0 = y1 - tex->height * k;
+                const TextCache::Run& run = text->run(px, seg.text);
+                if (!run.width) continue;
+                float x0 = left + (seg.x + run.left) * k + offset.x, y1 = lineTop - run.top * k + offset.y;
+                float x1 = x0 + run.width * k, y0 = y1 - run.height * k;
                 Color c = isShadow ? Color{0, 0, 0, color.a * 0.55f}
                                    : Color{seg.color.r * color.r, seg.color.g * color.g,
                                            seg.color.b * color.b, color.a};
-                batch.add(tex->id, frame.rect(x0, y0, x1, y1), {}, c);
+                batch.add(run.texture, frame.rect(x0, y0, x1, y1), run.uv, c);
             }
         }
     };

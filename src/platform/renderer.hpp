@@ -135,8 +135,11 @@ class RendererError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// What the last frame cost the GL: a software rasteriser pays for each draw call and texture bind.
 struct RenderStats {
-    int drawCalls = 0;
+    int drawCalls = 0;   // all of them, the UI's included
+    int uiDrawCalls = 0; // the widgets' alone
+    int textureBinds = 0;
     int meshes = 0;
     int widgets = 0;
 };

@@ -76,5 +76,35 @@ TEST(FrameTimeSummaryTest, EmptyReportsZero) {
     EXPECT_EQ(summary.max(), 0);
 }
 
+TEST(CountSummaryTest, PercentilesAreCountsThatWereSeen) {
+    struct Case {
+        const char* name;
+        std::vector<int> counts;
+        int median, p99, max;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0, 0},
+        {"one frame", {42}, 42, 42, 42},
+        {"steady with a busy frame",
+         [] {
+             std::vector<int> c(199, 12);
+             c.push_back(90);
+             return c;
+         }(),
+         12, 12, 90},
+        {"half and half", {5, 5, 9, 9}, 5, 9, 9},
+        {"unordered", {30, 10, 20, 50, 40}, 30, 50, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountSummary summary;
+        for (int n : c.counts)
+            summary.add(n);
+        EXPECT_EQ(summary.percentile(0.5), c.median);
+        EXPECT_EQ(summary.percentile(0.99), c.p99);
+        EXPECT_EQ(summary.max(), c.max);
+    }
+}
+
 } // namespace
 } // namespace ok

@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/engine.hpp"
@@ -459,6 +460,108 @@ TEST_F(RendererTest, AnActiveDrawOverrideDrawsItsPosesAndOnlyItsWidgets) {
     Pixel liveRight = live.atCanvas({Vec2{220, -20}});
     EXPECT_GT(liveRight.r, liveRight.b + 60);
     EXPECT_TRUE(near(live.atCanvas({-590, 300}), kPanel));
+}
+
+// Widgets that do not overlap draw in one call a texture whatever their order; where they overlap,
+// the one on top stays on top.
+TEST_F(RendererTest, WidgetsOfOneTextureDrawTogetherWhereApartAndStayInOrderWhereTheyOverlap) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    renderer_->registerTexture("tile", 2, 2,
+                               {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255});
+    // A row of tiles each under a label of its own text, as menu buttons are.
+    auto addTiles = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            GameObject& tile = s.create("Tile" + std::to_string(i));
+            tile.transform().setLocalPosition({-560.0f + i * 140, -120, 0});
+            auto& sprite = tile.addComponent<Sprite>();
+            sprite.spriteName = "tile";
+            sprite.size = {120, 60};
+            sprite.depth = 10;
+            GameObject& caption = s.create("Caption", &tile);
+            auto& label = caption.addComponent<Label>();
+            label.text = "B" + std::to_string(i);
+            label.color = Color::rgb(0xffff00);
+            label.size = {120, 60};
+            label.depth = 10;
+        }
+    };
+    addTiles(0, 4);
+    frame(1280, 720);
+    const int withFour = renderer_->stats().uiDrawCalls;
+    addTiles(4, 8);
+    Image eight = frame(1280, 720);
+    EXPECT_EQ(renderer_->stats().uiDrawCalls, withFour) << "four more tiles and labels, no more draw calls";
+
+    auto yellowNear = [](const Image& img, Vec2 centre) {
+        int n = 0;
+        for (float y = -20; y <= 20; ++y)
+            for (float x = -40; x <= 40; ++x) {
+                Pixel p = img.atCanvas({centre.x + x, centre.y + y});
+                n += p.r > 200 && p.g > 200 && p.b < 80;
+            }
+        return n;
+    };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_GT(yellowNear(eight, {-560.0f + i * 140, -120}), 20) << "label " << i << " over its tile";
+
+    // A tile above the third label hides it, though it shares its texture with the tiles beneath.
+    GameObject& cover = s.create("Cover");
+    cover.transform().setLocalPosition({-280, -120, 0});
+    auto& top = cover.addComponent<Sprite>();
+    top.spriteName = "tile";
+    top.size = {120, 60};
+    top.depth = 12;
+    Image covered = frame(1280, 720);
+    EXPECT_EQ(yellowNear(covered, {-280, -120}), 0) << "the covering tile drawn under the label";
+    EXPECT_GT(yellowNear(covered, {-140, -120}), 20) << "the next label still shows";
+}
+
+// Runs of text come and go in shared textures: a label shown all along keeps its pixels while many
+// others are made and dropped around it.
+TEST_F(RendererTest, TextKeepsItsPixelsWhileOtherRunsComeAndGo) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    auto addLabel = [&](const char* name, Vec2 at, float size) -> Label& {
+        GameObject& o = s.create(name);
+        o.transform().setLocalPosition({at.x, at.y, 0});
+        auto& l = o.addComponent<Label>();
+        l.fontSize = size;
+        l.size = {600, 200};
+        l.color = Color::rgb(0xffff00);
+        return l;
+    };
+    addLabel("Kept", {-300, -200}, 120).text = "4211";
+    Label& churn = addLabel("Churn", {300, -200}, 120);
+    churn.text = "0";
+    auto keptPixels = [](const Image& img) {
+        std::vector<int> v;
+        for (float y = -250; y <= -150; y += 2)
+            for (float x = -560; x <= -40; x += 2) {
+                Pixel p = img.atCanvas({x, y});
+                v.insert(v.end(), {p.r, p.g, p.b});
+            }
+        return v;
+    };
+    const std::vector<int> first = keptPixels(frame(640, 360));
+    // More distinct runs than one shared texture holds, and long enough for the first to be dropped.
+    Image last = frame(640, 360);
+    for (int i = 1; i <= 420; ++i) {
+        churn.text = std::to_string(i * 7919);
+        last = frame(640, 360);
+    }
+    const std::vector<int> now = keptPixels(last);
+    size_t changed = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        changed += now[i] != first[i];
+    EXPECT_EQ(changed, 0u) << "another run was written over the kept label";
+    int yellow = 0;
+    for (float y = -250; y <= -150; y += 2)
+        for (float x = 40; x <= 560; x += 2) {
+            Pixel p = last.atCanvas({x, y});
+            yellow += p.r > 200 && p.g > 200 && p.b < 80;
+        }
+    EXPECT_GT(yellow, 50) << "the latest run shows";
 }
 
 TEST(DrawnPose, AnOverrideMovesItsObjectAndEverythingUnderIt) {
