@@ -99,7 +99,7 @@ class Storage : public ::testing::TestWithParam<Backend> {
 TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     std::int64_t id = add_account("Keeper");
     migrate(db());
-    EXPECT_EQ(schema_version(db()), 3);
+    EXPECT_EQ(schema_version(db()), 4);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
 }
 
