@@ -111,11 +111,21 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
 
 std::int64_t rank_of(Tx& tx, Place place) {
     std::int64_t block = place.pos / block_size;
-    Rows r =
-        tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-                 " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
-                 " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
-                 place.score, block, block * block_size, place.pos);
+    std::int64_t block_start = block * block_size;
+    // Inside its block an account's place is counted from the nearer end: half the block at most.
+    if (place.pos - block_start < block_size / 2) {
+        Rows r = tx.query(
+            "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
+            " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
+            " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
+            place.score, block, block_start, place.pos);
+        return r.at(0).integer(0) + 1;
+    }
+    Rows r = tx.query(
+        "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
+        " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block <= $2)"
+        " - (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
+        place.score, block, place.pos, block_start + block_size);
     return r.at(0).integer(0) + 1;
 }
 
