@@ -207,14 +207,15 @@ Reply GameApi::get_board(const Params& p, Attempt& attempt) {
     attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         authenticate(tx, id, nullptr, hash);
+        ranking::BoardPage board = ranking::page(tx, page);
         Json users = Json::array();
-        for (const ranking::BoardRow& row : ranking::page(tx, page))
+        for (const ranking::BoardRow& row : board.rows)
             users.push_back({{"username", row.name},
                              {"score", row.score},
                              {"win", row.wins},
                              {"loss", row.losses},
                              {"is_me", row.id == id ? 1 : 0}});
-        return success({{"users", users}, {"page_count", ranking::page_count(ranking::account_count(tx))}});
+        return success({{"users", users}, {"page_count", board.page_count}});
     });
 }
 

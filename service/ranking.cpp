@@ -137,11 +137,13 @@ std::int64_t page_count(std::int64_t accounts) {
     return std::max<std::int64_t>(1, (accounts + board_page_size - 1) / board_page_size);
 }
 
-std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
-    if (page_number < 1 || page_number > page_count(account_count(tx))) return {};
+BoardPage page(Tx& tx, std::int64_t page_number) {
+    BoardPage out{{}, page_count(account_count(tx))};
+    if (page_number < 1 || page_number > out.page_count) return out;
     std::optional<Place> first = place_at(tx, (page_number - 1) * board_page_size);
-    if (!first) return {};
-    auto rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
+    if (!first) return out;
+    std::vector<BoardRow>& rows = out.rows;
+    rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
                                     "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
                                     first->score, first->pos, board_page_size));
     if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
@@ -151,7 +153,7 @@ std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
                                 first->score, board_page_size - static_cast<std::int64_t>(rows.size())));
         rows.insert(rows.end(), more.begin(), more.end());
     }
-    return rows;
+    return out;
 }
 
 } // namespace ok::service::ranking

@@ -70,15 +70,17 @@ class Storage : public ::testing::TestWithParam<Backend> {
             std::int64_t pages = ranking::page_count(static_cast<std::int64_t>(sorted.size()));
             EXPECT_EQ(ranking::account_count(tx), static_cast<std::int64_t>(sorted.size()));
             for (std::int64_t p = 1; p <= pages; ++p) {
-                auto rows = ranking::page(tx, p);
+                ranking::BoardPage board = ranking::page(tx, p);
+                EXPECT_EQ(board.page_count, pages);
+                const auto& rows = board.rows;
                 for (std::size_t r = 0; r < rows.size(); ++r)
                     ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
                         << "page " << p << " row " << r;
                 std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
                 ASSERT_EQ(rows.size(), expected) << "page " << p;
             }
-            EXPECT_TRUE(ranking::page(tx, pages + 1).empty());
-            EXPECT_TRUE(ranking::page(tx, 0).empty());
+            EXPECT_TRUE(ranking::page(tx, pages + 1).rows.empty());
+            EXPECT_TRUE(ranking::page(tx, 0).rows.empty());
             Rows counts = tx.query("SELECT c.score FROM score_counts c WHERE c.n <> "
                                    "(SELECT COUNT(*) FROM accounts a WHERE a.score = c.score)");
             EXPECT_TRUE(counts.empty()) << "score_counts disagrees at score " << counts[0].integer(0);
