@@ -64,6 +64,8 @@ std::int64_t FailureLimiter::target_wait(const std::string& key, std::int64_t no
 std::int64_t FailureLimiter::wait_before_check(const std::string& address, const Claim& claim) {
     std::int64_t now = clock_.now();
     std::lock_guard lock(mutex_);
+    // Nearly always nothing has failed lately: no keys to build.
+    if (targets_.empty() && addresses_.empty()) return 0;
     std::int64_t wait = 0;
     for (const std::string& key : target_keys(claim))
         wait = std::max(wait, target_wait(key, now));

@@ -143,14 +143,14 @@ class PgConnection final : public Connection {
 
     // Queues one statement, prepared on its first use (the preparation travels ahead of it).
     bool send(const Command& c, std::vector<std::string>& fresh) {
-        auto [it, first_use] =
-            statements_.try_emplace(std::string(c.sql), "s" + std::to_string(statements_.size()));
-        const std::string& name = it->second;
+        auto it = statements_.find(c.sql);
         int n = static_cast<int>(c.params.size());
-        if (first_use) {
+        if (it == statements_.end()) {
+            it = statements_.emplace(std::string(c.sql), "s" + std::to_string(next_statement_++)).first;
             fresh.emplace_back(c.sql);
-            if (!PQsendPrepare(conn_, name.c_str(), fresh.back().c_str(), n, nullptr)) return false;
+            if (!PQsendPrepare(conn_, it->second.c_str(), fresh.back().c_str(), n, nullptr)) return false;
         }
+        const std::string& name = it->second;
         std::vector<std::string> texts(c.params.size());
         std::vector<const char*> pointers(c.params.size(), nullptr);
         for (std::size_t i = 0; i < c.params.size(); ++i) {
@@ -230,7 +230,8 @@ class PgConnection final : public Connection {
     }
 
     PGconn* conn_;
-    std::unordered_map<std::string, std::string> statements_;
+    StatementCache<std::string> statements_;
+    int next_statement_ = 0; // names are never reused, even after a failed preparation
     const char* pending_begin_ = nullptr;
     bool read_only_ = false;
     bool commit_unanswered_ = false;

@@ -119,7 +119,7 @@ class SqliteConnection final : public Connection {
     }
 
     sqlite3_stmt* prepared(std::string_view sql) {
-        auto it = statements_.find(std::string(sql));
+        auto it = statements_.find(sql);
         if (it != statements_.end()) return it->second;
         std::string text = sqlite_placeholders(sql);
         sqlite3_stmt* stmt = nullptr;
@@ -167,7 +167,7 @@ class SqliteConnection final : public Connection {
     }
 
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    StatementCache<sqlite3_stmt*> statements_;
     SteadyClock::time_point wait_started_;
     std::optional<SteadyClock::time_point> lock_deadline_;
 };
