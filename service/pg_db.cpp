@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <unordered_map>
 
 namespace ok::service {
 namespace {
@@ -115,6 +115,16 @@ class PgConnection final : public Connection {
             fail_connection();
         }
         std::optional<DbError> error;
+        auto succeeded = [&](const PgResult& r) {
+            if (error) return false;
+            try {
+                check(r.get());
+                return true;
+            } catch (const DbError& e) {
+                error = e;
+                return false;
+            }
+        };
         Rows rows;
         std::size_t next_fresh = 0;
         for (const Command& c : commands) {
@@ -122,18 +132,11 @@ class PgConnection final : public Connection {
                 // A preparation that failed, or never ran after an earlier failure, is sent again
                 // next time.
                 PgResult prepared(next_result());
-                if (!prepared.get() || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                    statements_.erase(fresh[next_fresh]);
+                if (!succeeded(prepared)) statements_.erase(fresh[next_fresh]);
                 ++next_fresh;
             }
             PgResult r(next_result());
-            if (error) continue;
-            try {
-                check(r.get());
-                rows = rows_of(r.get());
-            } catch (const DbError& e) {
-                error = e;
-            }
+            if (succeeded(r)) rows = rows_of(r.get());
         }
         read_until_sync();
         leave_pipeline();

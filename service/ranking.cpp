@@ -121,11 +121,11 @@ std::int64_t rank_of(Tx& tx, Place place) {
             place.score, block, block_start, place.pos);
         return r.at(0).integer(0) + 1;
     }
-    Rows r = tx.query(
-        "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-        " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block <= $2)"
-        " - (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
-        place.score, block, place.pos, block_start + block_size);
+    Rows r =
+        tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
+                 " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block <= $2)"
+                 " - (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
+                 place.score, block, place.pos, block_start + block_size);
     return r.at(0).integer(0) + 1;
 }
 
@@ -144,8 +144,8 @@ BoardPage page(Tx& tx, std::int64_t page_number) {
     if (!first) return out;
     std::vector<BoardRow>& rows = out.rows;
     rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
-                                    "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
-                                    first->score, first->pos, board_page_size));
+                               "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
+                               first->score, first->pos, board_page_size));
     if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
         auto more =
             board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "

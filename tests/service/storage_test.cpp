@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 
 namespace ok::service::testing {
@@ -103,6 +104,49 @@ TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     migrate(db());
     EXPECT_EQ(schema_version(db()), 4);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
+}
+
+// A statement that fails, at its preparation or at its run, leaves the session usable and fails
+// the same way again; the transaction's other statements leave nothing behind.
+TEST_P(Storage, AFailedStatementFailsAloneAndTheSessionGoesOn) {
+    db().limit_connections(1);
+    struct Case {
+        const char* what;
+        std::function<void(Tx&)> job;
+        bool write;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown column", [](Tx& tx) { tx.query("SELECT no_such_column FROM meta"); }, false,
+         "no_such_column"},
+        {"unknown column after another statement",
+         [](Tx& tx) {
+             tx.query("SELECT COUNT(*) FROM meta");
+             tx.query("SELECT no_such_column FROM meta");
+         },
+         false, "no_such_column"},
+        {"constraint broken after a write",
+         [](Tx& tx) {
+             tx.query("INSERT INTO meta (key, value) VALUES ('probe', 1)");
+             tx.query("INSERT INTO meta (key, value) VALUES ('probe2', NULL)");
+         },
+         true, "value"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            try {
+                c.write ? db().write(c.job) : db().read(c.job);
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const DbError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos)
+                    << c.what << ": " << e.what();
+            }
+            std::int64_t probes = db().read([](Tx& tx) {
+                return tx.query("SELECT COUNT(*) FROM meta WHERE key LIKE 'probe%'").at(0).integer(0);
+            });
+            EXPECT_EQ(probes, 0) << c.what;
+        }
+    }
 }
 
 TEST_P(Storage, TiesRankByWhoReachedTheScoreFirst) {

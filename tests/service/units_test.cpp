@@ -3,7 +3,6 @@
 
 #include "service/accounts.hpp"
 #include "service/budget.hpp"
-#include "service/sweep.hpp"
 #include "service/client_address.hpp"
 #include "service/failure_limiter.hpp"
 #include "service/league.hpp"
@@ -12,6 +11,7 @@
 #include "service/options.hpp"
 #include "service/params.hpp"
 #include "service/seasons.hpp"
+#include "service/sweep.hpp"
 #include "service/token.hpp"
 
 #include <gtest/gtest.h>
@@ -362,9 +362,9 @@ TEST(SweepSchedule, WaitsForTheTableToDoubleSinceTheLastSweep) {
         std::size_t left_by_sweep, not_yet, due;
     };
     const Case cases[] = {
-        {0, 100, 101},     // never under the threshold
-        {30, 100, 101},    // a sweep that freed most entries
-        {80, 160, 161},    // one that freed few: twice what it left
+        {0, 100, 101},  // never under the threshold
+        {30, 100, 101}, // a sweep that freed most entries
+        {80, 160, 161}, // one that freed few: twice what it left
         {1000, 2000, 2001},
     };
     for (const Case& c : cases) {
