@@ -406,8 +406,8 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         if (now - match->started_at < rules_.min_match_seconds)
             return {Refused{"too_soon", "no match can have been played since its start"}, {}};
         mark_reported(tx, id, match->id, own_goals, other_goals);
-        settle_report(tx, me, them, own_goals > other_goals);
-        return {std::nullopt, {{"match_id", match->id}, {"score", find_account(tx, id)->score}}};
+        std::int64_t score = settle_report(tx, me, them, own_goals > other_goals);
+        return {std::nullopt, {{"match_id", match->id}, {"score", score}}};
     });
     if (outcome.refused) return refusal(outcome.refused->code, outcome.refused->message);
     return success(outcome.members);
