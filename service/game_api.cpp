@@ -215,7 +215,7 @@ Reply GameApi::get_board(const Params& p, Attempt& attempt) {
                              {"win", row.wins},
                              {"loss", row.losses},
                              {"is_me", row.id == id ? 1 : 0}});
-        return success({{"users", users}, {"page_count", board.page_count}});
+        return success({{"users", std::move(users)}, {"page_count", board.page_count}});
     });
 }
 
@@ -243,7 +243,7 @@ Reply GameApi::get_my_info(const Params& p, Attempt& attempt) {
         db_.write([&](Tx& tx) { mark_leaver(tx, id, cutoff); });
         members = info().second;
     }
-    return success(members);
+    return success(std::move(members));
 }
 
 Reply GameApi::get_season_info(const Params& p, Attempt& attempt) {
@@ -410,7 +410,7 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         return {std::nullopt, {{"match_id", match->id}, {"score", score}}};
     });
     if (outcome.refused) return refusal(outcome.refused->code, outcome.refused->message);
-    return success(outcome.members);
+    return success(std::move(outcome.members));
 }
 
 void GameApi::note_presence(int room, const std::string& phone, const std::string& client, std::int64_t now) {
