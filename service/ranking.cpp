@@ -58,9 +58,15 @@ std::optional<Place> place_at(Tx& tx, std::int64_t index) {
                 index -= bn;
                 continue;
             }
-            Rows at = tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos >= $2 "
-                               "ORDER BY score_pos LIMIT 1 OFFSET $3",
-                               score, b.integer(0) * block_size, index);
+            std::int64_t block_start = b.integer(0) * block_size;
+            // Stepped to from the block's nearer end, as a rank is counted.
+            Rows at = index < bn / 2
+                          ? tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos >= $2 "
+                                     "ORDER BY score_pos LIMIT 1 OFFSET $3",
+                                     score, block_start, index)
+                          : tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos < $2 "
+                                     "ORDER BY score_pos DESC LIMIT 1 OFFSET $3",
+                                     score, block_start + block_size, bn - 1 - index);
             if (at.empty()) return std::nullopt;
             return Place{score, at[0].integer(0)};
         }
