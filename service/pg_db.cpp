@@ -59,6 +59,8 @@ class PgConnection final : public Connection {
 
     void run_script(std::string_view sql) override {
         collect_unanswered_commit();
+        // A script first in its transaction still runs inside it.
+        if (pending_begin_) send_and_collect({{std::exchange(pending_begin_, nullptr), {}}});
         PgResult r(PQexec(conn_, std::string(sql).c_str()));
         check(r.get());
     }

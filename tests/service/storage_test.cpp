@@ -149,6 +149,17 @@ TEST_P(Storage, AFailedStatementFailsAloneAndTheSessionGoesOn) {
     }
 }
 
+// Migrations open their transaction with a script: it is undone with the rest when a later
+// statement fails.
+TEST_P(Storage, AScriptFirstInItsTransactionIsUndoneWithIt) {
+    EXPECT_THROW(db().write([](Tx& tx) {
+        tx.connection().run_script("CREATE TABLE scratch (x BIGINT)");
+        tx.query("INSERT INTO meta (key, value) VALUES ('probe', NULL)");
+    }),
+                 DbError);
+    EXPECT_THROW(db().read([](Tx& tx) { tx.query("SELECT COUNT(*) FROM scratch"); }), DbError);
+}
+
 TEST_P(Storage, TiesRankByWhoReachedTheScoreFirst) {
     std::int64_t a = add_account("a"), b = add_account("b"), c = add_account("c");
     std::int64_t x = add_account("x", 5000);
