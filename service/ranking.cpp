@@ -118,20 +118,21 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
 std::int64_t rank_of(Tx& tx, Place place) {
     std::int64_t block = place.pos / block_size;
     std::int64_t block_start = block * block_size;
-    // Inside its block an account's place is counted from the nearer end: half the block at most.
-    if (place.pos - block_start < block_size / 2) {
-        Rows r = tx.query(
-            "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-            " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
-            " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
-            place.score, block, block_start, place.pos);
-        return r.at(0).integer(0) + 1;
-    }
+    // Above a place: the higher scores, the blocks of its score before its own, and inside its own
+    // block, counted from the nearer end (half the block at most), those before it, or the block's
+    // count less those from it on.
+    static const std::string higher =
+        "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)";
+    static const std::string before_it =
+        higher + " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)" +
+        " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)";
+    static const std::string through_block_less_after_it =
+        higher + " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block <= $2)" +
+        " - (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)";
     Rows r =
-        tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-                 " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block <= $2)"
-                 " - (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
-                 place.score, block, place.pos, block_start + block_size);
+        place.pos - block_start < block_size / 2
+            ? tx.query(before_it, place.score, block, block_start, place.pos)
+            : tx.query(through_block_less_after_it, place.score, block, place.pos, block_start + block_size);
     return r.at(0).integer(0) + 1;
 }
 
