@@ -41,9 +41,9 @@ std::vector<BoardRow> board_rows(Rows rows) {
     return out;
 }
 
-// The place of the account at 0-based `index` in rank order, found by walking the count tables.
-std::optional<Place> place_at(Tx& tx, std::int64_t index) {
-    Rows scores = tx.query("SELECT score, n FROM score_counts WHERE n > 0 ORDER BY score DESC");
+// The place of the account at 0-based `index` in rank order, found by walking the count tables
+// (`scores`: the scores held, highest first, with their account counts).
+std::optional<Place> place_at(Tx& tx, const Rows& scores, std::int64_t index) {
     for (const Row& s : scores) {
         std::int64_t n = s.integer(1);
         if (index >= n) {
@@ -145,9 +145,14 @@ std::int64_t page_count(std::int64_t accounts) {
 }
 
 BoardPage page(Tx& tx, std::int64_t page_number) {
-    BoardPage out{{}, page_count(account_count(tx))};
+    // One read of the score counts gives both the page count and the way to the page.
+    Rows scores = tx.query("SELECT score, n FROM score_counts WHERE n > 0 ORDER BY score DESC");
+    std::int64_t accounts = 0;
+    for (const Row& s : scores)
+        accounts += s.integer(1);
+    BoardPage out{{}, page_count(accounts)};
     if (page_number < 1 || page_number > out.page_count) return out;
-    std::optional<Place> first = place_at(tx, (page_number - 1) * board_page_size);
+    std::optional<Place> first = place_at(tx, scores, (page_number - 1) * board_page_size);
     if (!first) return out;
     std::vector<BoardRow>& rows = out.rows;
     rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
