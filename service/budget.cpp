@@ -3,12 +3,6 @@
 #include <algorithm>
 
 namespace ok::service {
-namespace {
-
-// Past this many keys, fully refilled ones are swept so memory stays bounded.
-constexpr std::size_t sweep_threshold = 10000;
-
-} // namespace
 
 Budget::Budget(const Clock& clock, Allowance allowance) : clock_(clock), allowance_(allowance) {
     allowance_.refill_seconds = std::max<std::int64_t>(1, allowance_.refill_seconds);
@@ -24,12 +18,7 @@ void Budget::refill(Spent& s, std::int64_t now) const {
 bool Budget::spend(const std::string& key) {
     std::int64_t now = clock_.now();
     std::lock_guard lock(mutex_);
-    if (spent_.size() > sweep_threshold) {
-        for (auto it = spent_.begin(); it != spent_.end();) {
-            refill(it->second, now);
-            it = it->second.units == 0 ? spent_.erase(it) : std::next(it);
-        }
-    }
+    if (sweeps_.due(spent_.size())) sweep(now);
     auto [it, fresh] = spent_.try_emplace(key, Spent{0, now});
     Spent& s = it->second;
     refill(s, now);
@@ -37,6 +26,19 @@ bool Budget::spend(const std::string& key) {
     if (s.units == 0) s.updated = now; // a full allowance starts its refill from its first spend
     ++s.units;
     return true;
+}
+
+void Budget::sweep(std::int64_t now) {
+    for (auto it = spent_.begin(); it != spent_.end();) {
+        refill(it->second, now);
+        it = it->second.units == 0 ? spent_.erase(it) : std::next(it);
+    }
+    sweeps_.swept(spent_.size());
+}
+
+std::size_t Budget::tracked_keys() {
+    std::lock_guard lock(mutex_);
+    return spent_.size();
 }
 
 void Budget::give_back(const std::string& key) {

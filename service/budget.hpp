@@ -4,6 +4,7 @@
 // instance.
 
 #include "service/clock.hpp"
+#include "service/sweep.hpp"
 
 #include <cstdint>
 #include <mutex>
@@ -29,6 +30,8 @@ class Budget {
     void give_back(const std::string& key);
     // Seconds until the key has a unit again (0 when it has one now).
     std::int64_t retry_after(const std::string& key);
+    // Keys held in memory (spent ones, and refilled ones not yet swept).
+    std::size_t tracked_keys();
 
   private:
     struct Spent {
@@ -36,11 +39,15 @@ class Budget {
         std::int64_t updated = 0;
     };
     void refill(Spent& s, std::int64_t now) const;
+    // Forgets the keys whose allowance is whole again.
+    void sweep(std::int64_t now);
 
     const Clock& clock_;
     Allowance allowance_;
     std::mutex mutex_;
     std::unordered_map<std::string, Spent> spent_;
+    // Past 10,000 keys, fully refilled ones are swept so memory stays bounded.
+    SweepSchedule sweeps_{10000};
 };
 
 // Spends from two budgets or from neither: a unit is taken only when both have one.

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -64,6 +65,14 @@ class Connection {
     // False once the session is broken; the pool then drops it.
     virtual bool healthy() const = 0;
 };
+
+// Prepared statements of one connection, looked up by their SQL text without copying it.
+struct SqlTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view sql) const { return std::hash<std::string_view>{}(sql); }
+};
+template <class Statement>
+using StatementCache = std::unordered_map<std::string, Statement, SqlTextHash, std::equal_to<>>;
 
 class Tx {
   public:

@@ -8,8 +8,6 @@
 namespace ok::service {
 namespace {
 
-// Past this many tracked addresses or targets, forgotten ones are swept so memory stays bounded.
-constexpr std::size_t sweep_threshold = 10000;
 // Credentials remembered per address: a household's, not a guesser's.
 constexpr std::size_t passed_per_address = 64;
 
@@ -66,6 +64,8 @@ std::int64_t FailureLimiter::target_wait(const std::string& key, std::int64_t no
 std::int64_t FailureLimiter::wait_before_check(const std::string& address, const Claim& claim) {
     std::int64_t now = clock_.now();
     std::lock_guard lock(mutex_);
+    // Nearly always nothing has failed lately: no keys to build.
+    if (targets_.empty() && addresses_.empty()) return 0;
     std::int64_t wait = 0;
     for (const std::string& key : target_keys(claim))
         wait = std::max(wait, target_wait(key, now));
@@ -95,7 +95,7 @@ void FailureLimiter::fail_target(const std::string& key, std::int64_t now) {
 void FailureLimiter::record_failure(const std::string& address, const Claim& claim) {
     std::int64_t now = clock_.now();
     std::lock_guard lock(mutex_);
-    if (addresses_.size() > sweep_threshold || targets_.size() > sweep_threshold) sweep(now);
+    if (sweeps_.due(addresses_.size() + targets_.size())) sweep(now);
     for (const std::string& key : target_keys(claim))
         fail_target(key, now);
     auto [it, fresh] = addresses_.try_emplace(address);
@@ -120,6 +120,7 @@ void FailureLimiter::sweep(std::int64_t now) {
     }
     for (auto it = targets_.begin(); it != targets_.end();)
         it = forgotten(it->second, now) ? targets_.erase(it) : std::next(it);
+    sweeps_.swept(addresses_.size() + targets_.size());
 }
 
 } // namespace ok::service

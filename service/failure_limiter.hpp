@@ -10,6 +10,7 @@
 // Checks turned away are not made, so they tell a guesser nothing. Kept in memory, per instance.
 
 #include "service/clock.hpp"
+#include "service/sweep.hpp"
 
 #include <cstdint>
 #include <mutex>
@@ -74,6 +75,8 @@ class FailureLimiter {
     std::mutex mutex_;
     std::unordered_map<std::string, Address> addresses_;
     std::unordered_map<std::string, Target> targets_;
+    // Past 20,000 addresses and targets together, forgotten ones are swept so memory stays bounded.
+    SweepSchedule sweeps_{20000};
 };
 
 } // namespace ok::service

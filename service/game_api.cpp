@@ -211,14 +211,15 @@ Reply GameApi::get_board(const Params& p, Attempt& attempt) {
     attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         authenticate(tx, id, nullptr, hash);
+        ranking::BoardPage board = ranking::page(tx, page);
         Json users = Json::array();
-        for (const ranking::BoardRow& row : ranking::page(tx, page))
+        for (const ranking::BoardRow& row : board.rows)
             users.push_back({{"username", row.name},
                              {"score", row.score},
                              {"win", row.wins},
                              {"loss", row.losses},
                              {"is_me", row.id == id ? 1 : 0}});
-        return success({{"users", users}, {"page_count", ranking::page_count(ranking::account_count(tx))}});
+        return success({{"users", std::move(users)}, {"page_count", board.page_count}});
     });
 }
 
@@ -246,7 +247,7 @@ Reply GameApi::get_my_info(const Params& p, Attempt& attempt) {
         db_.write([&](Tx& tx) { mark_leaver(tx, id, cutoff); });
         members = info().second;
     }
-    return success(members);
+    return success(std::move(members));
 }
 
 Reply GameApi::get_season_info(const Params& p, Attempt& attempt) {
@@ -408,11 +409,11 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         if (now - match->started_at < rules_.min_match_seconds)
             return {Refused{"too_soon", "no match can have been played since its start"}, {}};
         mark_reported(tx, id, match->id, own_goals, other_goals);
-        settle_report(tx, me, them, own_goals > other_goals);
-        return {std::nullopt, {{"match_id", match->id}, {"score", find_account(tx, id)->score}}};
+        std::int64_t score = settle_report(tx, me, them, own_goals > other_goals);
+        return {std::nullopt, {{"match_id", match->id}, {"score", score}}};
     });
     if (outcome.refused) return refusal(outcome.refused->code, outcome.refused->message);
-    return success(outcome.members);
+    return success(std::move(outcome.members));
 }
 
 void GameApi::note_presence(int room, const std::string& phone, const std::string& client, std::int64_t now) {

@@ -36,11 +36,14 @@ void raise_open_file_limit() {
 }
 
 // A PostgreSQL request spends most of its time waiting for the database's replies, so more threads
-// than cores keep the cores busy; SQLite reads run in the request's own thread.
+// than cores keep the cores busy. A SQLite read runs in the request's own thread, but a write waits
+// for the writer thread: a second thread a core keeps reads going meanwhile and lets more writes
+// share each commit (mix at 32 clients on 2 cores: 9.2k -> 10.3-13.6k requests/s, 8% less CPU a
+// request; no change at 8 clients).
 int request_threads(const Options& options, Dialect dialect) {
     if (options.threads > 0) return options.threads;
-    constexpr int threads_per_core_waiting = 4;
-    return default_worker_threads() * (dialect == Dialect::postgresql ? threads_per_core_waiting : 1);
+    const int threads_per_core = dialect == Dialect::postgresql ? 4 : 2;
+    return default_worker_threads() * threads_per_core;
 }
 
 sigset_t stop_signals() {

@@ -116,12 +116,13 @@ void count_result(Tx& tx, const Account& a, bool won) {
 
 } // namespace
 
-void settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won) {
+std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won) {
     std::vector<ranking::ScoreChange> changes{reporter_won ? win_of(reporter) : loss_of(reporter)};
     if (opponent.bot) changes.push_back(reporter_won ? loss_of(opponent) : win_of(opponent));
     ranking::apply(tx, changes);
     count_result(tx, reporter, reporter_won);
     if (opponent.bot) count_result(tx, opponent, !reporter_won);
+    return changes.front().to;
 }
 
 void settle(Tx& tx, const Account& winner, const Account& loser) {

@@ -51,6 +51,7 @@ void settle(Tx& tx, const Account& winner, const Account& loser);
 
 // A player's report of a match against the computer playing `opponent`'s account: the reporter's points
 // and record change; the opponent's only when it is a bot, since a real opponent's owner never played.
-void settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won);
+// Returns the reporter's new score.
+std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won);
 
 } // namespace ok::service

@@ -49,8 +49,9 @@ std::variant<Options, int> parse_options(int argc, const char* const* argv) {
     app.add_option("--log-level", level, "error, warn, info or debug")
         ->capture_default_str()
         ->check(CLI::IsMember({"error", "warn", "info", "debug"}));
-    app.add_option("--threads", o.threads,
-                   "threads that run requests (connections take none); default: one per core")
+    app.add_option(
+           "--threads", o.threads,
+           "threads that run requests (connections take none); default: two per core, four over PostgreSQL")
         ->check(CLI::Range(1, 1024));
     app.add_option("--connections-per-address", o.connections_per_address,
                    "connections one client address may hold open")

@@ -17,7 +17,7 @@ struct Options {
     std::string database; // "sqlite:PATH" or "postgresql://..."
     int seed_bots = 300;
     LogLevel log_level = LogLevel::info;
-    int threads = 0;                   // request worker threads; 0: one per core
+    int threads = 0;                   // request worker threads; 0: a few per core, by database
     int connections_per_address = 256; // open connections one client address may hold
     // A result reported sooner than this after its match started does not count.
     int min_match_seconds = 15;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace ok::service {
 namespace {
@@ -27,6 +29,11 @@ class PgResult {
     PGresult* r_;
 };
 
+// Round trips to the server are most of a request's cost here (each wakes the server and then this
+// thread), so statements go out in the protocol's pipeline: a transaction's BEGIN travels with its
+// first statement, a statement's first preparation with its first execution, and a read-only
+// transaction's COMMIT is sent without waiting (nothing it could report changes what was read); its
+// answer is collected when the connection is next used.
 class PgConnection final : public Connection {
   public:
     explicit PgConnection(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {
@@ -43,54 +50,169 @@ class PgConnection final : public Connection {
     Dialect dialect() const override { return Dialect::postgresql; }
 
     Rows run(std::string_view sql, std::span<const Value> params) override {
-        const std::string& name = prepared(sql, static_cast<int>(params.size()));
-        std::vector<std::string> texts(params.size());
-        std::vector<const char*> pointers(params.size(), nullptr);
-        for (std::size_t i = 0; i < params.size(); ++i) {
-            if (const auto* n = std::get_if<std::int64_t>(&params[i])) {
-                texts[i] = std::to_string(*n);
-                pointers[i] = texts[i].c_str();
-            } else if (const auto* s = std::get_if<std::string>(&params[i])) {
-                pointers[i] = s->c_str();
-            }
-        }
-        PgResult r(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), pointers.data(),
-                                  nullptr, nullptr, 0));
-        check(r.get());
-        return rows_of(r.get());
+        collect_unanswered_commit();
+        std::vector<Command> commands;
+        if (pending_begin_) commands.push_back({std::exchange(pending_begin_, nullptr), {}});
+        commands.push_back({sql, params});
+        return send_and_collect(commands);
     }
 
     void run_script(std::string_view sql) override {
+        collect_unanswered_commit();
+        // A script first in its transaction still runs inside it.
+        if (pending_begin_) send_and_collect({{std::exchange(pending_begin_, nullptr), {}}});
         PgResult r(PQexec(conn_, std::string(sql).c_str()));
         check(r.get());
     }
 
     void begin(bool write) override {
+        collect_unanswered_commit();
         // Readers see one snapshot for the whole transaction (a rank and its page agree);
         // writers lock the rows they change.
-        run(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", {});
+        pending_begin_ = write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+        read_only_ = !write;
     }
-    void commit() override { run("COMMIT", {}); }
+    void commit() override {
+        if (std::exchange(pending_begin_, nullptr)) return; // nothing was sent
+        if (!read_only_) {
+            run("COMMIT", {});
+            return;
+        }
+        std::vector<std::string> fresh;
+        if (PQenterPipelineMode(conn_) && send({"COMMIT", {}}, fresh) && PQpipelineSync(conn_)) {
+            commit_unanswered_ = true;
+            return;
+        }
+        for (const std::string& sql : fresh)
+            statements_.erase(sql);
+        leave_pipeline();
+        fail_connection();
+    }
     void rollback() override {
+        pending_begin_ = nullptr;
+        collect_unanswered_commit();
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) run("ROLLBACK", {});
     }
     bool healthy() const override { return PQstatus(conn_) == CONNECTION_OK; }
 
   private:
-    const std::string& prepared(std::string_view sql, int param_count) {
-        auto it = statements_.find(std::string(sql));
-        if (it != statements_.end()) return it->second;
-        std::string name = "s" + std::to_string(statements_.size());
-        PgResult r(PQprepare(conn_, name.c_str(), std::string(sql).c_str(), param_count, nullptr));
-        check(r.get());
-        return statements_.emplace(std::string(sql), name).first->second;
+    struct Command {
+        std::string_view sql;
+        std::span<const Value> params;
+    };
+
+    // Sends the commands in one round trip and returns the last one's rows; the first failure
+    // is thrown once every answer has been read.
+    Rows send_and_collect(const std::vector<Command>& commands) {
+        std::vector<std::string> fresh; // statements prepared on the way, in the order sent
+        bool sent = PQenterPipelineMode(conn_);
+        for (const Command& c : commands)
+            sent = sent && send(c, fresh);
+        sent = sent && PQpipelineSync(conn_);
+        if (!sent) {
+            for (const std::string& sql : fresh)
+                statements_.erase(sql);
+            leave_pipeline();
+            fail_connection();
+        }
+        std::optional<DbError> error;
+        auto succeeded = [&](const PgResult& r) {
+            if (error) return false;
+            try {
+                check(r.get());
+                return true;
+            } catch (const DbError& e) {
+                error = e;
+                return false;
+            }
+        };
+        Rows rows;
+        std::size_t next_fresh = 0;
+        for (const Command& c : commands) {
+            if (next_fresh < fresh.size() && fresh[next_fresh] == c.sql) {
+                // A preparation that failed, or never ran after an earlier failure, is sent again
+                // next time.
+                PgResult prepared(next_result());
+                if (!succeeded(prepared)) statements_.erase(fresh[next_fresh]);
+                ++next_fresh;
+            }
+            PgResult r(next_result());
+            if (succeeded(r)) rows = rows_of(r.get());
+        }
+        read_until_sync();
+        leave_pipeline();
+        if (error) throw *error;
+        return rows;
+    }
+
+    // Queues one statement, prepared on its first use (the preparation travels ahead of it).
+    bool send(const Command& c, std::vector<std::string>& fresh) {
+        auto it = statements_.find(c.sql);
+        int n = static_cast<int>(c.params.size());
+        if (it == statements_.end()) {
+            it = statements_.emplace(std::string(c.sql), "s" + std::to_string(next_statement_++)).first;
+            fresh.emplace_back(c.sql);
+            if (!PQsendPrepare(conn_, it->second.c_str(), fresh.back().c_str(), n, nullptr)) return false;
+        }
+        const std::string& name = it->second;
+        std::vector<std::string> texts(c.params.size());
+        std::vector<const char*> pointers(c.params.size(), nullptr);
+        for (std::size_t i = 0; i < c.params.size(); ++i) {
+            if (const auto* v = std::get_if<std::int64_t>(&c.params[i])) {
+                texts[i] = std::to_string(*v);
+                pointers[i] = texts[i].c_str();
+            } else if (const auto* t = std::get_if<std::string>(&c.params[i])) {
+                pointers[i] = t->c_str();
+            }
+        }
+        return PQsendQueryPrepared(conn_, name.c_str(), n, pointers.data(), nullptr, nullptr, 0);
+    }
+
+    // One command's result; the null that ends its results is read too.
+    PGresult* next_result() {
+        PGresult* r = PQgetResult(conn_);
+        if (r) PQclear(PQgetResult(conn_));
+        return r;
+    }
+
+    // Reads what is left up to the pipeline's sync point. Two nulls in a row: nothing more comes
+    // (a broken connection).
+    void read_until_sync() {
+        for (int nulls = 0; nulls < 2;) {
+            PGresult* r = PQgetResult(conn_);
+            if (!r) {
+                ++nulls;
+                continue;
+            }
+            nulls = 0;
+            bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync) return;
+        }
+    }
+
+    // A read-only transaction's COMMIT: its outcome changes nothing; a broken connection shows in
+    // its status.
+    void collect_unanswered_commit() {
+        if (!std::exchange(commit_unanswered_, false)) return;
+        read_until_sync();
+        leave_pipeline();
+    }
+
+    void leave_pipeline() {
+        if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
+    }
+
+    [[noreturn]] void fail_connection() {
+        throw DbError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
     }
 
     void check(PGresult* r) {
         ExecStatusType status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
         const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-        throw DbError(std::string("PostgreSQL: ") + PQerrorMessage(conn_), retryable_state(state));
+        std::string message = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+        throw DbError("PostgreSQL: " + message, retryable_state(state));
     }
 
     static Rows rows_of(PGresult* r) {
@@ -112,7 +234,11 @@ class PgConnection final : public Connection {
     }
 
     PGconn* conn_;
-    std::unordered_map<std::string, std::string> statements_;
+    StatementCache<std::string> statements_;
+    int next_statement_ = 0; // names are never reused, even after a failed preparation
+    const char* pending_begin_ = nullptr;
+    bool read_only_ = false;
+    bool commit_unanswered_ = false;
 };
 
 class PgDatabase final : public Database {

@@ -41,9 +41,9 @@ std::vector<BoardRow> board_rows(Rows rows) {
     return out;
 }
 
-// The place of the account at 0-based `index` in rank order, found by walking the count tables.
-std::optional<Place> place_at(Tx& tx, std::int64_t index) {
-    Rows scores = tx.query("SELECT score, n FROM score_counts WHERE n > 0 ORDER BY score DESC");
+// The place of the account at 0-based `index` in rank order, found by walking the count tables
+// (`scores`: the scores held, highest first, with their account counts).
+std::optional<Place> place_at(Tx& tx, const Rows& scores, std::int64_t index) {
     for (const Row& s : scores) {
         std::int64_t n = s.integer(1);
         if (index >= n) {
@@ -58,9 +58,15 @@ std::optional<Place> place_at(Tx& tx, std::int64_t index) {
                 index -= bn;
                 continue;
             }
-            Rows at = tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos >= $2 "
-                               "ORDER BY score_pos LIMIT 1 OFFSET $3",
-                               score, b.integer(0) * block_size, index);
+            std::int64_t block_start = b.integer(0) * block_size;
+            // Stepped to from the block's nearer end, as a rank is counted.
+            Rows at = index < bn / 2
+                          ? tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos >= $2 "
+                                     "ORDER BY score_pos LIMIT 1 OFFSET $3",
+                                     score, block_start, index)
+                          : tx.query("SELECT score_pos FROM accounts WHERE score = $1 AND score_pos < $2 "
+                                     "ORDER BY score_pos DESC LIMIT 1 OFFSET $3",
+                                     score, block_start + block_size, bn - 1 - index);
             if (at.empty()) return std::nullopt;
             return Place{score, at[0].integer(0)};
         }
@@ -111,11 +117,22 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
 
 std::int64_t rank_of(Tx& tx, Place place) {
     std::int64_t block = place.pos / block_size;
+    std::int64_t block_start = block * block_size;
+    // Above a place: the higher scores, the blocks of its score before its own, and inside its own
+    // block, counted from the nearer end (half the block at most), those before it, or the block's
+    // count less those from it on.
+    static const std::string higher =
+        "SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)";
+    static const std::string before_it =
+        higher + " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)" +
+        " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)";
+    static const std::string through_block_less_after_it =
+        higher + " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block <= $2)" +
+        " - (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)";
     Rows r =
-        tx.query("SELECT (SELECT COALESCE(SUM(n), 0) FROM score_counts WHERE score > $1)"
-                 " + (SELECT COALESCE(SUM(n), 0) FROM score_blocks WHERE score = $1 AND block < $2)"
-                 " + (SELECT COUNT(*) FROM accounts WHERE score = $1 AND score_pos >= $3 AND score_pos < $4)",
-                 place.score, block, block * block_size, place.pos);
+        place.pos - block_start < block_size / 2
+            ? tx.query(before_it, place.score, block, block_start, place.pos)
+            : tx.query(through_block_less_after_it, place.score, block, place.pos, block_start + block_size);
     return r.at(0).integer(0) + 1;
 }
 
@@ -127,13 +144,20 @@ std::int64_t page_count(std::int64_t accounts) {
     return std::max<std::int64_t>(1, (accounts + board_page_size - 1) / board_page_size);
 }
 
-std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
-    if (page_number < 1 || page_number > page_count(account_count(tx))) return {};
-    std::optional<Place> first = place_at(tx, (page_number - 1) * board_page_size);
-    if (!first) return {};
-    auto rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
-                                    "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
-                                    first->score, first->pos, board_page_size));
+BoardPage page(Tx& tx, std::int64_t page_number) {
+    // One read of the score counts gives both the page count and the way to the page.
+    Rows scores = tx.query("SELECT score, n FROM score_counts WHERE n > 0 ORDER BY score DESC");
+    std::int64_t accounts = 0;
+    for (const Row& s : scores)
+        accounts += s.integer(1);
+    BoardPage out{{}, page_count(accounts)};
+    if (page_number < 1 || page_number > out.page_count) return out;
+    std::optional<Place> first = place_at(tx, scores, (page_number - 1) * board_page_size);
+    if (!first) return out;
+    std::vector<BoardRow>& rows = out.rows;
+    rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
+                               "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
+                               first->score, first->pos, board_page_size));
     if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
         auto more =
             board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "
@@ -141,7 +165,7 @@ std::vector<BoardRow> page(Tx& tx, std::int64_t page_number) {
                                 first->score, board_page_size - static_cast<std::int64_t>(rows.size())));
         rows.insert(rows.end(), more.begin(), more.end());
     }
-    return rows;
+    return out;
 }
 
 } // namespace ok::service::ranking

@@ -56,7 +56,12 @@ std::int64_t account_count(Tx& tx);
 
 std::int64_t page_count(std::int64_t accounts);
 
-// The rows of a leaderboard page (1-based); empty outside 1..page_count.
-std::vector<BoardRow> page(Tx& tx, std::int64_t page_number);
+struct BoardPage {
+    std::vector<BoardRow> rows;
+    std::int64_t page_count = 1;
+};
+
+// A leaderboard page (1-based) and how many there are; no rows outside 1..page_count.
+BoardPage page(Tx& tx, std::int64_t page_number);
 
 } // namespace ok::service::ranking

@@ -2,10 +2,11 @@
 
 namespace ok::service {
 
-Reply success(const Json& members) {
+Reply success(Json members) {
     Json body = {{"status", 1}};
-    for (const auto& [key, value] : members.items())
-        body[key] = value;
+    // Moved, not copied: members may hold a whole leaderboard page.
+    for (auto& [key, value] : members.items())
+        body[key] = std::move(value);
     return {200, std::move(body)};
 }
 

@@ -17,7 +17,7 @@ struct Reply {
 };
 
 // {"status": 1, ...members}
-Reply success(const Json& members = Json::object());
+Reply success(Json members = Json::object());
 // An application refusal: HTTP 200 with status 0, so the game takes its own failure path.
 Reply refusal(const std::string& code, const std::string& message);
 // Malformed or unroutable input: a 4xx with a JSON body naming what was wrong.

@@ -98,6 +98,13 @@ UPDATE accounts SET season = (SELECT value FROM meta WHERE key = 'season_applied
   WHERE EXISTS (SELECT 1 FROM meta WHERE key = 'season_applied' AND value <> 1);
 CREATE INDEX accounts_season ON accounts (season, score DESC, score_pos ASC);
 )"},
+    // Leaderboard pages and opponent lists read accounts in rank order: with the columns they show in
+    // the rank's index, they read that index alone rather than one table row an account. The entry
+    // moves with every score change anyway, so the wider index costs a result little.
+    {R"(
+CREATE INDEX accounts_rank_rows ON accounts (score DESC, score_pos ASC, name, wins, losses);
+DROP INDEX accounts_rank;
+)"},
 };
 
 std::string for_dialect(std::string_view text, Dialect dialect) {

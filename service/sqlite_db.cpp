@@ -52,10 +52,13 @@ class SqliteConnection final : public Connection {
         // WAL lets readers run beside the writer. NORMAL syncs only at checkpoints: a commit survives
         // a crash of the process (not a power cut) without an fsync of its own. Checkpoints run on
         // the database's own thread, never inside a commit. Small pages, because a write touches a
-        // handful of scattered pages and the log keeps each of them whole.
+        // handful of scattered pages and the log keeps each of them whole. The log's file keeps its
+        // size when it starts over: cutting it back made every cycle grow it again, and on ext4 a
+        // commit that extends the file waits for the checkpoint's fsync (writes stalled 120 ms
+        // every few seconds under load). It is cut to nothing when the service stops.
         run_script("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                    "PRAGMA wal_autocheckpoint=0;"
-                   "PRAGMA journal_size_limit=67108864; PRAGMA cache_size=-16000;");
+                   "PRAGMA journal_size_limit=-1; PRAGMA cache_size=-16000;");
     }
 
     ~SqliteConnection() override {
@@ -116,7 +119,7 @@ class SqliteConnection final : public Connection {
     }
 
     sqlite3_stmt* prepared(std::string_view sql) {
-        auto it = statements_.find(std::string(sql));
+        auto it = statements_.find(sql);
         if (it != statements_.end()) return it->second;
         std::string text = sqlite_placeholders(sql);
         sqlite3_stmt* stmt = nullptr;
@@ -164,7 +167,7 @@ class SqliteConnection final : public Connection {
     }
 
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    StatementCache<sqlite3_stmt*> statements_;
     SteadyClock::time_point wait_started_;
     std::optional<SteadyClock::time_point> lock_deadline_;
 };

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -245,10 +246,12 @@ void raise_open_file_limit() {
 std::vector<std::string> probe_targets(const std::string& accounts_file) {
     std::vector<std::string> targets = {"/health"};
     std::ifstream in(accounts_file);
-    std::string id, phone, token;
-    for (int i = 0; i < 1000 && in >> id >> phone >> token; ++i)
-        targets.push_back("/games/Orvand_Kettle/import/getMyInfo&user_id=" + id + "&phone_id=" + phone +
-                          "&hash=" + token);
+    // Lines may carry more fields than these three (the seeder adds the opponent).
+    std::string line, id, phone, token;
+    for (int i = 0; i < 1000 && std::getline(in, line); ++i)
+        if (std::istringstream(line) >> id >> phone >> token)
+            targets.push_back("/games/Orvand_Kettle/import/getMyInfo&user_id=" + id + "&phone_id=" + phone +
+                              "&hash=" + token);
     return targets;
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <random>
 
 namespace ok::service::testing {
@@ -70,15 +71,17 @@ class Storage : public ::testing::TestWithParam<Backend> {
             std::int64_t pages = ranking::page_count(static_cast<std::int64_t>(sorted.size()));
             EXPECT_EQ(ranking::account_count(tx), static_cast<std::int64_t>(sorted.size()));
             for (std::int64_t p = 1; p <= pages; ++p) {
-                auto rows = ranking::page(tx, p);
+                ranking::BoardPage board = ranking::page(tx, p);
+                EXPECT_EQ(board.page_count, pages);
+                const auto& rows = board.rows;
                 for (std::size_t r = 0; r < rows.size(); ++r)
                     ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
                         << "page " << p << " row " << r;
                 std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
                 ASSERT_EQ(rows.size(), expected) << "page " << p;
             }
-            EXPECT_TRUE(ranking::page(tx, pages + 1).empty());
-            EXPECT_TRUE(ranking::page(tx, 0).empty());
+            EXPECT_TRUE(ranking::page(tx, pages + 1).rows.empty());
+            EXPECT_TRUE(ranking::page(tx, 0).rows.empty());
             Rows counts = tx.query("SELECT c.score FROM score_counts c WHERE c.n <> "
                                    "(SELECT COUNT(*) FROM accounts a WHERE a.score = c.score)");
             EXPECT_TRUE(counts.empty()) << "score_counts disagrees at score " << counts[0].integer(0);
@@ -99,8 +102,62 @@ class Storage : public ::testing::TestWithParam<Backend> {
 TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     std::int64_t id = add_account("Keeper");
     migrate(db());
-    EXPECT_EQ(schema_version(db()), 3);
+    EXPECT_EQ(schema_version(db()), 4);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
+}
+
+// A statement that fails, at its preparation or at its run, leaves the session usable and fails
+// the same way again; the transaction's other statements leave nothing behind.
+TEST_P(Storage, AFailedStatementFailsAloneAndTheSessionGoesOn) {
+    db().limit_connections(1);
+    struct Case {
+        const char* what;
+        std::function<void(Tx&)> job;
+        bool write;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"unknown column", [](Tx& tx) { tx.query("SELECT no_such_column FROM meta"); }, false,
+         "no_such_column"},
+        {"unknown column after another statement",
+         [](Tx& tx) {
+             tx.query("SELECT COUNT(*) FROM meta");
+             tx.query("SELECT no_such_column FROM meta");
+         },
+         false, "no_such_column"},
+        {"constraint broken after a write",
+         [](Tx& tx) {
+             tx.query("INSERT INTO meta (key, value) VALUES ('probe', 1)");
+             tx.query("INSERT INTO meta (key, value) VALUES ('probe2', NULL)");
+         },
+         true, "value"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            try {
+                c.write ? db().write(c.job) : db().read(c.job);
+                ADD_FAILURE() << c.what << ": no error";
+            } catch (const DbError& e) {
+                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos)
+                    << c.what << ": " << e.what();
+            }
+            std::int64_t probes = db().read([](Tx& tx) {
+                return tx.query("SELECT COUNT(*) FROM meta WHERE key LIKE 'probe%'").at(0).integer(0);
+            });
+            EXPECT_EQ(probes, 0) << c.what;
+        }
+    }
+}
+
+// Migrations open their transaction with a script: it is undone with the rest when a later
+// statement fails.
+TEST_P(Storage, AScriptFirstInItsTransactionIsUndoneWithIt) {
+    EXPECT_THROW(db().write([](Tx& tx) {
+        tx.connection().run_script("CREATE TABLE scratch (x BIGINT)");
+        tx.query("INSERT INTO meta (key, value) VALUES ('probe', NULL)");
+    }),
+                 DbError);
+    EXPECT_THROW(db().read([](Tx& tx) { tx.query("SELECT COUNT(*) FROM scratch"); }), DbError);
 }
 
 TEST_P(Storage, TiesRankByWhoReachedTheScoreFirst) {

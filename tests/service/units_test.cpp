@@ -11,6 +11,7 @@
 #include "service/options.hpp"
 #include "service/params.hpp"
 #include "service/seasons.hpp"
+#include "service/sweep.hpp"
 #include "service/token.hpp"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,44 @@ TEST(Budget, SpendsABurstThenOneUnitARefill) {
     EXPECT_FALSE(spend_both(budget, "c", other, "x"));
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(budget.spend("c"));
+}
+
+TEST(SweepSchedule, WaitsForTheTableToDoubleSinceTheLastSweep) {
+    struct Case {
+        std::size_t left_by_sweep, not_yet, due;
+    };
+    const Case cases[] = {
+        {0, 100, 101},  // never under the threshold
+        {30, 100, 101}, // a sweep that freed most entries
+        {80, 160, 161}, // one that freed few: twice what it left
+        {1000, 2000, 2001},
+    };
+    for (const Case& c : cases) {
+        SweepSchedule schedule(100);
+        EXPECT_FALSE(schedule.due(100));
+        EXPECT_TRUE(schedule.due(101));
+        schedule.swept(c.left_by_sweep);
+        EXPECT_FALSE(schedule.due(c.not_yet)) << c.left_by_sweep;
+        EXPECT_TRUE(schedule.due(c.due)) << c.left_by_sweep;
+    }
+}
+
+TEST(Budget, ForgetsRefilledKeysOnceManyAreHeld) {
+    ManualClock clock(1000);
+    Budget budget(clock, {2, 60});
+    const int keys = 25000;
+    for (int i = 0; i < keys; ++i)
+        ASSERT_TRUE(budget.spend("k" + std::to_string(i)));
+    // Still spent, so still held, and each keeps its allowance.
+    EXPECT_EQ(budget.tracked_keys(), static_cast<std::size_t>(keys));
+    EXPECT_TRUE(budget.spend("k7"));
+    EXPECT_FALSE(budget.spend("k7"));
+    // Once refilled they are forgotten as new keys come.
+    clock.advance(120);
+    for (int i = 0; i < keys; ++i)
+        ASSERT_TRUE(budget.spend("n" + std::to_string(i)));
+    EXPECT_LT(budget.tracked_keys(), static_cast<std::size_t>(keys) + 10000);
+    EXPECT_TRUE(budget.spend("k7"));
 }
 
 TEST(ClientAddress, ForwardedForCountsOnlyBehindATrustedProxy) {
