@@ -33,9 +33,10 @@ inline std::string readFile(const std::filesystem::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Runs `program` with `args` (argv[0] is the program), killed after `limit`.
+// Runs `program` with `args` (argv[0] is the program), killed after `limit`: only a hung run should meet
+// it, also a sanitizer build's window run on a busy two-core machine.
 inline GameRun runProcess(const std::vector<std::string>& args,
-                          std::chrono::seconds limit = std::chrono::seconds(30)) {
+                          std::chrono::seconds limit = std::chrono::seconds(180)) {
     ScratchDir dir;
     const std::string out = (dir / "out").string(), err = (dir / "err").string();
     pid_t child = fork();
