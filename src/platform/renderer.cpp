@@ -1169,6 +1169,8 @@ Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
     r.batch.init(r.white, r.quadPrograms[0].id, r.quadPrograms[1].id, r.quadPrograms[1].tintOffset);
+    // Every program is built: the driver may drop its compiler's tables (megabytes in Mesa's).
+    glReleaseShaderCompiler();
 }
 
 Renderer::~Renderer() {
