@@ -10,7 +10,7 @@
 namespace ok {
 namespace {
 
-const std::filesystem::path kWalk = std::filesystem::path(__FILE__).parent_path() / "walk.script";
+const std::filesystem::path kWalk = std::filesystem::path(OK_SOURCE_DIR) / "tests/app/walk.script";
 
 TEST(Walk, ANewPlayersWalkEndsThroughTheQuitConfirmationWithEveryChoiceStored) {
     test::ScratchDir data;
