@@ -16,7 +16,7 @@
 #include "app/frame_time_summary.hpp"
 #include "app/match_runner.hpp"
 #include "app/options.hpp"
-#include "assets/textures.hpp"
+#include "app/pictures.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input_script.hpp"
@@ -95,10 +95,10 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
-// The library is handed over whole: the renderer keeps the pixels only until each upload.
-void registerSprites(Renderer& renderer, SpriteLibrary library) {
-    for (auto& [name, image] : std::move(library).takeImages())
-        renderer.registerTexture(name, image.w, image.h, std::move(image.rgba));
+// The renderer keeps the packed pixels only until each upload.
+void registerPictures(Renderer& renderer, std::vector<PackedPicture> pictures) {
+    for (PackedPicture& p : pictures)
+        renderer.registerTexture(p.name, p.width, p.height, std::move(p.rgba));
 }
 
 bool wantsText(Engine& engine) {
@@ -129,7 +129,8 @@ bool writeScriptShots(const InputScript* script, long frame, const Renderer& ren
 } // namespace
 
 int runWindowed(Engine& engine, const Options& options, const InputScript* script,
-                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene) {
+                std::future<std::vector<PackedPicture>> pictures,
+                const std::function<void()>& beforeFirstScene) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
@@ -145,7 +146,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
     }
     beforeFirstScene();
     engine.loadScene(0);
-    registerSprites(*renderer, pictures.get());
+    registerPictures(*renderer, pictures.get());
     // A scene loaded in the background is drawn unseen once the loading screen's frame is on show (it
     // cannot be activated before the next engine frame).
     const Scene* toPrepare = nullptr;
