@@ -21,8 +21,9 @@ PackedBytes::PackedBytes(std::span<const uint8_t> bytes) : size_(bytes.size()) {
 std::vector<uint8_t> PackedBytes::unpack() const {
     std::vector<uint8_t> bytes(size_);
     uLongf unpackedSize = uLongf(size_);
-    if (size_ > 0 && (uncompress(bytes.data(), &unpackedSize, packed_.data(), uLong(packed_.size())) != Z_OK ||
-                      unpackedSize != size_))
+    if (size_ > 0 &&
+        (uncompress(bytes.data(), &unpackedSize, packed_.data(), uLong(packed_.size())) != Z_OK ||
+         unpackedSize != size_))
         throw std::logic_error("packed bytes do not unpack to their size");
     return bytes;
 }
