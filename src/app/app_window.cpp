@@ -20,6 +20,7 @@
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input_script.hpp"
+#include "platform/memory.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -135,6 +136,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
     std::optional<Renderer> renderer;
     try {
         window.emplace(WindowOptions{});
+        releaseCodePages(); // the GL driver has started: most of its code ran once, for that
         if (Audio* audio = engine.audio()) audio->openDeviceInBackground();
         renderer.emplace(RendererOptions{});
     } catch (const WindowError& e) {
@@ -209,6 +211,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         if (engine.sceneIndex() == kGameSceneIndex) times.gameSceneUp(end);
         if (toPrepare) {
             renderer->prepare(*std::exchange(toPrepare, nullptr), engine.time(), width, height);
+            releaseCodePages();      // and the shaders the scene needs are compiled
             previous = Clock::now(); // the loading screen stood still meanwhile: no time to catch up
         }
         if (done) break;

@@ -1,5 +1,5 @@
 #pragma once
-// How the process keeps the memory it allocates.
+// How the process keeps the memory it allocates, and the code it has mapped.
 
 namespace ok {
 
@@ -8,5 +8,12 @@ namespace ok {
 // workers (pictures, clips) and the GL driver's threads would each leave megabytes behind that the
 // main thread cannot reuse. Call before any thread starts.
 void shareOneHeap();
+
+// Unmaps the pages of the libraries' code mapped so far. Starting a library (its initialisers, and
+// the kernel mapping in the cached pages around each one run) maps in most of it: the GL driver's
+// shader compiler alone is about 45 MB, of which a frame runs little. Code pages are read-only
+// copies of the files, still in the system's file cache: one run again is mapped back on its first
+// touch. Mappings with pages of their own (written to, so no longer the file's) are left alone.
+void releaseCodePages();
 
 } // namespace ok
