@@ -70,4 +70,11 @@ void releaseCodePages() {
     close(pagemap);
 }
 
+size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    if (!(statm >> pages >> resident)) return 0;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
 } // namespace ok

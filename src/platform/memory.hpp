@@ -1,5 +1,6 @@
 #pragma once
 // How the process keeps the memory it allocates, and the code it has mapped.
+#include <cstddef>
 
 namespace ok {
 
@@ -15,5 +16,8 @@ void shareOneHeap();
 // copies of the files, still in the system's file cache: one run again is mapped back on its first
 // touch. Mappings with pages of their own (written to, so no longer the file's) are left alone.
 void releaseCodePages();
+
+// The process's resident memory now, in bytes (0 where the system does not say).
+size_t residentBytes();
 
 } // namespace ok

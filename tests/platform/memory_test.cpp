@@ -44,7 +44,8 @@ struct CodeFile {
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = uint8_t(i * 7);
         const std::string path = (dir / "code").string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         int fd = open(path.c_str(), O_RDONLY);
         void* m = mmap(nullptr, bytes.size(), PROT_READ | PROT_EXEC, MAP_PRIVATE, fd, 0);
         close(fd);
@@ -95,4 +96,18 @@ TEST(ReleaseCodePages, KeepsCodeThatIsNotTheFilesBytes) {
         EXPECT_EQ(code[kPageSize + 1], 0xC3) << c.name;
         if (!c.fromFile) munmap(code, size);
     }
+}
+
+// Memory written to is resident: the figure grows by it.
+TEST(ResidentBytes, CountsMemoryOnceWritten) {
+    constexpr size_t kBlock = 64 << 20;
+    const size_t before = residentBytes();
+    ASSERT_GT(before, 0u);
+    auto* block = static_cast<uint8_t*>(
+        mmap(nullptr, kBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    for (size_t i = 0; i < kBlock; i += kPageSize)
+        block[i] = 1;
+    EXPECT_GE(residentBytes(), before + kBlock / 2);
+    munmap(block, kBlock);
 }
