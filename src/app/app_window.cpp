@@ -68,15 +68,15 @@ class FrameTimes {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         char line[384];
-        std::snprintf(
-            line, sizeof line,
-            "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
-            "\"rss_end_mb\":%.1f,\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%."
-            "1f,"
-            "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f}",
-            summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
-            residentBytes() / 1048576.0, firstFrameMs_.value_or(0), sceneFirstFrameMs_,
-            interactiveMs_.value_or(0), held_.count(), held_.percentile(0.5), held_.percentile(0.99));
+        std::snprintf(line, sizeof line,
+                      "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,"
+                      "\"rss_peak_mb\":%.1f,\"rss_end_mb\":%.1f,"
+                      "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f,"
+                      "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f}",
+                      summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(),
+                      usage.ru_maxrss / 1024.0, residentBytes() / 1048576.0, firstFrameMs_.value_or(0),
+                      sceneFirstFrameMs_, interactiveMs_.value_or(0), held_.count(), held_.percentile(0.5),
+                      held_.percentile(0.99));
         return line;
     }
 
