@@ -1,12 +1,12 @@
 #include "app/app.hpp"
 
 #include "app/match_runner.hpp"
+#include "app/pictures.hpp"
 
 #include <functional>
 #include <future>
 
 #include "assets/sounds.hpp"
-#include "assets/textures.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/fatal_error.hpp"
@@ -50,7 +50,8 @@ log::Level logLevelNamed(const std::string& name) {
 
 // app_window.cpp; loads the first scene once the window is up and `beforeFirstScene` has run.
 int runWindowed(Engine& engine, const Options& options, const InputScript* script,
-                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene);
+                std::future<std::vector<PackedPicture>> pictures,
+                const std::function<void()>& beforeFirstScene);
 
 int runGame(const Options& options) {
     std::optional<Store> store;
@@ -77,8 +78,8 @@ int runGame(const Options& options, Store& store) {
     // The clips and pictures are drawn by code. They are made on worker threads while the window opens,
     // so the main menu is up sooner; the libraries are built once and only read.
     auto clips = std::async(std::launch::async, [] { SoundLibrary::instance(); });
-    std::future<SpriteLibrary> pictures;
-    if (!options.headless) pictures = std::async(std::launch::async, [] { return SpriteLibrary(); });
+    std::future<std::vector<PackedPicture>> pictures;
+    if (!options.headless) pictures = std::async(std::launch::async, drawPackedPictures);
     // Services are declared before the engine so that they outlive every scene.
     Audio audio; // a window run opens its device once the window is up
     // Before the first scene, whose parts look their clips up; a window run opens its window first.

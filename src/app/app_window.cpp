@@ -16,10 +16,11 @@
 #include "app/frame_time_summary.hpp"
 #include "app/match_runner.hpp"
 #include "app/options.hpp"
-#include "assets/textures.hpp"
+#include "app/pictures.hpp"
 #include "platform/audio.hpp"
 #include "platform/engine.hpp"
 #include "platform/input_script.hpp"
+#include "platform/memory.hpp"
 #include "platform/renderer.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui.hpp"
@@ -77,11 +78,13 @@ class FrameTimes {
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
+            "\"rss_end_mb\":%.1f,"
             "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f,"
             "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f,"
             "\"draw_calls_median\":%d,\"draw_calls_max\":%d,\"ui_draw_calls_median\":%d,"
             "\"texture_binds_median\":%d}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
+            residentBytes() / 1048576.0,
             firstFrameMs_.value_or(0), sceneFirstFrameMs_, interactiveMs_.value_or(0), held_.count(),
             held_.percentile(0.5), held_.percentile(0.99), drawCalls_.percentile(0.5), drawCalls_.max(),
             uiDrawCalls_.percentile(0.5), textureBinds_.percentile(0.5));
@@ -106,10 +109,10 @@ void feedUi(Engine& engine, const Window& window) {
         ui.queueText(e);
 }
 
-// The library is handed over whole: the renderer keeps the pixels only until each upload.
-void registerSprites(Renderer& renderer, SpriteLibrary library) {
-    for (auto& [name, image] : std::move(library).takeImages())
-        renderer.registerTexture(name, image.w, image.h, std::move(image.rgba));
+// The renderer keeps the packed pixels only until each upload.
+void registerPictures(Renderer& renderer, std::vector<PackedPicture> pictures) {
+    for (PackedPicture& p : pictures)
+        renderer.registerTexture(p.name, p.width, p.height, std::move(p.rgba));
 }
 
 bool wantsText(Engine& engine) {
@@ -140,11 +143,13 @@ bool writeScriptShots(const InputScript* script, long frame, const Renderer& ren
 } // namespace
 
 int runWindowed(Engine& engine, const Options& options, const InputScript* script,
-                std::future<SpriteLibrary> pictures, const std::function<void()>& beforeFirstScene) {
+                std::future<std::vector<PackedPicture>> pictures,
+                const std::function<void()>& beforeFirstScene) {
     std::optional<Window> window;
     std::optional<Renderer> renderer;
     try {
         window.emplace(WindowOptions{});
+        releaseCodePages(); // the GL driver has started: most of its code ran once, for that
         if (Audio* audio = engine.audio()) audio->openDeviceInBackground();
         renderer.emplace(RendererOptions{});
     } catch (const WindowError& e) {
@@ -156,7 +161,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
     }
     beforeFirstScene();
     engine.loadScene(0);
-    registerSprites(*renderer, pictures.get());
+    registerPictures(*renderer, pictures.get());
     // A scene loaded in the background is drawn unseen once the loading screen's frame is on show (it
     // cannot be activated before the next engine frame).
     const Scene* toPrepare = nullptr;
@@ -221,6 +226,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         if (engine.sceneIndex() == kGameSceneIndex) times.gameSceneUp(end);
         if (toPrepare) {
             renderer->prepare(*std::exchange(toPrepare, nullptr), engine.time(), width, height);
+            releaseCodePages();      // and the shaders the scene needs are compiled
             previous = Clock::now(); // the loading screen stood still meanwhile: no time to catch up
         }
         if (done) break;

@@ -25,12 +25,9 @@ int mixerVolume(float volume) {
 } // namespace
 
 struct Audio::Clip {
-    std::vector<int16_t> owned;       // loaded samples, until the device has its own copy
-    std::span<const int16_t> samples; // the owned ones or a caller's
+    std::vector<int16_t> owned;       // loaded samples
+    std::span<const int16_t> samples; // the owned ones or a caller's; the device plays them as they are
     float length = 0;
-    // The samples converted to the device's format when it needs another; the chunk points into
-    // these or into the samples.
-    std::vector<uint8_t> deviceData;
     Mix_Chunk* chunk = nullptr;
 
     ~Clip() {
@@ -46,20 +43,19 @@ class Audio::Device {
             log::warn(std::string("no sound: ") + SDL_GetError());
             return nullptr;
         }
-        if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, SDL_AUDIO_ALLOW_ANY_CHANGE) <
-            0) {
+        // The mixer works in the clips' own format and the audio system converts its one mixed stream
+        // for the hardware, so every clip plays from its samples as they are, with no copy in another
+        // format (a stereo copy of every clip took twice their size again).
+        if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) < 0) {
             log::warn(std::string("no sound: ") + Mix_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return nullptr;
         }
-        auto device = std::unique_ptr<Device>(new Device);
-        Mix_QuerySpec(&device->frequency_, &device->format_, &device->channels_);
         Mix_AllocateChannels(kVoices + 1);
         Mix_ReserveChannels(1);
         Mix_GroupChannels(1, kVoices, kOneShotGroup);
-        log::info("sound: " + std::to_string(device->frequency_) + " Hz, " +
-                  std::to_string(device->channels_) + " channels, " + std::to_string(kVoices) + " voices");
-        return device;
+        log::info("sound: " + std::to_string(kVoices) + " voices");
+        return std::unique_ptr<Device>(new Device);
     }
 
     ~Device() {
@@ -68,31 +64,9 @@ class Audio::Device {
     }
 
     void prepare(Clip& clip) const {
-        SDL_AudioCVT cvt;
-        if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, kSampleRate, format_, static_cast<Uint8>(channels_),
-                              frequency_) < 0) {
-            log::warn(std::string("sound conversion failed: ") + SDL_GetError());
-            return;
-        }
-        size_t bytes = clip.samples.size() * sizeof(int16_t);
-        if (!cvt.needed) {
-            // The mixer only reads a chunk's data.
-            auto* data = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(clip.samples.data()));
-            clip.chunk = Mix_QuickLoad_RAW(data, static_cast<Uint32>(bytes));
-            return;
-        }
-        clip.deviceData.assign(bytes * static_cast<size_t>(std::max(cvt.len_mult, 1)), 0);
-        std::copy_n(reinterpret_cast<const uint8_t*>(clip.samples.data()), bytes, clip.deviceData.begin());
-        cvt.buf = clip.deviceData.data();
-        cvt.len = static_cast<int>(bytes);
-        if (SDL_ConvertAudio(&cvt) < 0) return;
-        // The conversion needs room for its largest stage; the result is often smaller.
-        clip.deviceData.resize(static_cast<size_t>(cvt.len_cvt));
-        clip.deviceData.shrink_to_fit();
-        clip.chunk = Mix_QuickLoad_RAW(clip.deviceData.data(), static_cast<Uint32>(clip.deviceData.size()));
-        // Only the device's copy plays from now on (the device opens once).
-        clip.samples = {};
-        clip.owned = {};
+        // The mixer only reads a chunk's data.
+        auto* data = const_cast<Uint8*>(reinterpret_cast<const Uint8*>(clip.samples.data()));
+        clip.chunk = Mix_QuickLoad_RAW(data, static_cast<Uint32>(clip.samples.size() * sizeof(int16_t)));
     }
 
     // Takes a free one-shot voice, or the one that has played longest when all are busy.
@@ -121,9 +95,6 @@ class Audio::Device {
 
   private:
     Device() = default;
-    int frequency_ = kSampleRate;
-    Uint16 format_ = AUDIO_S16SYS;
-    int channels_ = 2;
 };
 
 // ---- Audio ----

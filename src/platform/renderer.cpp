@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/log.hpp"
 #include "platform/physics.hpp"
@@ -1137,8 +1138,8 @@ struct Renderer::Impl {
     struct TextureEntry {
         GLuint id = 0;
         int width = 0, height = 0;
-        std::vector<uint8_t> pixels; // until uploaded
-        bool plain = false;          // all white: drawn as plain colour, with no texture fetch
+        PackedBytes pixels; // until uploaded
+        bool plain = false; // all white: drawn as plain colour, with no texture fetch
     };
     struct MeshDraw {
         Mat4 model;
@@ -1204,12 +1205,14 @@ struct Renderer::Impl {
             return white;
         }
         TextureEntry& t = it->second;
-        if (t.plain) return white;
-        if (!t.id) {
-            t.id = makeTexture(t.width, t.height, t.pixels.data(), t.width, true);
-            t.pixels = {};
-        }
-        return t.id;
+        if (!t.id && !t.plain) uploadTexture(t);
+        return t.plain ? white : t.id;
+    }
+
+    static void uploadTexture(TextureEntry& t) {
+        const std::vector<uint8_t> rgba = std::exchange(t.pixels, {}).unpack();
+        t.plain = plainWhite(rgba);
+        if (!t.plain) t.id = makeTexture(t.width, t.height, rgba.data(), t.width, true);
     }
 
     // The mesh for a shape of `size`; a capsule's size is turned into the scale of its mesh.
@@ -1317,6 +1320,8 @@ Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
     r.batch.init(r.white, r.quadPrograms[0].id, r.quadPrograms[1].id, r.quadPrograms[1].tintOffset);
+    // Every program is built: the driver may drop its compiler's tables (megabytes in Mesa's).
+    glReleaseShaderCompiler();
 }
 
 Renderer::~Renderer() {
@@ -1337,14 +1342,18 @@ Renderer::~Renderer() {
         glDeleteProgram(p.id);
 }
 
-void Renderer::registerTexture(const std::string& name, int width, int height, std::vector<uint8_t> rgba) {
+void Renderer::registerTexture(const std::string& name, int width, int height, PackedBytes rgba) {
     if (rgba.size() != size_t(width) * size_t(height) * 4)
         throw std::invalid_argument("texture \"" + name + "\" is not " + std::to_string(width) + " x " +
                                     std::to_string(height) + " RGBA8 pixels");
     auto& t = impl_->textures[name];
     if (t.id) glDeleteTextures(1, &t.id);
     t = {0, width, height, std::move(rgba), false};
-    t.plain = plainWhite(t.pixels);
+}
+
+void Renderer::registerTexture(const std::string& name, int width, int height,
+                               const std::vector<uint8_t>& rgba) {
+    registerTexture(name, width, height, PackedBytes(rgba));
 }
 
 bool Renderer::hasTexture(const std::string& name) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/math.hpp"
+#include "platform/packed_bytes.hpp"
 #include "platform/scene.hpp"
 
 namespace ok {
@@ -151,9 +152,11 @@ class Renderer {
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Keeps the pixels (RGBA8, rows top to bottom, width * height * 4 bytes) until the texture is
-    // first drawn, then only the GPU's copy. Registering a name again replaces its picture.
-    void registerTexture(const std::string& name, int width, int height, std::vector<uint8_t> rgba);
+    // Keeps the pixels (RGBA8, rows top to bottom, width * height * 4 bytes) packed until the texture
+    // is first drawn, then only the GPU's copy. Registering a name again replaces its picture.
+    void registerTexture(const std::string& name, int width, int height, PackedBytes rgba);
+    // The same, packing the pixels here.
+    void registerTexture(const std::string& name, int width, int height, const std::vector<uint8_t>& rgba);
     bool hasTexture(const std::string& name) const;
 
     // Draws the scene once and waits for the picture, for the next render() to cover: the shader

@@ -1,7 +1,7 @@
 # Fails when a file under DIR, and not under EXCLUDE, includes a backend header. Bullet's and SDL's
 # headers are out of the game's include path already; the others sit in the system's include folder,
 # where a game file would still find them, so only this scan catches those.
-set(backend "(box2d/|curl/|sqlite3\\.h|epoxy/|png\\.h|openssl/|bt[A-Za-z]*\\.h|LinearMath/|BulletCollision/|BulletDynamics/|SDL[A-Za-z0-9_]*\\.h)")
+set(backend "(box2d/|curl/|sqlite3\\.h|epoxy/|png\\.h|zlib\\.h|openssl/|bt[A-Za-z]*\\.h|LinearMath/|BulletCollision/|BulletDynamics/|SDL[A-Za-z0-9_]*\\.h)")
 file(GLOB_RECURSE files ${DIR}/*.cpp ${DIR}/*.hpp ${DIR}/*.h)
 if(EXCLUDE)
   list(FILTER files EXCLUDE REGEX "^${EXCLUDE}/")

@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,7 +113,7 @@ TEST(Audio, MixerBackendOnTheDummyDriver) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     {
         Audio audio;
-        audio.loadClip("early", tone(0.2f)); // loaded before the device: converted when it opens
+        audio.loadClip("early", tone(0.2f)); // loaded before the device: handed to it when it opens
         if (!audio.openDevice()) GTEST_SKIP() << "SDL audio unavailable";
         audio.loadClip("late", tone(0.3f));
         for (int i = 0; i < Audio::kVoices + 8; ++i)
@@ -124,6 +125,29 @@ TEST(Audio, MixerBackendOnTheDummyDriver) {
         audio.setMusicMuted(false);
         EXPECT_EQ(audio.totalPlays(), Audio::kVoices + 8 + 1);
         EXPECT_FLOAT_EQ(audio.clipLength("late"), 0.1f);
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// The mixer plays a shared clip from the caller's samples themselves, whether shared before or after
+// the device opened: a copy in the device's format would hold every clip twice.
+TEST(Audio, DevicePlaysSharedSamplesWithoutACopy) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        const std::vector<int16_t> early = tone(0.2f), late = tone(0.3f);
+        Audio audio;
+        audio.shareClip("early", early);
+        if (!audio.openDevice()) GTEST_SKIP() << "SDL audio unavailable";
+        audio.shareClip("late", late);
+        for (const std::vector<int16_t>* samples : {&early, &late}) {
+            audio.playOneShot(samples == &early ? "early" : "late");
+            bool fromSamples = false;
+            for (int channel = 1; channel <= Audio::kVoices; ++channel)
+                if (const Mix_Chunk* chunk = Mix_GetChunk(channel); chunk && Mix_Playing(channel))
+                    fromSamples |= chunk->abuf == reinterpret_cast<const Uint8*>(samples->data()) &&
+                                   chunk->alen == samples->size() * sizeof(int16_t);
+            EXPECT_TRUE(fromSamples) << (samples == &early ? "early" : "late");
+        }
     }
     unsetenv("SDL_AUDIODRIVER");
 }
