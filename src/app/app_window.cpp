@@ -84,10 +84,10 @@ class FrameTimes {
             "\"draw_calls_median\":%d,\"draw_calls_max\":%d,\"ui_draw_calls_median\":%d,"
             "\"texture_binds_median\":%d}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
-            residentBytes() / 1048576.0,
-            firstFrameMs_.value_or(0), sceneFirstFrameMs_, interactiveMs_.value_or(0), held_.count(),
-            held_.percentile(0.5), held_.percentile(0.99), drawCalls_.percentile(0.5), drawCalls_.max(),
-            uiDrawCalls_.percentile(0.5), textureBinds_.percentile(0.5));
+            residentBytes() / 1048576.0, firstFrameMs_.value_or(0), sceneFirstFrameMs_,
+            interactiveMs_.value_or(0), held_.count(), held_.percentile(0.5), held_.percentile(0.99),
+            drawCalls_.percentile(0.5), drawCalls_.max(), uiDrawCalls_.percentile(0.5),
+            textureBinds_.percentile(0.5));
         return line;
     }
 
