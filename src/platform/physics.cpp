@@ -264,14 +264,19 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
     return true;
 }
 
-} // namespace
+// Colliders of one group (a ragdoll's limbs) never touch; group 0 is no group.
+bool shareGroup(const Collider& a, const Collider& b) {
+    return a.collisionGroup() != 0 && a.collisionGroup() == b.collisionGroup();
+}
 
 bool shareGroup(const PhysicsObject& a, const PhysicsObject& b) {
     for (const Collider* ca : a.parts)
         for (const Collider* cb : b.parts)
-            if (ca->collisionGroup() != 0 && ca->collisionGroup() == cb->collisionGroup()) return true;
+            if (shareGroup(*ca, *cb)) return true;
     return false;
 }
+
+} // namespace
 
 // Pairs that can ever touch: at least one dynamic body, or a trigger with a body on either side, and
 // no collision group in common (a ragdoll's own limbs never enter the pair cache). The answer changes
@@ -880,8 +885,7 @@ bool Physics::isIgnoringCollision(const Collider& a, const Collider& b) const {
 }
 
 bool Physics::ignored(const Collider& a, const Collider& b) const {
-    if (a.group_ != 0 && a.group_ == b.group_) return true;
-    return ignoredPairs_.contains(unordered(a, b));
+    return shareGroup(a, b) || ignoredPairs_.contains(unordered(a, b));
 }
 
 bool Physics::shouldCollide(const PhysicsObject& a, const PhysicsObject& b) const {

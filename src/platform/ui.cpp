@@ -366,7 +366,7 @@ void UiInput::padFace(int slot, bool down) {
         if (auto it = held_.find(id); it != held_.end()) pointerUp(id, centreOf(*it->second));
         return;
     }
-    Button* target = teamButton(slot);
+    Button* target = teamButton(slot, widgetsInDrawOrder(scene()));
     if (!target && !padFocus_) {
         showPadFocus();
         return;
@@ -382,7 +382,7 @@ void UiInput::movePadFocus(Vec2 direction) {
     const Vec2 from = centreOf(*padFocus_);
     Button* best = nullptr;
     float bestDistance = std::numeric_limits<float>::infinity();
-    for (Button* b : padReachable()) {
+    for (Button* b : padReachable(widgetsInDrawOrder(scene()))) {
         auto distance = distanceAhead(from, centreOf(*b), direction);
         if (distance && *distance < bestDistance) {
             best = b;
@@ -405,7 +405,9 @@ void UiInput::showPadFocus() {
 // and there is no focus, until a panel covers the team buttons.
 void UiInput::keepPadFocus() {
     if (!padNavigating_) return;
-    const std::vector<Button*> reachableNow = teamButton(kAnySlot) ? std::vector<Button*>{} : padReachable();
+    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
+    const std::vector<Button*> reachableNow =
+        teamButton(kAnySlot, drawn) ? std::vector<Button*>{} : padReachable(drawn);
     if (padFocusChosen_ && std::ranges::find(reachableNow, padFocus_) != reachableNow.end()) return;
     padFocusChosen_ = false;
     setPadFocus(reachableNow.empty() ? nullptr : reachableNow.front());
@@ -417,8 +419,7 @@ void UiInput::setPadFocus(Button* button) {
     if (button) track(button);
 }
 
-std::vector<Button*> UiInput::padReachable() const {
-    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
+std::vector<Button*> UiInput::padReachable(const std::vector<Widget*>& drawn) {
     std::vector<Button*> found;
     for (Widget* w : drawn)
         if (auto* b = dynamic_cast<Button*>(w); b && focusable(*b, drawn)) found.push_back(b);
@@ -426,8 +427,7 @@ std::vector<Button*> UiInput::padReachable() const {
 }
 
 // The topmost button of the slot (or of any) that a finger could press at its centre.
-Button* UiInput::teamButton(int slot) const {
-    const std::vector<Widget*> drawn = widgetsInDrawOrder(scene());
+Button* UiInput::teamButton(int slot, const std::vector<Widget*>& drawn) {
     for (auto it = drawn.rbegin(); it != drawn.rend(); ++it)
         if (auto* b = dynamic_cast<Button*>(*it); b && b->padSlot >= 0 &&
                                                   (slot == kAnySlot || b->padSlot == slot) &&

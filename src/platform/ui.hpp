@@ -206,8 +206,9 @@ class UiInput : public Component {
     void keepPadFocus();
     void setPadFocus(Button* button);
     static constexpr int kAnySlot = -1;
-    Button* teamButton(int slot) const;
-    std::vector<Button*> padReachable() const;
+    // Both read the scene's widgets in drawing order (`drawn`), made once by the caller.
+    static Button* teamButton(int slot, const std::vector<Widget*>& drawn);
+    static std::vector<Button*> padReachable(const std::vector<Widget*>& drawn);
 
     std::map<int, Button*> held_; // pointer id -> the button it holds down
     InputField* focused_ = nullptr;
