@@ -201,7 +201,7 @@ void Tournament::FixturStarting() {
     for (Button* b : {fiksturStartbuttonMatch1, fiksturStartbuttonMatch2, getRewardButton})
         showButton(b, false);
     hideEndOfMatchPanel();
-    readyClaims();
+    showClaims(true);
     panel::open(*fixturPanel, widgetOf(fixturPanel), kPanelFade, m ? &m->inFixtureOpenFlag : nullptr);
 
     const int number = cup::cupInProgress(store());
@@ -340,26 +340,16 @@ std::array<Tournament::Claim, 4> Tournament::claims() const {
              {getRewardAfterSecondLoseinTournament, afterrewCount3}}};
 }
 
-// Every claim of a result shows the one amount it pays.
-void Tournament::readyClaims() {
-    const std::string caption = claimCaption(cup::rewardDue(store()));
+// Every claim of a result shows the one amount it pays until the result is paid; then none of them can
+// be pressed again.
+void Tournament::showClaims(bool claimable) {
+    const std::string caption = claimable ? claimCaption(cup::rewardDue(store())) : "CLAIMED";
     for (const Claim& c : claims()) {
         if (c.button) {
-            c.button->colliderEnabled = true;
-            c.button->alpha = 1;
+            c.button->colliderEnabled = claimable;
+            c.button->alpha = claimable ? 1 : kLockedAlpha;
         }
         if (c.amount) c.amount->text = caption;
-    }
-}
-
-// Once a result is paid, none of its claims can be pressed again.
-void Tournament::showClaimed() {
-    for (const Claim& c : claims()) {
-        if (c.button) {
-            c.button->colliderEnabled = false;
-            c.button->alpha = kLockedAlpha;
-        }
-        if (c.amount) c.amount->text = "CLAIMED";
     }
 }
 
@@ -372,7 +362,7 @@ void Tournament::claim(bool afterMatch) {
     const int paid = cup::claimReward(
         store(), [&](int amount) { return gold ? gold->claimTournamentGold(amount, afterMatch) : false; });
     if (paid == 0) return;
-    showClaimed();
+    showClaims(false);
     tournamentCheck();
     startRoutine(closeAfterClaim(fromMatch));
 }

@@ -104,10 +104,9 @@ class Tournament : public Component {
         Label* amount;
     };
     std::array<Claim, 4> claims() const;
-    void readyClaims();
+    void showClaims(bool claimable);
     void claim(bool afterMatch);
     void claimAfterMatch(cup::Stage outcome);
-    void showClaimed();
     Routine closeAfterClaim(bool fromMatch);
     void leaveMatch();
     void showButton(Button* button, bool shown);
