@@ -83,10 +83,7 @@ class PgConnection final : public Connection {
             commit_unanswered_ = true;
             return;
         }
-        for (const std::string& sql : fresh)
-            statements_.erase(sql);
-        leave_pipeline();
-        fail_connection();
+        abandon_pipeline(fresh);
     }
     void rollback() override {
         pending_begin_ = nullptr;
@@ -109,12 +106,7 @@ class PgConnection final : public Connection {
         for (const Command& c : commands)
             sent = sent && send(c, fresh);
         sent = sent && PQpipelineSync(conn_);
-        if (!sent) {
-            for (const std::string& sql : fresh)
-                statements_.erase(sql);
-            leave_pipeline();
-            fail_connection();
-        }
+        if (!sent) abandon_pipeline(fresh);
         std::optional<DbError> error;
         auto succeeded = [&](const PgResult& r) {
             if (error) return false;
@@ -203,7 +195,11 @@ class PgConnection final : public Connection {
         if (PQpipelineStatus(conn_) != PQ_PIPELINE_OFF) PQexitPipelineMode(conn_);
     }
 
-    [[noreturn]] void fail_connection() {
+    // Nothing could be sent: the statements prepared on the way (`fresh`) are not known to the server.
+    [[noreturn]] void abandon_pipeline(const std::vector<std::string>& fresh) {
+        for (const std::string& sql : fresh)
+            statements_.erase(sql);
+        leave_pipeline();
         throw DbError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
     }
 
