@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "platform/contact_tracking.hpp"
+#include "platform/solver_rows.hpp"
 #include "platform/time.hpp"
 
 namespace ok {
@@ -337,7 +338,7 @@ struct Physics::World {
     btAxisSweep3 broadphase{btVector3(-100, -50, -100), btVector3(100, 100, 100), kMaxBroadphaseHandles,
                             nullptr, true};
     MotionFilter filter;
-    btSequentialImpulseConstraintSolver solver;
+    LaneRowSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     Contacts contacts;
     Collision toFirst, toSecond; // a pair's reports to its two sides, refilled for every pair

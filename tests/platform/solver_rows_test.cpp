@@ -1,0 +1,110 @@
+// The lane-parallel solver rows against Bullet's own scalar rows: bit for bit, or a match would play
+// differently.
+#include "platform/solver_rows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+using Row = btScalar (*)(btSolverBody&, btSolverBody&, const btSolverConstraint&);
+
+btVector3 randomVector(std::mt19937& random, float scale) {
+    std::uniform_real_distribution<float> d(-scale, scale);
+    return {d(random), d(random), d(random)};
+}
+
+// A body the solver moves, or (without `moving`) the world's fixed body, which it leaves alone.
+btSolverBody randomBody(std::mt19937& random, bool moving, btRigidBody* owner) {
+    btSolverBody b{};
+    b.m_deltaLinearVelocity = randomVector(random, 2);
+    b.m_deltaAngularVelocity = randomVector(random, 3);
+    b.m_angularFactor = btVector3(1, random() % 2, 1); // turning about y locked or not
+    b.m_linearFactor = btVector3(random() % 2, 1, 1);  // moving along x locked or not
+    float inverseMass = std::uniform_real_distribution<float>(0.1f, 2)(random);
+    b.m_invMass = btVector3(inverseMass, inverseMass, inverseMass);
+    b.m_originalBody = moving ? owner : nullptr;
+    return b;
+}
+
+// The applied impulse is placed relative to the limits so that each case lands where it names.
+enum class Lands { Inside, BelowLower, AboveUpper };
+
+btSolverConstraint randomRow(std::mt19937& random, Lands lands) {
+    btSolverConstraint c{};
+    c.m_relpos1CrossNormal = randomVector(random, 0.5f);
+    c.m_contactNormal1 = randomVector(random, 1).normalized();
+    c.m_relpos2CrossNormal = randomVector(random, 0.5f);
+    c.m_contactNormal2 = -c.m_contactNormal1;
+    c.m_angularComponentA = randomVector(random, 4);
+    c.m_angularComponentB = randomVector(random, 4);
+    c.m_jacDiagABInv = std::uniform_real_distribution<float>(0.05f, 3)(random);
+    c.m_cfm = std::uniform_real_distribution<float>(0, 0.1f)(random);
+    c.m_rhs = std::uniform_real_distribution<float>(-1, 1)(random);
+    c.m_lowerLimit = -1;
+    c.m_upperLimit = 1;
+    c.m_appliedImpulse = 0;
+    float push = 1000; // far more than any body's approach can undo
+    if (lands == Lands::BelowLower) c.m_rhs = -push;
+    if (lands == Lands::AboveUpper) c.m_rhs = push;
+    return c;
+}
+
+bool sameBits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(float)) == 0;
+}
+
+TEST(SolverRows, MatchBulletsScalarRowsBitForBit) {
+    btSequentialImpulseConstraintSolver bullet;
+    struct Case {
+        const char* name;
+        Row ours;
+        Row theirs;
+        Lands lands;
+        bool firstMoves, secondMoves;
+    };
+    const Case cases[] = {
+        {"bounded, inside its limits", &ok::solveBoundedRow, bullet.getScalarConstraintRowSolverGeneric(),
+         Lands::Inside, true, true},
+        {"bounded, held at its lower limit", &ok::solveBoundedRow,
+         bullet.getScalarConstraintRowSolverGeneric(), Lands::BelowLower, true, true},
+        {"bounded, held at its upper limit", &ok::solveBoundedRow,
+         bullet.getScalarConstraintRowSolverGeneric(), Lands::AboveUpper, true, true},
+        {"bounded, against the fixed body", &ok::solveBoundedRow,
+         bullet.getScalarConstraintRowSolverGeneric(), Lands::Inside, false, true},
+        {"push, pushing", &ok::solvePushRow, bullet.getScalarConstraintRowSolverLowerLimit(), Lands::Inside,
+         true, true},
+        {"push, held at its lower limit", &ok::solvePushRow, bullet.getScalarConstraintRowSolverLowerLimit(),
+         Lands::BelowLower, true, false},
+        {"push, past its upper limit", &ok::solvePushRow, bullet.getScalarConstraintRowSolverLowerLimit(),
+         Lands::AboveUpper, true, true},
+    };
+    btRigidBody owner(btRigidBody::btRigidBodyConstructionInfo(1, nullptr, nullptr));
+    std::mt19937 random(20261231);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int trial = 0; trial < 200; ++trial) {
+            btSolverBody a = randomBody(random, c.firstMoves, &owner);
+            btSolverBody b = randomBody(random, c.secondMoves, &owner);
+            btSolverConstraint row = randomRow(random, c.lands);
+            // A few solver sweeps over the same row, so that each starts from an applied impulse.
+            btSolverBody a2 = a, b2 = b;
+            btSolverConstraint row2 = row;
+            for (int sweep = 0; sweep < 3; ++sweep) {
+                btScalar residual = c.ours(a, b, row);
+                btScalar expected = c.theirs(a2, b2, row2);
+                ASSERT_EQ(std::memcmp(&residual, &expected, sizeof residual), 0) << trial;
+                ASSERT_EQ(std::memcmp(&row.m_appliedImpulse, &row2.m_appliedImpulse, sizeof(float)), 0)
+                    << trial;
+                ASSERT_TRUE(sameBits(a.m_deltaLinearVelocity, a2.m_deltaLinearVelocity)) << trial;
+                ASSERT_TRUE(sameBits(a.m_deltaAngularVelocity, a2.m_deltaAngularVelocity)) << trial;
+                ASSERT_TRUE(sameBits(b.m_deltaLinearVelocity, b2.m_deltaLinearVelocity)) << trial;
+                ASSERT_TRUE(sameBits(b.m_deltaAngularVelocity, b2.m_deltaAngularVelocity)) << trial;
+            }
+        }
+    }
+}
+
+} // namespace
