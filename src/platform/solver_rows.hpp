@@ -12,13 +12,14 @@ btScalar solveBoundedRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
 // A row that only pushes (contact normals): its upper limit is not looked at.
 btScalar solvePushRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row);
 
-// Bullet's solver on the rows above: it picks its own rows again at the start of every solve.
+// Bullet's solver with one sweep over the rows of its own, on the rows above. It runs Bullet's sweep
+// as the world sets the solver up (rows in their order, contacts before their friction, no rolling
+// friction), and skips the joints' own per-sweep call, which Bullet's 6-DoF joint leaves empty.
 struct LaneRowSolver : btSequentialImpulseConstraintSolver {
-    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
-                                          btPersistentManifold** manifolds, int numManifolds,
-                                          btTypedConstraint** constraints, int numConstraints,
-                                          const btContactSolverInfo& info,
-                                          btIDebugDraw* debugDrawer) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
 };
 
 } // namespace ok
