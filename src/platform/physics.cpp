@@ -93,7 +93,7 @@ struct CollisionShape {
 // allows for the angle still left: fps * erp * distance. Far from both stops, as a limb mostly is, the
 // rows cost a third of the solver and do nothing. This joint keeps a stop's row only while the joint,
 // with this step's torques, turns towards it within kStopSpeedMargin of that speed. Locked angles,
-// motors and springs keep Bullet's rows.
+// motors and springs keep Bullet's rows. The linear axes are always locked (the joint is a point).
 struct JointConstraint : btGeneric6DofSpring2Constraint {
     using btGeneric6DofSpring2Constraint::btGeneric6DofSpring2Constraint;
 
@@ -136,7 +136,7 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
             if (keepHigh_[i])
                 writeStop(info, row++, limit, axis, a, b, speed, limit.m_currentLimitErrorHi, false);
         }
-        setLinearLimits(info, row, a, b, linearA, linearB, angularA, angularB);
+        writePointRows(info, row, a, b);
     }
 
   private:
@@ -174,6 +174,52 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
         info->m_lowerLimit[s] = low ? 0 : -SIMD_INFINITY;
         info->m_upperLimit[s] = low ? SIMD_INFINITY : 0;
         info->cfm[s] = limit.m_stopCFM;
+    }
+
+    // The three rows that hold the two frames' origins together, as Bullet's 6-DoF joint writes its
+    // locked linear axes (its own path copies a whole limit motor for each).
+    void writePointRows(btConstraintInfo2* info, int row, const btTransform& a, const btTransform& b) {
+        const btVector3 armA = m_calculatedTransformA.getOrigin() - a.getOrigin();
+        const btVector3 armB = m_calculatedTransformB.getOrigin() - b.getOrigin();
+        for (int i = 0; i < 3; ++i, ++row) {
+            int s = row * info->rowskip;
+            btVector3 axis = m_calculatedTransformA.getBasis().getColumn(i);
+            btVector3 turnA = armA.cross(axis);
+            btVector3 turnB = armB.cross(axis);
+            // Against a body that cannot move, Bullet weighs the turning parts by the bodies' mass
+            // shares while both other angles are off their ranges.
+            if (m_hasStaticBody && offRange((i + 1) % 3) && offRange((i + 2) % 3)) {
+                turnA *= m_factA;
+                turnB *= m_factB;
+            }
+            for (int k = 0; k < 3; ++k) {
+                info->m_J1linearAxis[s + k] = axis[k];
+                info->m_J2linearAxis[s + k] = -axis[k];
+                info->m_J1angularAxis[s + k] = turnA[k];
+                info->m_J2angularAxis[s + k] = -turnB[k];
+            }
+            info->m_constraintError[s] = info->fps * info->erp * m_linearLimits.m_currentLimitError[i];
+            info->m_lowerLimit[s] = -SIMD_INFINITY;
+            info->m_upperLimit[s] = SIMD_INFINITY;
+            info->cfm[s] = info->cfm[0];
+        }
+    }
+
+    // Bullet's test of an angle for its point rows, with its own threshold (in double).
+    bool offRange(int i) const {
+        constexpr double kThreshold = 1.0e-3;
+        const btRotationalLimitMotor2& limit = m_angularLimits[i];
+        switch (limit.m_currentLimit) {
+        case 1:
+        case 2:
+            return true;
+        case 3:
+            return limit.m_currentLimitError < -kThreshold || limit.m_currentLimitError > kThreshold;
+        case 4:
+            return limit.m_currentLimitError < -kThreshold || limit.m_currentLimitErrorHi > kThreshold;
+        default:
+            return false;
+        }
     }
 
     std::array<int, 3> rotationOrder() const {
@@ -312,6 +358,17 @@ btDefaultCollisionConstructionInfo poolSizes() {
     return info;
 }
 
+// Bullet predicts every body's next pose to find those that sweep too far in a step for their
+// continuous test. No body here has that test (none is given a motion threshold), so none predicts.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void createPredictiveContacts(btScalar) override {
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+            m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+};
+
 // Bullet's own 10 solver iterations cost a quarter more per step for no visible gain in a match, and
 // 6 let a dropped box hop once on landing.
 constexpr int kSolverIterations = 7;
@@ -339,7 +396,7 @@ struct Physics::World {
                             nullptr, true};
     MotionFilter filter;
     LaneRowSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     Contacts contacts;
     Collision toFirst, toSecond; // a pair's reports to its two sides, refilled for every pair
     JointRegistry<CharacterJoint> joints;
