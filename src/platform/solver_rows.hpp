@@ -12,14 +12,23 @@ btScalar solveBoundedRow(btSolverBody& a, btSolverBody& b, const btSolverConstra
 // A row that only pushes (contact normals): its upper limit is not looked at.
 btScalar solvePushRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row);
 
-// Bullet's solver with one sweep over the rows of its own, on the rows above. It runs Bullet's sweep
-// as the world sets the solver up (rows in their order, contacts before their friction, no rolling
+// Bullet's solver with its joint rows made and swept by code of its own, on the rows above. It runs Bullet's
+// sweep as the world sets the solver up (rows in their order, contacts before their friction, no rolling
 // friction), and skips the joints' own per-sweep call, which Bullet's 6-DoF joint leaves empty.
 struct LaneRowSolver : btSequentialImpulseConstraintSolver {
     btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
                                   btPersistentManifold** manifolds, int numManifolds,
                                   btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
+
+    // Bullet's conversion of joints into rows, with the rows finished lane by lane. No joint here
+    // reports the forces it applied, so there is no feedback to clear.
+    void convertJoints(btTypedConstraint** constraints, int numConstraints,
+                       const btContactSolverInfo& info) override;
+
+  private:
+    void convertJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count,
+                          const btContactSolverInfo& info);
 };
 
 } // namespace ok
