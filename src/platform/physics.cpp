@@ -283,6 +283,11 @@ struct PhysicsObject {
     Vec3 previousPosition; // pose at the start of the last step, for interpolation
     Quat previousRotation;
     Vec3 velocityBefore;
+    // What of its speed the body keeps a step, for the damping and step length it was worked out for.
+    struct Damping {
+        float linear = -1, angular = -1, step = 0;
+        float keptLinear = 1, keptAngular = 1;
+    } damping;
     int depth = 0;
     bool inWorld = false;
     bool kinematicInWorld = false;
@@ -360,12 +365,37 @@ btDefaultCollisionConstructionInfo poolSizes() {
 
 // Bullet predicts every body's next pose to find those that sweep too far in a step for their
 // continuous test. No body here has that test (none is given a motion threshold), so none predicts.
+// Bullet also damps each body by (1 - damping)^dt, working both powers out again every step; they only
+// change with the damping, so each body keeps its own.
 struct DynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject()) continue;
+            damp(body, timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
     void createPredictiveContacts(btScalar) override {
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
             m_nonStaticRigidBodies[i]->setHitFraction(1);
+    }
+
+  private:
+    static void damp(btRigidBody& body, btScalar timeStep) {
+        PhysicsObject::Damping& d = objectOfBody(&body)->damping;
+        if (d.linear != body.getLinearDamping() || d.angular != body.getAngularDamping() ||
+            d.step != timeStep) {
+            d.linear = body.getLinearDamping();
+            d.angular = body.getAngularDamping();
+            d.step = timeStep;
+            d.keptLinear = btPow(btScalar(1) - d.linear, timeStep);
+            d.keptAngular = btPow(btScalar(1) - d.angular, timeStep);
+        }
+        body.setLinearVelocity(body.getLinearVelocity() * d.keptLinear);
+        body.setAngularVelocity(body.getAngularVelocity() * d.keptAngular);
     }
 };
 
