@@ -116,16 +116,16 @@ void PlayerController2::energyBarStep() {
     if (mySlider) mySlider->value = enerji / 100;
 }
 
+// Every frame, so it walks the parts in place rather than gathering their bodies first.
 void PlayerController2::applyMassesAndSpinCaps() {
-    std::vector<RigidBody*> limbs = limbBodies();
-    if (partsMassChange2)
-        for (size_t i = 0; i < limbs.size() && i < partsMassValue.size(); ++i)
-            if (limbs[i]) limbs[i]->setMass(massMultiplier * partsMassValue[i]);
-    if (partsMassChange3) {
-        for (RigidBody* limb : limbs)
-            if (limb) limb->setMaxAngularVelocity(maxAng);
-        if (r) r->setMaxAngularVelocity(maxAng);
+    if (!partsMassChange2 && !partsMassChange3) return;
+    for (size_t i = 0; i < physicsParts_.size(); ++i) {
+        RigidBody* limb = physicsParts_[i] ? physicsParts_[i]->getComponent<RigidBody>() : nullptr;
+        if (!limb) continue;
+        if (partsMassChange2 && i < partsMassValue.size()) limb->setMass(massMultiplier * partsMassValue[i]);
+        if (partsMassChange3) limb->setMaxAngularVelocity(maxAng);
     }
+    if (partsMassChange3 && r) r->setMaxAngularVelocity(maxAng);
 }
 
 void PlayerController2::keyboardPresses() {
