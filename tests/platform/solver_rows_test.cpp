@@ -1,11 +1,15 @@
-// The lane-parallel solver rows against Bullet's own scalar rows: bit for bit, or a match would play
-// differently.
+// The solver with rows of its own against Bullet's own: bit for bit, row by row and step by step, or a
+// match would play differently.
 #include "platform/solver_rows.hpp"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -105,6 +109,100 @@ TEST(SolverRows, MatchBulletsScalarRowsBitForBit) {
             }
         }
     }
+}
+
+// A world on the given solver: a chain of three boxes hung from the world by joints whose angles are
+// held in ranges, swinging down onto a floor, a box thrown along the floor and one resting on it.
+struct TestWorld {
+    explicit TestWorld(std::unique_ptr<btSequentialImpulseConstraintSolver> s) : solver(std::move(s)) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.getSolverInfo().m_numIterations = 7;
+        box({10, 0.5f, 10}, {0, -0.5f, 0}, 0);
+        btRigidBody* above = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            btRigidBody* link = box({0.3f, 0.1f, 0.1f}, {0.6f * i + 0.3f, 1.2f, 0}, 1);
+            link->setAngularVelocity(btVector3(0, 0, 2));
+            btTransform inLink(btQuaternion::getIdentity(), btVector3(-0.3f, 0, 0));
+            btTransform inAbove(btQuaternion::getIdentity(), btVector3(0.3f, 0, 0));
+            auto joint =
+                above ? std::make_unique<btGeneric6DofSpring2Constraint>(*above, *link, inAbove, inLink)
+                      : std::make_unique<btGeneric6DofSpring2Constraint>(*link, inLink);
+            joint->setLinearLowerLimit(btVector3(0, 0, 0));
+            joint->setLinearUpperLimit(btVector3(0, 0, 0));
+            joint->setAngularLowerLimit(btVector3(-0.3f, -0.2f, -0.9f));
+            joint->setAngularUpperLimit(btVector3(0.3f, 0.2f, 0.9f));
+            world.addConstraint(joint.get(), true);
+            joints.push_back(std::move(joint));
+            above = link;
+        }
+        box({0.2f, 0.2f, 0.2f}, {-2, 0.3f, 0}, 2)->setLinearVelocity(btVector3(3, 0, 1));
+        box({0.3f, 0.3f, 0.3f}, {2, 0.3f, 2}, 5);
+    }
+    ~TestWorld() {
+        for (auto& j : joints)
+            world.removeConstraint(j.get());
+        for (auto& b : bodies)
+            world.removeRigidBody(b.get());
+    }
+
+    bool chainTouches() {
+        for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int link = 1; link <= 3; ++link)
+                if (m->getNumContacts() > 0 &&
+                    (m->getBody0() == bodies[link].get() || m->getBody1() == bodies[link].get()))
+                    return true;
+        }
+        return false;
+    }
+
+    btRigidBody* box(btVector3 half, btVector3 at, float mass) {
+        shapes.push_back(std::make_unique<btBoxShape>(half));
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shapes.back()->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shapes.back().get(), inertia);
+        info.m_startWorldTransform.setOrigin(at);
+        info.m_friction = 0.6f;
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(bodies.back().get());
+        return bodies.back().get();
+    }
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, solver.get(), &config};
+    std::vector<std::unique_ptr<btCollisionShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> joints;
+};
+
+bool sameBits(const btTransform& a, const btTransform& b) {
+    for (int i = 0; i < 3; ++i)
+        if (!sameBits(a.getBasis()[i], b.getBasis()[i])) return false;
+    return sameBits(a.getOrigin(), b.getOrigin());
+}
+
+TEST(SolverRows, SolverStepsWorldsAsBulletsOwnDoes) {
+    TestWorld bullet(std::make_unique<btSequentialImpulseConstraintSolver>());
+    TestWorld lanes(std::make_unique<ok::LaneRowSolver>());
+    bool touched = false; // the chain must reach the floor, or the contacts are not tried
+    for (int step = 0; step < 150; ++step) {
+        bullet.world.stepSimulation(0.02f, 0, 0.02f);
+        lanes.world.stepSimulation(0.02f, 0, 0.02f);
+        touched = touched || bullet.chainTouches();
+        for (size_t i = 0; i < bullet.bodies.size(); ++i) {
+            const btRigidBody& expected = *bullet.bodies[i];
+            const btRigidBody& got = *lanes.bodies[i];
+            ASSERT_TRUE(sameBits(got.getWorldTransform(), expected.getWorldTransform())) << step << " " << i;
+            ASSERT_TRUE(sameBits(got.getLinearVelocity(), expected.getLinearVelocity())) << step << " " << i;
+            ASSERT_TRUE(sameBits(got.getAngularVelocity(), expected.getAngularVelocity()))
+                << step << " " << i;
+        }
+    }
+    EXPECT_TRUE(touched);
 }
 
 } // namespace
