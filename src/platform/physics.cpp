@@ -101,18 +101,7 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
     static constexpr float kStopSpeedMargin = 0.5f; // radians per second
 
     void getInfo1(btConstraintInfo1* info) override {
-        prepare();
-        info->m_numConstraintRows = 0;
-        info->nub = 0;
-        for (int i = 0; i < 3; ++i) {
-            info->m_numConstraintRows +=
-                rowsOf(m_linearLimits.m_currentLimit[i], m_linearLimits.m_enableMotor[i],
-                       m_linearLimits.m_enableSpring[i]);
-            testAngularLimitMotor(i);
-            const btRotationalLimitMotor2& limit = m_angularLimits[i];
-            info->m_numConstraintRows +=
-                rowsOf(limit.m_currentLimit, limit.m_enableMotor, limit.m_enableSpring);
-        }
+        btGeneric6DofSpring2Constraint::getInfo1(info);
         const btVector3 spinA = startSpin(m_rbA), spinB = startSpin(m_rbB);
         for (int i = 0; i < 3; ++i) {
             decideStops(i, spinA.dot(getAxis(i)) - spinB.dot(getAxis(i)));
@@ -151,25 +140,6 @@ struct JointConstraint : btGeneric6DofSpring2Constraint {
     }
 
   private:
-    // Bullet's calculateTransforms, with the frames' products made inline (its own are calls).
-    void prepare() {
-        m_calculatedTransformA = m_rbA.getCenterOfMassTransform() * m_frameInA;
-        m_calculatedTransformB = m_rbB.getCenterOfMassTransform() * m_frameInB;
-        calculateLinearInfo();
-        calculateAngleInfo();
-        btScalar inverseMassA = m_rbA.getInvMass();
-        btScalar inverseMassB = m_rbB.getInvMass();
-        m_hasStaticBody = inverseMassA < SIMD_EPSILON || inverseMassB < SIMD_EPSILON;
-        btScalar both = inverseMassA + inverseMassB;
-        m_factA = both > btScalar(0.f) ? inverseMassB / both : btScalar(0.5f);
-        m_factB = btScalar(1.0f) - m_factA;
-    }
-
-    // The rows Bullet gives an axis: both stops of a range, one for a locked or one-sided limit.
-    static int rowsOf(int limit, bool motor, bool spring) {
-        return (limit == 4 ? 2 : limit != 0 ? 1 : 0) + motor + spring;
-    }
-
     bool pruned(int i) const {
         const btRotationalLimitMotor2& limit = m_angularLimits[i];
         return limit.m_currentLimit == 4 && !limit.m_enableMotor && !limit.m_enableSpring &&
