@@ -425,7 +425,7 @@ struct Physics::World {
     btAxisSweep3 broadphase{btVector3(-100, -50, -100), btVector3(100, 100, 100), kMaxBroadphaseHandles,
                             nullptr, true};
     MotionFilter filter;
-    LaneRowSolver solver;
+    RowSolver solver;
     DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
     Contacts contacts;
     Collision toFirst, toSecond; // a pair's reports to its two sides, refilled for every pair

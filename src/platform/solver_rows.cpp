@@ -1,5 +1,7 @@
 #include "platform/solver_rows.hpp"
 
+#if defined(__SSE2__)
+
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -272,3 +274,5 @@ void LaneRowSolver::convertJointRows(btSolverConstraint* rows, btTypedConstraint
 }
 
 } // namespace ok
+
+#endif

@@ -7,6 +7,8 @@
 
 namespace ok {
 
+#if defined(__SSE2__)
+
 // A row held between its lower and upper limit (joint rows and friction).
 btScalar solveBoundedRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row);
 // A row that only pushes (contact normals): its upper limit is not looked at.
@@ -30,5 +32,11 @@ struct LaneRowSolver : btSequentialImpulseConstraintSolver {
     void convertJointRows(btSolverConstraint* rows, btTypedConstraint& joint, int count,
                           const btContactSolverInfo& info);
 };
+
+using RowSolver = LaneRowSolver;
+#else
+// Without the lanes (a processor without SSE2, such as a phone's), Bullet's own solver steps the same.
+using RowSolver = btSequentialImpulseConstraintSolver;
+#endif
 
 } // namespace ok

@@ -11,6 +11,9 @@
 #include <random>
 #include <vector>
 
+// The rows are worked in SSE2 lanes; elsewhere the solver is Bullet's own.
+#if defined(__SSE2__)
+
 namespace {
 
 using Row = btScalar (*)(btSolverBody&, btSolverBody&, const btSolverConstraint&);
@@ -206,3 +209,5 @@ TEST(SolverRows, SolverStepsWorldsAsBulletsOwnDoes) {
 }
 
 } // namespace
+
+#endif
