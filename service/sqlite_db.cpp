@@ -443,6 +443,10 @@ class SqliteDatabase final : public Database {
 } // namespace
 
 std::unique_ptr<Database> open_sqlite(const std::string& path, SqliteLogRules rules) {
+    // The library's memory statistics take one lock around every allocation of every connection.
+    // Only possible before the library starts; later it is refused and changes nothing.
+    static std::once_flag no_memory_statistics;
+    std::call_once(no_memory_statistics, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     return std::make_unique<SqliteDatabase>(path, rules);
 }
 
