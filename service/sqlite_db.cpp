@@ -1,6 +1,8 @@
 #include "service/db.hpp"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -338,6 +340,8 @@ class SqliteDatabase final : public Database {
     // After rounds that could not catch up (a long reader holds the log's start, or the writes
     // outpace the copying) the next try waits for the interval.
     void checkpoint_until_stopped() {
+        // Copying yields the cores to the requests; the log's bound holds it to its work anyway.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         std::unique_lock lock(checkpoint_mutex_);
         bool restarted = true;
         for (;;) {
