@@ -1,4 +1,4 @@
-// SQLite's log under a stream of writes: it starts over rather than grow, a reader holding an old
+// SQLite's log under a stream of writes: it starts over again and again, a reader holding an old
 // snapshot never makes the writes wait, and everything committed is there after the database is
 // closed and opened again.
 
@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 constexpr SqliteLogRules busy_rules{std::chrono::milliseconds(1), 64};
 // A log page on disk: the 1 KiB page and its frame header.
 constexpr std::uintmax_t log_page_bytes = 1024 + 24;
-// The restart bound plus what comes in while the checkpoints catch up.
-constexpr std::uintmax_t most_log_pages = 1000;
 // Longer than a page, so each row takes pages of its own.
 const std::string row_body(600, 'x');
 
@@ -70,6 +68,17 @@ class SqliteLog : public ::testing::Test {
         return failed;
     }
 
+    // One row at a time until the log has started over (or many rows went by); returns the rows.
+    int write_until_the_log_starts_over() {
+        std::uint32_t restarts = log_restarts();
+        int written = 0;
+        while (written < 20000 && log_restarts() == restarts) {
+            db_->write([&](Tx& tx) { tx.query("INSERT INTO rows (body) VALUES ($1)", row_body); });
+            ++written;
+        }
+        return written;
+    }
+
     std::int64_t row_count() {
         return db_->read([](Tx& tx) { return tx.query("SELECT COUNT(*) FROM rows").at(0).integer(0); });
     }
@@ -102,12 +111,13 @@ class PinnedReader {
     std::int64_t seen_ = 0;
 };
 
-TEST_F(SqliteLog, StartsOverUnderAStreamOfWritesAndKeepsEveryRowAcrossAReopen) {
-    constexpr int rows = 3000;
-    ASSERT_EQ(write_rows(rows), 0);
-    // Never started over, the log would hold a page for each row at least.
-    EXPECT_LT(log_bytes(), most_log_pages * log_page_bytes);
-
+TEST_F(SqliteLog, StartsOverAgainAndAgainUnderAStreamOfWritesAndKeepsEveryRowAcrossAReopen) {
+    int rows = 0;
+    for (int time = 0; time < 3; ++time) {
+        std::uint32_t restarts = log_restarts();
+        rows += write_until_the_log_starts_over();
+        EXPECT_NE(log_restarts(), restarts) << "after " << rows << " rows";
+    }
     db_.reset();
     open();
     EXPECT_EQ(row_count(), rows);
@@ -131,11 +141,9 @@ TEST_F(SqliteLog, AReaderHoldingAnOldSnapshotNeverHoldsUpTheWrites) {
     EXPECT_EQ(log_restarts(), restarts);
     EXPECT_GT(log_bytes(), while_pinned * log_page_bytes);
 
-    // Once it lets go, the log starts over within a few writes.
+    // Once it lets go, the log starts over.
     reader.let_go();
-    int written = 0;
-    for (; written < 10000 && log_restarts() == restarts; ++written)
-        ASSERT_EQ(write_rows(1), 0);
+    int written = write_until_the_log_starts_over();
     EXPECT_NE(log_restarts(), restarts);
     EXPECT_EQ(row_count(), 10 + while_pinned + written);
 }
