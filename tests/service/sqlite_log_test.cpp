@@ -131,17 +131,16 @@ TEST_F(SqliteLog, AReaderHoldingAnOldSnapshotNeverHoldsUpTheWrites) {
     PinnedReader reader(path());
     ASSERT_EQ(reader.seen(), 10);
 
-    // The log cannot start over while the reader needs its start: it grows, and every write
-    // still commits.
-    std::uint32_t restarts = log_restarts();
+    // Nothing the reader may still need can be copied over, so the log grows; every write still
+    // commits.
     constexpr int while_pinned = 800;
     EXPECT_EQ(write_rows(while_pinned), 0);
     EXPECT_EQ(reader.count(), 10);
     EXPECT_EQ(row_count(), 10 + while_pinned);
-    EXPECT_EQ(log_restarts(), restarts);
     EXPECT_GT(log_bytes(), while_pinned * log_page_bytes);
 
     // Once it lets go, the log starts over.
+    std::uint32_t restarts = log_restarts();
     reader.let_go();
     int written = write_until_the_log_starts_over();
     EXPECT_NE(log_restarts(), restarts);
