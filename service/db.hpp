@@ -183,7 +183,14 @@ class Database {
     std::chrono::steady_clock::time_point no_new_until_;
 };
 
-std::unique_ptr<Database> open_sqlite(const std::string& path);
+// How SQLite's log is kept short: copied into the database file beside the writer every interval,
+// and started over once it holds more than restart_frames pages (1 KiB each).
+struct SqliteLogRules {
+    std::chrono::milliseconds checkpoint_interval{1000};
+    std::int64_t restart_frames = 32768;
+};
+
+std::unique_ptr<Database> open_sqlite(const std::string& path, SqliteLogRules rules = {});
 std::unique_ptr<Database> open_postgresql(const std::string& uri);
 
 } // namespace ok::service

@@ -1,6 +1,8 @@
 #include "service/db.hpp"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -100,6 +102,20 @@ class SqliteConnection final : public Connection {
     }
     bool healthy() const override { return true; }
 
+    // Flushes the database file's written pages to the disk.
+    void sync_database_file() {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods)
+            return;
+        if (int code = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); code != SQLITE_OK) fail(code);
+    }
+
+    // Calls hook(arg, db, name, pages in the log) after each commit of this connection.
+    void after_each_commit(int (*hook)(void*, sqlite3*, const char*, int), void* arg) {
+        sqlite3_wal_hook(db_, hook, arg);
+    }
+
     // Waits for other connections' locks end by this time point rather than after write_wait.
     void wait_for_locks_until(SteadyClock::time_point deadline) { lock_deadline_ = deadline; }
 
@@ -180,12 +196,16 @@ class SqliteConnection final : public Connection {
 // writes briefly and never blocks the reads.
 class SqliteDatabase final : public Database {
   public:
-    explicit SqliteDatabase(std::string path)
+    SqliteDatabase(std::string path, SqliteLogRules rules)
         // Opening these connections fails at start, not at the first request, when the file
         // cannot be opened.
-        : path_(std::move(path)), writer_connection_(std::make_unique<SqliteConnection>(path_)),
-          checkpointer_(std::make_unique<SqliteConnection>(path_)),
-          writer_([this] { write_until_stopped(); }), checkpoints_([this] { checkpoint_until_stopped(); }) {}
+        : path_(std::move(path)), rules_(rules),
+          writer_connection_(std::make_unique<SqliteConnection>(path_)),
+          checkpointer_(std::make_unique<SqliteConnection>(path_)) {
+        writer_connection_->after_each_commit(&SqliteDatabase::note_log_length, this);
+        writer_ = std::thread([this] { write_until_stopped(); });
+        checkpoints_ = std::thread([this] { checkpoint_until_stopped(); });
+    }
 
     ~SqliteDatabase() override {
         {
@@ -193,8 +213,12 @@ class SqliteDatabase final : public Database {
             stopping_ = true;
         }
         wake_.notify_all();
-        checkpoint_wake_.notify_all();
         writer_.join();
+        {
+            std::lock_guard lock(checkpoint_mutex_);
+            stopping_checkpoints_ = true;
+        }
+        checkpoint_wake_.notify_all();
         checkpoints_.join();
     }
 
@@ -308,40 +332,101 @@ class SqliteDatabase final : public Database {
         return true;
     }
 
-    // A passive checkpoint copies committed pages into the database file beside running readers
-    // and writers and never makes them wait. Under steady load some reader always holds the log,
-    // so it would never start over and would grow without end: past a size, a restarting
-    // checkpoint waits for the readers of the moment and lets the log start over.
+    // The log must start over now and then or it grows without end, and it starts over only once
+    // every page in it is copied into the database file, while no commit lands in between: the
+    // writer has to pause for that. Passive checkpoints (which never hold anyone up) copy the bulk
+    // beside the writer, in rounds until what is left is a few milliseconds' worth; only then does
+    // a restarting checkpoint hold the writer, to copy that rest and start the log over.
+    // After rounds that could not catch up (a long reader holds the log's start, or the writes
+    // outpace the copying) the next try waits for the interval.
     void checkpoint_until_stopped() {
+        // Copying yields the cores to the requests; the log's bound holds it to its work anyway.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
         std::unique_lock lock(checkpoint_mutex_);
-        while (!checkpoint_wake_.wait_for(lock, checkpoint_interval, [&] { return stopping(); })) {
-            try {
-                Rows r = checkpointer_->run("PRAGMA wal_checkpoint(PASSIVE)", {});
-                if (!r.empty() && r[0].integer(1) > restart_frames) {
-                    std::lock_guard turn(write_turn_);
-                    checkpointer_->run("PRAGMA wal_checkpoint(RESTART)", {});
-                }
-            } catch (const DbError&) {
-                // Busy: the next round catches up.
-            }
+        bool restarted = true;
+        for (;;) {
+            checkpoint_wake_.wait_for(lock, rules_.checkpoint_interval,
+                                      [&] { return stopping_checkpoints_ || (log_is_long_ && restarted); });
+            if (stopping_checkpoints_) break;
+            log_is_long_ = false;
+            lock.unlock();
+            restarted = keep_log_short();
+            lock.lock();
         }
+        lock.unlock();
         try {
             checkpointer_->run_script("PRAGMA wal_checkpoint(TRUNCATE)");
         } catch (const DbError&) {
         }
     }
 
-    bool stopping() {
-        std::lock_guard lock(mutex_);
-        return stopping_;
+    // False when the log stays long.
+    bool keep_log_short() {
+        try {
+            LogState last = checkpoint("PRAGMA wal_checkpoint(PASSIVE)");
+            for (int round = 1; last.frames > rules_.restart_frames && round <= max_catch_up_rounds;
+                 ++round) {
+                LogState next = checkpoint("PRAGMA wal_checkpoint(PASSIVE)");
+                // A reader still needs the start of the log: it cannot start over yet.
+                bool held_by_reader = next.copied < next.frames;
+                // That round had little to copy, so little came in meanwhile. Writes that outpace
+                // the copying round after round wait for the rest rather than grow the log.
+                bool little_left =
+                    next.frames - last.frames <= catch_up_frames || round == max_catch_up_rounds;
+                last = next;
+                if (!held_by_reader && little_left) return restart_log();
+            }
+            return last.frames <= rules_.restart_frames;
+        } catch (const DbError&) {
+            return false; // busy: a later round catches up
+        }
     }
 
-    // Passive checkpoints each second keep the log's unsaved part short; a restart (a pause of the
-    // writer of some tens of milliseconds) comes only once the log holds this many 1 KiB pages.
-    static constexpr std::chrono::milliseconds checkpoint_interval{1000};
-    static constexpr std::int64_t restart_frames = 131072;
+    struct LogState {
+        std::int64_t frames = 0; // pages in the log
+        std::int64_t copied = 0; // of them, those in the database file too
+    };
+
+    LogState checkpoint(std::string_view pragma) {
+        Rows r = checkpointer_->run(pragma, {});
+        // The checkpoint flushes the database file only when it copied the log to its end, which
+        // under load only the restart does: it would then wait for everything copied since.
+        checkpointer_->sync_database_file();
+        if (r.empty()) return {};
+        return {r[0].integer(1), r[0].integer(2)};
+    }
+
+    // Holds the writer while the rest is copied; a reader that started before waits the restart
+    // out only briefly: past that it gives up (the pragma reports it busy) and a later round tries.
+    bool restart_log() {
+        std::lock_guard turn(write_turn_);
+        checkpointer_->wait_for_locks_until(SteadyClock::now() + restart_wait);
+        Rows r = checkpointer_->run("PRAGMA wal_checkpoint(RESTART)", {});
+        bool restarted = !r.empty() && r[0].integer(0) == 0;
+        // The commits that found the log long came before; the next one starts it over.
+        std::lock_guard lock(checkpoint_mutex_);
+        log_is_long_ = log_is_long_ && !restarted;
+        return restarted;
+    }
+
+    // Runs on the writer after each commit with the log's length in pages.
+    static int note_log_length(void* self, sqlite3*, const char*, int frames) {
+        auto& db = *static_cast<SqliteDatabase*>(self);
+        if (frames > db.rules_.restart_frames) {
+            std::lock_guard lock(db.checkpoint_mutex_);
+            db.log_is_long_ = true;
+            db.checkpoint_wake_.notify_one();
+        }
+        return SQLITE_OK;
+    }
+
+    static constexpr int max_catch_up_rounds = 8;
+    // About a millisecond's worth of copying on this service's disks.
+    static constexpr std::int64_t catch_up_frames = 512;
+    static constexpr std::chrono::milliseconds restart_wait{5};
 
     std::string path_;
+    SqliteLogRules rules_;
     std::unique_ptr<SqliteConnection> writer_connection_;
     std::unique_ptr<SqliteConnection> checkpointer_;
     std::mutex write_turn_; // the writer's batches and the restarting checkpoint take turns
@@ -353,14 +438,20 @@ class SqliteDatabase final : public Database {
     bool stopping_ = false;
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_wake_;
+    bool log_is_long_ = false;
+    bool stopping_checkpoints_ = false;
     std::thread writer_;
     std::thread checkpoints_;
 };
 
 } // namespace
 
-std::unique_ptr<Database> open_sqlite(const std::string& path) {
-    return std::make_unique<SqliteDatabase>(path);
+std::unique_ptr<Database> open_sqlite(const std::string& path, SqliteLogRules rules) {
+    // The library's memory statistics take one lock around every allocation of every connection.
+    // Only possible before the library starts; later it is refused and changes nothing.
+    static std::once_flag no_memory_statistics;
+    std::call_once(no_memory_statistics, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    return std::make_unique<SqliteDatabase>(path, rules);
 }
 
 } // namespace ok::service
