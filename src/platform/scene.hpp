@@ -332,9 +332,11 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
 template <class T> T* GameObject::getComponent() const {
     for (auto& c : components_) {
         // A final class has no subclasses: comparing the exact type is the same test, without the
-        // hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step).
+        // hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step). The game
+        // is one statically linked program, so a type has one type_info and its address is its
+        // identity; == on type_info would compare the names' text on every mismatch.
         if constexpr (std::is_final_v<T>) {
-            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
         } else if (auto* t = dynamic_cast<T*>(c.get())) {
             return t;
         }

@@ -101,6 +101,42 @@ TEST_F(SceneTest, TransformsComposeThroughParents) {
     EXPECT_EQ(s.find("Root")->transform().find("Arm"), &s.find("Arm")->transform());
 }
 
+// Look-up fixtures: a final class is matched by its exact type, the others through their hierarchy.
+class Marker : public Component {
+  public:
+    std::string label;
+};
+class Special final : public Marker {};
+class Plain final : public Component {};
+
+template <class T> std::string labelOf(T* found) {
+    return found ? found->label : "none";
+}
+
+TEST_F(SceneTest, GetComponentFindsTheFirstOfAKindOrOfADerivedKind) {
+    Scene& s = load([](Scene& s) {
+        GameObject& both = s.create("Both");
+        both.addComponent<Plain>();
+        both.addComponent<Marker>().label = "marker";
+        both.addComponent<Special>().label = "special";
+        s.create("OnlySpecial").addComponent<Special>().label = "lone special";
+        s.create("Empty");
+    });
+    struct Case {
+        const char* object;
+        std::string marker, special;
+        bool plain;
+    };
+    for (const Case& c :
+         {Case{"Both", "marker", "special", true}, Case{"OnlySpecial", "lone special", "lone special", false},
+          Case{"Empty", "none", "none", false}}) {
+        GameObject& o = *s.find(c.object);
+        EXPECT_EQ(labelOf(o.getComponent<Marker>()), c.marker) << c.object;
+        EXPECT_EQ(labelOf(o.getComponent<Special>()), c.special) << c.object;
+        EXPECT_EQ(o.getComponent<Plain>() != nullptr, c.plain) << c.object;
+    }
+}
+
 TEST_F(SceneTest, EulerAnglesRoundTrip) {
     for (Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 0, 0}, Vec3{80, 170, 5}}) {
         Vec3 back = Quat::euler(e).eulerAngles();
