@@ -198,6 +198,7 @@ class GameObject {
     friend class Scene;
     Component& attach(std::unique_ptr<Component> component);
     void subtree(std::vector<GameObject*>& out);
+    template <class T> T* firstInSubtree(bool includeInactive) const;
 
     Scene* scene_;
     uint64_t id_;
@@ -360,9 +361,23 @@ template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool incl
     return found;
 }
 
+// The first in the order getComponentsInChildren lists them (this object, then each child's subtree in
+// turn), found without making that list: the camera rig asks for its drawing camera every frame.
 template <class T> T* GameObject::getComponentInChildren(bool includeInactive) const {
-    auto all = getComponentsInChildren<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    return firstInSubtree<T>(includeInactive);
+}
+
+// Below an object that counts, a child counts when it is active itself (or inactive ones count).
+template <class T> T* GameObject::firstInSubtree(bool includeInactive) const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (Transform* child : transform_.children()) {
+        const GameObject& o = child->gameObject();
+        if (!includeInactive && !o.activeSelf_) continue;
+        if (T* t = o.firstInSubtree<T>(includeInactive)) return t;
+    }
+    return nullptr;
 }
 
 template <class T> T* GameObject::getComponentInParent() const {
