@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "platform/contact_tracking.hpp"
 #include "platform/solver_rows.hpp"
