@@ -44,7 +44,7 @@ class Transform {
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
 
@@ -55,6 +55,10 @@ class Transform {
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
     Vec3 lossyScale() const;
+    // Scale settings are stamped from one clock, so that a world scale can be re-read only once
+    // something it depends on was set: this transform's or an ancestor's scale or parent.
+    static uint64_t scaleClock();
+    bool scaleSetSince(uint64_t clock) const;
 
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
@@ -77,6 +81,7 @@ class Transform {
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
+    uint64_t scaleSetAt_ = 0; // the scale clock when the scale or the parent was last set
 };
 
 class Component {
