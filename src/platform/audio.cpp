@@ -239,8 +239,21 @@ void Audio::applyMusicVolume() {
 void Audio::record(std::string_view clip, float volume) {
     ++totalPlays_;
     ++counts_[std::string(clip)];
-    if (recent_.size() == kRecentPlays) recent_.erase(recent_.begin());
-    recent_.push_back({std::string(clip), volume});
+    if (recent_.size() < kRecentPlays) {
+        recent_.push_back({std::string(clip), volume});
+        return;
+    }
+    Play& oldest = recent_[oldestRecent_];
+    oldest.clip = clip;
+    oldest.volume = volume;
+    oldestRecent_ = (oldestRecent_ + 1) % kRecentPlays;
+}
+
+std::vector<Audio::Play> Audio::recentPlays() const {
+    std::vector<Play> inOrder(recent_.begin() + static_cast<std::ptrdiff_t>(oldestRecent_), recent_.end());
+    inOrder.insert(inOrder.end(), recent_.begin(),
+                   recent_.begin() + static_cast<std::ptrdiff_t>(oldestRecent_));
+    return inOrder;
 }
 
 int Audio::playCount(std::string_view clip) const {
@@ -251,6 +264,7 @@ int Audio::playCount(std::string_view clip) const {
 void Audio::clearRecord() {
     counts_.clear();
     recent_.clear();
+    oldestRecent_ = 0;
     totalPlays_ = 0;
 }
 

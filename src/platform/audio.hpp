@@ -76,7 +76,7 @@ class Audio {
     // What was started (with or without a device), for tests and diagnostics.
     int playCount(std::string_view clip) const;
     int totalPlays() const { return totalPlays_; }
-    const std::vector<Play>& recentPlays() const { return recent_; } // the last kRecentPlays
+    std::vector<Play> recentPlays() const; // the last kRecentPlays, oldest first
     void clearRecord();
 
   private:
@@ -92,7 +92,10 @@ class Audio {
     std::future<std::unique_ptr<Device>> openingDevice_;
     std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
     std::unordered_map<std::string, int> counts_;
+    // A ring of the last kRecentPlays: once full, the oldest entry is overwritten in place, so a play
+    // moves no other entry and reuses the storage of the one it replaces.
     std::vector<Play> recent_;
+    size_t oldestRecent_ = 0;
     std::vector<std::string> reportedMissing_;
     int totalPlays_ = 0;
     std::string music_;

@@ -2,8 +2,8 @@
 // What the 3D and 2D physics keep alike, for physics.cpp and physics2d.cpp: which collider pairs touch
 // from one step to the next, the enter/stay/exit events that follow, handing those to the components
 // of both objects, and the joints a world knows of.
+#include <algorithm>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -60,7 +60,11 @@ template <class ColliderT, class Point> class ContactTracker {
     // A collider's side of a key: its object's id, then its registration number. Keys order the
     // events, so that they come in the same order on every run.
     using Side = std::pair<uint64_t, uint64_t>;
-    using Pairs = std::map<std::pair<Side, Side>, Touch>;
+    using Key = std::pair<Side, Side>;
+    struct Pair {
+        Key key;
+        Touch touch;
+    };
     struct Event {
         Touch touch;
         ContactPhase phase;
@@ -73,28 +77,28 @@ template <class ColliderT, class Point> class ContactTracker {
         Side ka{a.gameObject().id(), a.serial_};
         Side kb{b.gameObject().id(), b.serial_};
         swapped = kb < ka;
-        const std::pair<Side, Side> key = swapped ? std::pair(kb, ka) : std::pair(ka, kb);
-        auto found = next_.find(key);
-        if (found == next_.end()) found = insertFresh(key);
-        Touch& touch = found->second;
+        const Key key = swapped ? Key(kb, ka) : Key(ka, kb);
+        Touch& touch = next_.entryOf(key);
         touch.first = swapped ? &b : &a;
         touch.second = swapped ? &a : &b;
         touch.trigger = trigger;
         return touch;
     }
 
-    const Pairs& touching() const { return touching_; }
+    // In key order.
+    std::span<const Pair> touching() const { return touching_.live(); }
 
     // A collider switched off or destroyed leaves its pairs silently: no exit is reported.
     void forget(const ColliderT& collider) {
-        std::erase_if(touching_, [&collider](const auto& kv) {
-            return kv.second.first == &collider || kv.second.second == &collider;
-        });
+        touching_.dropIf(
+            [&collider](const Touch& t) { return t.first == &collider || t.second == &collider; });
     }
 
     // Moves on to the pairs recorded since the last call. The events: exits first (they carry no
     // points), then enters and stays, each in key order. They stay valid until the next call.
     std::span<const Event> advance() {
+        next_.sortByKey();
+        std::span<const Pair> was = touching_.live(), now = next_.live();
         size_t count = 0;
         auto add = [&](const Touch& touch, ContactPhase phase) {
             if (count == events_.size()) events_.emplace_back();
@@ -108,13 +112,22 @@ template <class ColliderT, class Point> class ContactTracker {
                 e.touch.points = touch.points;
             e.phase = phase;
         };
-        for (auto& [key, touch] : touching_)
-            if (!next_.contains(key)) add(touch, ContactPhase::Exit);
-        for (auto& [key, touch] : next_)
-            add(touch, touching_.contains(key) ? ContactPhase::Stay : ContactPhase::Enter);
-        while (!touching_.empty())
-            spare_.push_back(touching_.extract(touching_.begin()));
-        touching_.swap(next_);
+        // Both lists are in key order: one walk over them tells which pairs went on, came or went.
+        auto stillThere = now.begin();
+        for (const Pair& old : was) {
+            while (stillThere != now.end() && stillThere->key < old.key)
+                ++stillThere;
+            if (stillThere == now.end() || stillThere->key != old.key) add(old.touch, ContactPhase::Exit);
+        }
+        auto before = was.begin();
+        for (const Pair& pair : now) {
+            while (before != was.end() && before->key < pair.key)
+                ++before;
+            bool stays = before != was.end() && before->key == pair.key;
+            add(pair.touch, stays ? ContactPhase::Stay : ContactPhase::Enter);
+        }
+        std::swap(touching_, next_);
+        next_.clear();
         return {events_.data(), count};
     }
 
@@ -141,18 +154,46 @@ template <class ColliderT, class Point> class ContactTracker {
     }
 
   private:
-    typename Pairs::iterator insertFresh(const std::pair<Side, Side>& key) {
-        if (spare_.empty()) return next_.emplace(key, Touch{}).first;
-        typename Pairs::node_type node = std::move(spare_.back());
-        spare_.pop_back();
-        node.key() = key;
-        node.mapped().points.clear();
-        return next_.insert(std::move(node)).position;
-    }
+    // The pairs of one step, a flat list: a step has a handful of pairs, each met once a contact
+    // point, so a search from the latest is quicker than a tree's. Entries past the live ones keep
+    // their points' storage for the pairs of later steps.
+    class Pairs {
+      public:
+        std::span<const Pair> live() const { return {entries_.data(), count_}; }
+
+        Touch& entryOf(const Key& key) {
+            // The points of one pair mostly come one after another.
+            for (size_t i = count_; i-- > 0;)
+                if (entries_[i].key == key) return entries_[i].touch;
+            if (count_ == entries_.size()) entries_.emplace_back();
+            Pair& fresh = entries_[count_++];
+            fresh.key = key;
+            fresh.touch.points.clear();
+            return fresh.touch;
+        }
+
+        void sortByKey() {
+            std::sort(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count_),
+                      [](const Pair& x, const Pair& y) { return x.key < y.key; });
+        }
+
+        // Keeps the order of the rest.
+        template <class Pred> void dropIf(Pred drop) {
+            auto end = entries_.begin() + static_cast<std::ptrdiff_t>(count_);
+            auto kept =
+                std::stable_partition(entries_.begin(), end, [&](const Pair& p) { return !drop(p.touch); });
+            count_ = static_cast<size_t>(kept - entries_.begin());
+        }
+
+        void clear() { count_ = 0; }
+
+      private:
+        std::vector<Pair> entries_;
+        size_t count_ = 0;
+    };
 
     Pairs touching_;
-    Pairs next_;                                   // recorded this step
-    std::vector<typename Pairs::node_type> spare_; // entries of pairs gone, for reuse
+    Pairs next_; // recorded this step
     std::vector<Event> events_;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 #include "platform/contact_tracking.hpp"
 #include "platform/solver_rows.hpp"
@@ -276,6 +277,7 @@ struct PhysicsObject {
     btTransform shapeOffset = btTransform::getIdentity(); // a static's lone shape off its pose
     std::vector<Collider*> parts;                         // compound child index -> collider
     std::vector<Vec3> partScales;                         // world scale each part was built at
+    uint64_t partScalesCheckedAt = 0;                     // the scale clock when they were last compared
     Vec3 unitInertia{1 / 6.0f, 1 / 6.0f, 1 / 6.0f};
     std::unique_ptr<btRigidBody> body;
     Vec3 writtenPosition; // the Transform's pose as physics last saw or wrote it
@@ -1215,9 +1217,14 @@ void Physics::disconnect(CharacterJoint& j) {
 
 void Physics::prepare() {
     if (structureDirty_) assignColliders();
+    const uint64_t scaleClock = Transform::scaleClock();
     for (PhysicsObject* o : objects_) {
-        for (size_t i = 0; i < o->parts.size() && !o->dirty; ++i)
-            if (o->parts[i]->transform().lossyScale() != o->partScales[i]) o->dirty = true;
+        for (size_t i = 0; i < o->parts.size() && !o->dirty; ++i) {
+            const Transform& t = o->parts[i]->transform();
+            if (t.scaleSetSince(o->partScalesCheckedAt) && t.lossyScale() != o->partScales[i])
+                o->dirty = true;
+        }
+        o->partScalesCheckedAt = scaleClock;
         if (o->rigidbody && o->inWorld && o->kinematicInWorld != o->rigidbody->isKinematic()) o->dirty = true;
         if (o->dirty) rebuild(*o);
     }

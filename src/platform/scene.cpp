@@ -1,6 +1,7 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine.hpp"
 #include "platform/log.hpp"
@@ -11,6 +12,30 @@
 namespace ok {
 
 // ---- Transform ----
+
+namespace {
+// Shared by every scene: one being built on a worker thread stamps its transforms too.
+std::atomic<uint64_t> scaleSettings{0};
+
+uint64_t nextScaleStamp() {
+    return scaleSettings.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+} // namespace
+
+uint64_t Transform::scaleClock() {
+    return scaleSettings.load(std::memory_order_relaxed);
+}
+
+bool Transform::scaleSetSince(uint64_t clock) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->scaleSetAt_ > clock) return true;
+    return false;
+}
+
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    scaleSetAt_ = nextScaleStamp();
+}
 
 Vec3 Transform::position() const {
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
@@ -52,6 +77,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     Quat worldRot = rotation();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    scaleSetAt_ = nextScaleStamp(); // the world scale now comes from other ancestors
     if (parent_) parent_->children_.push_back(this);
     if (keepWorldPose) {
         setPosition(worldPos);

@@ -44,7 +44,7 @@ class Transform {
     Quat localRotation() const { return localRotation_; }
     void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
     Vec3 localScale() const { return localScale_; }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
 
@@ -55,6 +55,10 @@ class Transform {
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
     Vec3 lossyScale() const;
+    // Scale settings are stamped from one clock, so that a world scale can be re-read only once
+    // something it depends on was set: this transform's or an ancestor's scale or parent.
+    static uint64_t scaleClock();
+    bool scaleSetSince(uint64_t clock) const;
 
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
@@ -77,6 +81,7 @@ class Transform {
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
+    uint64_t scaleSetAt_ = 0; // the scale clock when the scale or the parent was last set
 };
 
 class Component {
@@ -198,6 +203,7 @@ class GameObject {
     friend class Scene;
     Component& attach(std::unique_ptr<Component> component);
     void subtree(std::vector<GameObject*>& out);
+    template <class T> T* firstInSubtree(bool includeInactive) const;
 
     Scene* scene_;
     uint64_t id_;
@@ -332,9 +338,11 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
 template <class T> T* GameObject::getComponent() const {
     for (auto& c : components_) {
         // A final class has no subclasses: comparing the exact type is the same test, without the
-        // hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step).
+        // hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step). The game
+        // is one statically linked program, so a type has one type_info and its address is its
+        // identity; == on type_info would compare the names' text on every mismatch.
         if constexpr (std::is_final_v<T>) {
-            if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+            if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
         } else if (auto* t = dynamic_cast<T*>(c.get())) {
             return t;
         }
@@ -358,9 +366,23 @@ template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool incl
     return found;
 }
 
+// The first in the order getComponentsInChildren lists them (this object, then each child's subtree in
+// turn), found without making that list: the camera rig asks for its drawing camera every frame.
 template <class T> T* GameObject::getComponentInChildren(bool includeInactive) const {
-    auto all = getComponentsInChildren<T>(includeInactive);
-    return all.empty() ? nullptr : all.front();
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    return firstInSubtree<T>(includeInactive);
+}
+
+// Below an object that counts, a child counts when it is active itself (or inactive ones count).
+template <class T> T* GameObject::firstInSubtree(bool includeInactive) const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (Transform* child : transform_.children()) {
+        const GameObject& o = child->gameObject();
+        if (!includeInactive && !o.activeSelf_) continue;
+        if (T* t = o.firstInSubtree<T>(includeInactive)) return t;
+    }
+    return nullptr;
 }
 
 template <class T> T* GameObject::getComponentInParent() const {

@@ -79,16 +79,33 @@ TEST(Audio, MutedEffectsPlayNothing) {
     EXPECT_EQ(audio.playCount("pop"), 1);
 }
 
-TEST(Audio, KeepsOnlyTheLatestPlays) {
-    Audio audio;
-    audio.loadClip("a", tone(0.1f));
-    audio.loadClip("b", tone(0.1f));
-    for (size_t i = 0; i < Audio::kRecentPlays; ++i)
-        audio.playOneShot("a");
-    audio.playOneShot("b");
-    EXPECT_EQ(audio.recentPlays().size(), Audio::kRecentPlays);
-    EXPECT_EQ(audio.recentPlays().back().clip, "b");
-    EXPECT_EQ(audio.totalPlays(), int(Audio::kRecentPlays) + 1);
+// Each play's volume is its number, so the record's order shows. Counts around the record's size and
+// past twice it, as the oldest entries are overwritten in place once it is full.
+TEST(Audio, KeepsOnlyTheLatestPlaysOldestFirst) {
+    const size_t n = Audio::kRecentPlays;
+    for (size_t plays : {size_t{0}, size_t{3}, n - 1, n, n + 1, 2 * n + 5}) {
+        for (bool clearedFirst : {false, true}) {
+            Audio audio;
+            audio.loadClip("a", tone(0.1f));
+            audio.loadClip("b", tone(0.1f));
+            if (clearedFirst) {
+                for (size_t i = 0; i < n + 7; ++i)
+                    audio.playOneShot("b", -1);
+                audio.clearRecord();
+            }
+            for (size_t i = 0; i < plays; ++i)
+                audio.playOneShot(i % 3 ? "a" : "b", float(i));
+            const std::vector<Audio::Play> recent = audio.recentPlays();
+            const size_t kept = std::min(plays, n);
+            ASSERT_EQ(recent.size(), kept) << plays << (clearedFirst ? " after a clear" : "");
+            for (size_t k = 0; k < kept; ++k) {
+                size_t i = plays - kept + k;
+                EXPECT_EQ(recent[k].volume, float(i)) << plays << " entry " << k;
+                EXPECT_EQ(recent[k].clip, i % 3 ? "a" : "b") << plays << " entry " << k;
+            }
+            EXPECT_EQ(audio.totalPlays(), int(plays));
+        }
+    }
 }
 
 TEST(Audio, OneMusicLoopAtATime) {

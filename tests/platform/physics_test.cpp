@@ -171,6 +171,61 @@ TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
     EXPECT_NEAR(o.transform().position().y, 1.0f, 0.02f);
 }
 
+// A static box on the third level of a hierarchy, its top found by a ray from above: a change of a
+// scale it inherits, or of where it hangs, reshapes it, and so does a second change after a step.
+// "Big" is scaled from the start, so moving the box under it is the only fresh change.
+TEST_F(PhysicsTest, ScaleChangesUpTheHierarchyReshapeTheCollider) {
+    struct Objects {
+        GameObject &root, &holder, &part, &big;
+    };
+    using Change = void (*)(Objects&, float);
+    struct Case {
+        const char* name;
+        Change change; // to a height of 2, then of 3
+    };
+    const Case cases[] = {
+        {"its own",
+         [](Objects& o, float s) {
+             o.part.transform().setLocalScale({1, s, 1});
+         }},
+        {"its parent's",
+         [](Objects& o, float s) {
+             o.holder.transform().setLocalScale({1, s, 1});
+         }},
+        {"the root's",
+         [](Objects& o, float s) {
+             o.root.transform().setLocalScale({s, s, s});
+         }},
+        {"moved under a scaled object, which then grows",
+         [](Objects& o, float s) {
+             if (s == 2)
+                 o.part.transform().setParent(&o.big.transform(), false);
+             else
+                 o.big.transform().setLocalScale({1, s, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        Scene fresh{engine, c.name};
+        GameObject& root = fresh.create("Root");
+        GameObject& holder = fresh.create("Holder", &root);
+        GameObject& part = fresh.create("Part", &holder);
+        part.addComponent<BoxCollider>().setSize({1, 1, 1});
+        GameObject& big = fresh.create("Big");
+        big.transform().setLocalScale({1, 2, 1});
+        Objects objects{root, holder, part, big};
+        auto top = [&] {
+            fresh.fixedStep();
+            auto hit = fresh.physics().raycast({0, 10, 0}, {0, -1, 0});
+            return hit ? 10 - hit->distance : -1;
+        };
+        EXPECT_NEAR(top(), 0.5f, 1e-3f) << c.name;
+        c.change(objects, 2);
+        EXPECT_NEAR(top(), 1, 1e-3f) << c.name << ", to 2";
+        c.change(objects, 3);
+        EXPECT_NEAR(top(), 1.5f, 1e-3f) << c.name << ", to 3";
+    }
+}
+
 // ---- contacts ----
 
 TEST_F(PhysicsTest, BallOnFloorEntersOnceStaysAndExitsOnce) {

@@ -101,6 +101,80 @@ TEST_F(SceneTest, TransformsComposeThroughParents) {
     EXPECT_EQ(s.find("Root")->transform().find("Arm"), &s.find("Arm")->transform());
 }
 
+// Look-up fixtures: a final class is matched by its exact type, the others through their hierarchy.
+class Marker : public Component {
+  public:
+    std::string label;
+};
+class Special final : public Marker {};
+class Plain final : public Component {};
+
+template <class T> std::string labelOf(T* found) {
+    return found ? found->label : "none";
+}
+
+TEST_F(SceneTest, GetComponentFindsTheFirstOfAKindOrOfADerivedKind) {
+    Scene& s = load([](Scene& s) {
+        GameObject& both = s.create("Both");
+        both.addComponent<Plain>();
+        both.addComponent<Marker>().label = "marker";
+        both.addComponent<Special>().label = "special";
+        s.create("OnlySpecial").addComponent<Special>().label = "lone special";
+        s.create("Empty");
+    });
+    struct Case {
+        const char* object;
+        std::string marker, special;
+        bool plain;
+    };
+    for (const Case& c :
+         {Case{"Both", "marker", "special", true}, Case{"OnlySpecial", "lone special", "lone special", false},
+          Case{"Empty", "none", "none", false}}) {
+        GameObject& o = *s.find(c.object);
+        EXPECT_EQ(labelOf(o.getComponent<Marker>()), c.marker) << c.object;
+        EXPECT_EQ(labelOf(o.getComponent<Special>()), c.special) << c.object;
+        EXPECT_EQ(o.getComponent<Plain>() != nullptr, c.plain) << c.object;
+    }
+}
+
+// Root > Off (inactive) > [Special "off"], Root > On [Marker "on"] > Deep [Special "deep"],
+// Root > Last [Special "last"]; Hidden (inactive) > Inner [Special "inner"].
+TEST_F(SceneTest, GetComponentInChildrenFindsTheFirstOfTheListInChildren) {
+    Scene& s = load([](Scene& s) {
+        GameObject& root = s.create("Root");
+        root.addComponent<Plain>();
+        GameObject& off = s.create("Off", &root);
+        off.addComponent<Special>().label = "off";
+        off.setActive(false);
+        GameObject& on = s.create("On", &root);
+        on.addComponent<Marker>().label = "on";
+        s.create("Deep", &on).addComponent<Special>().label = "deep";
+        s.create("Last", &root).addComponent<Special>().label = "last";
+        GameObject& hidden = s.create("Hidden");
+        s.create("Inner", &hidden).addComponent<Special>().label = "inner";
+        hidden.setActive(false);
+    });
+    auto object = [&](const char* name) { return s.findAny(name); };
+    struct Case {
+        const char* from;
+        bool includeInactive;
+        std::string marker, special;
+    };
+    for (const Case& c : {Case{"Root", false, "on", "deep"}, Case{"Root", true, "off", "off"},
+                          Case{"On", false, "on", "deep"}, Case{"Last", false, "last", "last"},
+                          Case{"Off", false, "none", "none"}, Case{"Off", true, "off", "off"},
+                          Case{"Inner", false, "none", "none"}, Case{"Hidden", true, "inner", "inner"}}) {
+        GameObject& o = *object(c.from);
+        std::string where = std::string(c.from) + (c.includeInactive ? " with inactive" : "");
+        EXPECT_EQ(labelOf(o.getComponentInChildren<Marker>(c.includeInactive)), c.marker) << where;
+        EXPECT_EQ(labelOf(o.getComponentInChildren<Special>(c.includeInactive)), c.special) << where;
+        auto all = o.getComponentsInChildren<Marker>(c.includeInactive);
+        EXPECT_EQ(labelOf(all.empty() ? nullptr : all.front()), c.marker) << where << ", the full list";
+    }
+    EXPECT_NE(object("Root")->getComponentInChildren<Plain>(), nullptr);
+    EXPECT_EQ(object("On")->getComponentInChildren<Plain>(), nullptr);
+}
+
 TEST_F(SceneTest, EulerAnglesRoundTrip) {
     for (Vec3 e : {Vec3{10, 20, 30}, Vec3{350, 0, 0}, Vec3{80, 170, 5}}) {
         Vec3 back = Quat::euler(e).eulerAngles();
