@@ -86,14 +86,17 @@ struct Approach {
                                  static_cast<double>(impulse));
 }
 
-[[gnu::always_inline]] inline btScalar boundedRow(btSolverBody& a, btSolverBody& b,
+// The row's impulse kept within its limits: both for a held row (`Bounded`), the lower one only for a
+// row that just pushes.
+template <bool Bounded>
+[[gnu::always_inline]] inline btScalar clampedRow(btSolverBody& a, btSolverBody& b,
                                                   const btSolverConstraint& row) {
     float impulse = unclampedImpulse(a, b, row);
     float sum = row.m_appliedImpulse + impulse;
     if (sum < row.m_lowerLimit) {
         impulse = row.m_lowerLimit - row.m_appliedImpulse;
         row.m_appliedImpulse = row.m_lowerLimit;
-    } else if (sum > row.m_upperLimit) {
+    } else if (Bounded && sum > row.m_upperLimit) {
         impulse = row.m_upperLimit - row.m_appliedImpulse;
         row.m_appliedImpulse = row.m_upperLimit;
     } else {
@@ -102,17 +105,14 @@ struct Approach {
     return finish(a, b, row, impulse);
 }
 
+[[gnu::always_inline]] inline btScalar boundedRow(btSolverBody& a, btSolverBody& b,
+                                                  const btSolverConstraint& row) {
+    return clampedRow<true>(a, b, row);
+}
+
 [[gnu::always_inline]] inline btScalar pushRow(btSolverBody& a, btSolverBody& b,
                                                const btSolverConstraint& row) {
-    float impulse = unclampedImpulse(a, b, row);
-    float sum = row.m_appliedImpulse + impulse;
-    if (sum < row.m_lowerLimit) {
-        impulse = row.m_lowerLimit - row.m_appliedImpulse;
-        row.m_appliedImpulse = row.m_lowerLimit;
-    } else {
-        row.m_appliedImpulse = sum;
-    }
-    return finish(a, b, row, impulse);
+    return clampedRow<false>(a, b, row);
 }
 
 } // namespace
