@@ -105,6 +105,14 @@ CREATE INDEX accounts_season ON accounts (season, score DESC, score_pos ASC);
 CREATE INDEX accounts_rank_rows ON accounts (score DESC, score_pos ASC, name, wins, losses);
 DROP INDEX accounts_rank;
 )"},
+    // Every place change in commit order, which instances follow to keep a copy of the places in
+    // memory (written on SQLite only; old entries are dropped).
+    {R"(
+CREATE TABLE rank_changes (
+  version INTEGER PRIMARY KEY,
+  score_from BIGINT, pos_from BIGINT, score_to BIGINT NOT NULL, pos_to BIGINT NOT NULL
+);
+)"},
 };
 
 std::string for_dialect(std::string_view text, Dialect dialect) {
