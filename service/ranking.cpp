@@ -1,7 +1,10 @@
 #include "service/ranking.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <numeric>
 #include <optional>
 
 namespace ok::service::ranking {
@@ -75,10 +78,36 @@ std::optional<Place> place_at(Tx& tx, const Rows& scores, std::int64_t index) {
     return std::nullopt;
 }
 
+// One writer at a time numbers SQLite's log entries in commit order, so a snapshot holds every entry
+// up to its last. PostgreSQL's concurrent writers could commit out of order: no log there.
+bool logs_changes(Tx& tx) {
+    return tx.dialect() == Dialect::sqlite;
+}
+
+void log_change(Tx& tx, std::optional<Place> from, Place to) {
+    if (!logs_changes(tx)) return;
+    Value score_from, pos_from; // none for a new account
+    if (from) {
+        score_from = from->score;
+        pos_from = from->pos;
+    }
+    tx.query("INSERT INTO rank_changes (score_from, pos_from, score_to, pos_to) VALUES ($1, $2, $3, $4)",
+             score_from, pos_from, to.score, to.pos);
+}
+
+std::int64_t latest_change(Tx& tx) {
+    return tx.query("SELECT COALESCE(MAX(version), 0) FROM rank_changes").at(0).integer(0);
+}
+
+// Log entries kept for copies that fell behind; one further behind loads every place again.
+constexpr std::int64_t kept_changes = 200'000;
+
 } // namespace
 
 std::int64_t enter(Tx& tx, std::int64_t score) {
-    return arrive(tx, score, 1);
+    std::int64_t pos = arrive(tx, score, 1);
+    log_change(tx, std::nullopt, {score, pos});
+    return pos;
 }
 
 void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
@@ -110,9 +139,11 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
         for (std::size_t change : work.arriving)
             new_pos[change] = pos++;
     }
-    for (std::size_t i = 0; i < changes.size(); ++i)
+    for (std::size_t i = 0; i < changes.size(); ++i) {
         tx.query("UPDATE accounts SET score = $1, score_pos = $2 WHERE id = $3", changes[i].to, new_pos[i],
                  changes[i].account_id);
+        log_change(tx, changes[i].from, {changes[i].to, new_pos[i]});
+    }
 }
 
 std::int64_t rank_of(Tx& tx, Place place) {
@@ -166,6 +197,154 @@ BoardPage page(Tx& tx, std::int64_t page_number) {
         rows.insert(rows.end(), more.begin(), more.end());
     }
     return out;
+}
+
+// Places by score, highest first; within a score, the positions held in each block of
+// `block_size` positions, in order. Scores sit side by side in one array: a rank walks the higher
+// ones, and new score values are rare.
+class RankIndex::Places {
+  public:
+    void add(Place p) {
+        auto it = find(p.score);
+        if (it == scores_.end() || it->score != p.score) {
+            Score fresh;
+            fresh.score = p.score;
+            it = scores_.insert(it, std::move(fresh));
+        }
+        Score& s = *it;
+        std::size_t b = block_of(p.pos);
+        if (b >= s.blocks.size()) {
+            s.blocks.resize(b + 1);
+            s.block_counts.resize(b + 1);
+        }
+        std::vector<std::int64_t>& block = s.blocks[b];
+        block.insert(std::upper_bound(block.begin(), block.end(), p.pos), p.pos);
+        ++s.block_counts[b];
+        ++s.count;
+    }
+
+    // False when the place is not held: the copy no longer matches the database.
+    bool remove(Place p) {
+        auto it = find(p.score);
+        std::size_t b = block_of(p.pos);
+        if (it == scores_.end() || it->score != p.score || b >= it->blocks.size()) return false;
+        std::vector<std::int64_t>& block = it->blocks[b];
+        auto at = std::lower_bound(block.begin(), block.end(), p.pos);
+        if (at == block.end() || *at != p.pos) return false;
+        block.erase(at);
+        --it->block_counts[b];
+        if (--it->count == 0) scores_.erase(it);
+        return true;
+    }
+
+    // The accounts ranked before `p`.
+    std::int64_t before(Place p) const {
+        std::int64_t n = 0;
+        auto it = scores_.begin();
+        for (; it != scores_.end() && it->score > p.score; ++it)
+            n += it->count;
+        if (it == scores_.end() || it->score != p.score) return n;
+        std::size_t b = std::min(block_of(p.pos), it->blocks.size());
+        n += std::accumulate(it->block_counts.begin(),
+                             it->block_counts.begin() + static_cast<std::ptrdiff_t>(b), std::int64_t{0});
+        if (b < it->blocks.size()) {
+            const std::vector<std::int64_t>& block = it->blocks[b];
+            n += std::lower_bound(block.begin(), block.end(), p.pos) - block.begin();
+        }
+        return n;
+    }
+
+  private:
+    struct Score {
+        std::int64_t score = 0;
+        std::int64_t count = 0;
+        std::vector<std::int32_t> block_counts;
+        std::vector<std::vector<std::int64_t>> blocks;
+    };
+
+    static std::size_t block_of(std::int64_t pos) { return static_cast<std::size_t>(pos / block_size); }
+
+    // The first score not above `score`.
+    std::vector<Score>::iterator find(std::int64_t score) {
+        return std::partition_point(scores_.begin(), scores_.end(),
+                                    [&](const Score& s) { return s.score > score; });
+    }
+
+    std::vector<Score> scores_;
+};
+
+RankIndex::RankIndex() = default;
+RankIndex::~RankIndex() = default;
+
+std::int64_t RankIndex::rank_of(Tx& tx, Place place) {
+    if (std::optional<std::int64_t> rank = rank_in_memory(tx, place)) return *rank;
+    return ranking::rank_of(tx, place);
+}
+
+std::optional<std::int64_t> RankIndex::rank_in_memory(Tx& tx, Place place) {
+    if (!logs_changes(tx)) return std::nullopt;
+    std::int64_t version = latest_change(tx);
+    {
+        std::shared_lock lock(mutex_);
+        if (places_ && version == version_) return places_->before(place) + 1;
+    }
+    std::lock_guard lock(mutex_);
+    if (!places_ || version < version_) return std::nullopt;
+    if (version > version_ && !catch_up(tx, version)) return std::nullopt;
+    return places_->before(place) + 1;
+}
+
+bool RankIndex::catch_up(Tx& tx, std::int64_t version) {
+    Rows changes = tx.query("SELECT score_from, pos_from, score_to, pos_to FROM rank_changes "
+                            "WHERE version > $1 AND version <= $2 ORDER BY version",
+                            version_, version);
+    // Entries are numbered without gaps: fewer means the log's old part is gone.
+    bool followed = static_cast<std::int64_t>(changes.size()) == version - version_;
+    for (std::size_t i = 0; followed && i < changes.size(); ++i) {
+        const Row& c = changes[i];
+        followed = c.is_null(0) || places_->remove({c.integer(0), c.integer(1)});
+        if (followed) places_->add({c.integer(2), c.integer(3)});
+    }
+    if (!followed) {
+        places_.reset();
+        return false;
+    }
+    version_ = version;
+    return true;
+}
+
+void RankIndex::refresh(Database& db) {
+    if (db.dialect() != Dialect::sqlite) return;
+    bool loaded = db.read([&](Tx& tx) {
+        std::int64_t version = latest_change(tx);
+        std::lock_guard lock(mutex_);
+        return places_ && (version <= version_ || catch_up(tx, version));
+    });
+    if (!loaded)
+        db.read([&](Tx& tx) {
+            std::int64_t version = latest_change(tx);
+            auto fresh = std::make_unique<Places>();
+            for (const Row& r : tx.query("SELECT score, score_pos FROM accounts"))
+                fresh->add({r.integer(0), r.integer(1)});
+            std::lock_guard lock(mutex_);
+            if (!places_ || version_ < version) {
+                places_ = std::move(fresh);
+                version_ = version;
+            }
+        });
+    forget_old_changes(db);
+}
+
+void RankIndex::forget_old_changes(Database& db) {
+    bool too_many = db.read([](Tx& tx) {
+        Rows r = tx.query("SELECT COALESCE(MAX(version) - MIN(version), 0) FROM rank_changes");
+        return r.at(0).integer(0) >= kept_changes;
+    });
+    if (too_many)
+        db.write([](Tx& tx) {
+            tx.query("DELETE FROM rank_changes WHERE version <= (SELECT MAX(version) FROM rank_changes) - $1",
+                     kept_changes);
+        });
 }
 
 } // namespace ok::service::ranking

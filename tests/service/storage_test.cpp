@@ -29,6 +29,8 @@ class Storage : public ::testing::TestWithParam<Backend> {
         store_ = std::make_unique<TestDatabase>(GetParam());
         if (!store_->get()) GTEST_SKIP() << store_->skip_reason();
         migrate(db());
+        // Loaded while the database is empty: from here on the copy follows the change log alone.
+        ranks_.refresh(db());
     }
 
     Database& db() { return *store_->get(); }
@@ -58,16 +60,26 @@ class Storage : public ::testing::TestWithParam<Backend> {
         return db().read([&](Tx& tx) { return ranking::rank_of(tx, find_account(tx, id)->place()); });
     }
 
-    // Compares the order statistic with a full sort: every account's rank, every page, and both
+    // Compares the order statistic with a full sort: every account's rank (counted, and from the
+    // copy in memory, which on SQLite answers itself unless told it cannot), every page, and both
     // count tables against fresh counts.
-    void expect_consistent_with_full_sort() {
+    void expect_consistent_with_full_sort(bool copy_follows = true) {
+        const bool copy_answers = copy_follows && GetParam() == Backend::sqlite;
         db().read([&](Tx& tx) {
             Rows sorted =
                 tx.query("SELECT id, score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
-            for (std::size_t i = 0; i < sorted.size(); ++i)
-                ASSERT_EQ(ranking::rank_of(tx, {sorted[i].integer(1), sorted[i].integer(2)}),
-                          static_cast<std::int64_t>(i + 1))
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                ranking::Place place{sorted[i].integer(1), sorted[i].integer(2)};
+                ASSERT_EQ(ranking::rank_of(tx, place), static_cast<std::int64_t>(i + 1))
                     << "account " << sorted[i].integer(0);
+                ASSERT_EQ(ranks_.rank_of(tx, place), static_cast<std::int64_t>(i + 1))
+                    << "account " << sorted[i].integer(0) << ", through the copy";
+                std::optional<std::int64_t> copied = ranks_.rank_in_memory(tx, place);
+                ASSERT_EQ(copied.has_value(), copy_answers) << "account " << sorted[i].integer(0);
+                if (copied) {
+                    ASSERT_EQ(*copied, static_cast<std::int64_t>(i + 1));
+                }
+            }
             std::int64_t pages = ranking::page_count(static_cast<std::int64_t>(sorted.size()));
             EXPECT_EQ(ranking::account_count(tx), static_cast<std::int64_t>(sorted.size()));
             for (std::int64_t p = 1; p <= pages; ++p) {
@@ -97,12 +109,13 @@ class Storage : public ::testing::TestWithParam<Backend> {
     }
 
     std::unique_ptr<TestDatabase> store_;
+    ranking::RankIndex ranks_;
 };
 
 TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     std::int64_t id = add_account("Keeper");
     migrate(db());
-    EXPECT_EQ(schema_version(db()), 4);
+    EXPECT_EQ(schema_version(db()), 5);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
 }
 
@@ -207,6 +220,35 @@ TEST_P(Storage, RanksAndPagesFollowAFullSortThroughRandomMatches) {
         if (w != l) play(w, l);
     }
     expect_consistent_with_full_sort();
+}
+
+// A copy of the places that can no longer follow the change log (entries dropped by another
+// instance, or the whole log older than the copy) counts in the database until it is loaded again.
+TEST_P(Storage, ARankCopyThatLostTheLogCountsInTheDatabaseUntilReloaded) {
+    struct Case {
+        const char* what;
+        const char* drop;
+    };
+    const Case cases[] = {
+        {"the entries after the copy's", "DELETE FROM rank_changes WHERE version <= (SELECT MAX(version) - 3 "
+                                         "FROM rank_changes)"},
+        {"one entry in the middle", "DELETE FROM rank_changes WHERE version = (SELECT MAX(version) - 5 "
+                                    "FROM rank_changes)"},
+    };
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.push_back(add_account("r" + std::to_string(i), starting_score + 25 * (i % 3)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ranks_.refresh(db());
+        // Separate pairs: every change the copy could still apply would apply cleanly.
+        for (std::size_t m = 0; m + 1 < ids.size(); m += 2)
+            play(ids[m + 1], ids[m]);
+        db().write([&](Tx& tx) { tx.query(c.drop); });
+        expect_consistent_with_full_sort(false);
+        ranks_.refresh(db());
+        expect_consistent_with_full_sort();
+    }
 }
 
 TEST_P(Storage, ConcurrentMatchesFromTwoInstancesKeepCountsExact) {
