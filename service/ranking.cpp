@@ -10,12 +10,11 @@
 namespace ok::service::ranking {
 namespace {
 
-// Takes `count` accounts out of one block of a score.
+// Takes `count` accounts out of one block of a score. Neither statement's answer is needed, so on
+// PostgreSQL both travel with the next statement that has one.
 void leave(Tx& tx, std::int64_t score, std::int64_t block, std::int64_t count) {
-    Rows left = tx.query("UPDATE score_blocks SET n = n - $3 WHERE score = $1 AND block = $2 RETURNING n",
-                         score, block, count);
-    if (!left.empty() && left[0].integer(0) == 0)
-        tx.query("DELETE FROM score_blocks WHERE score = $1 AND block = $2 AND n = 0", score, block);
+    tx.query("UPDATE score_blocks SET n = n - $3 WHERE score = $1 AND block = $2", score, block, count);
+    tx.query("DELETE FROM score_blocks WHERE score = $1 AND block = $2 AND n = 0", score, block);
 }
 
 // Adds `count` accounts at a score; returns the first of their consecutive arrival positions.
