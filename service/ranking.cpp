@@ -77,20 +77,18 @@ std::optional<Place> place_at(Tx& tx, const Rows& scores, std::int64_t index) {
     return std::nullopt;
 }
 
-// One writer at a time numbers SQLite's log entries in commit order, so a snapshot holds every entry
-// up to its last. PostgreSQL's concurrent writers could commit out of order: no log there.
-bool logs_changes(Tx& tx) {
-    return tx.dialect() == Dialect::sqlite;
-}
-
+// Numbered from the counter row, whose lock the transaction holds to its commit: a snapshot that
+// sees an entry sees every entry before it. On PostgreSQL both statements travel with the
+// transaction's next one that returns rows, so the lock is held for moments only.
 void log_change(Tx& tx, std::optional<Place> from, Place to) {
-    if (!logs_changes(tx)) return;
     Value score_from, pos_from; // none for a new account
     if (from) {
         score_from = from->score;
         pos_from = from->pos;
     }
-    tx.query("INSERT INTO rank_changes (score_from, pos_from, score_to, pos_to) VALUES ($1, $2, $3, $4)",
+    tx.query("UPDATE meta SET value = value + 1 WHERE key = 'rank_version'");
+    tx.query("INSERT INTO rank_changes (version, score_from, pos_from, score_to, pos_to) VALUES ((SELECT value "
+             "FROM meta WHERE key = 'rank_version'), $1, $2, $3, $4)",
              score_from, pos_from, to.score, to.pos);
 }
 
@@ -100,6 +98,8 @@ std::int64_t latest_change(Tx& tx) {
 
 // Log entries kept for copies that fell behind; one further behind loads every place again.
 constexpr std::int64_t kept_changes = 200'000;
+// Changes a copy can undo for a request whose snapshot is older than the copy.
+constexpr std::size_t recent_kept = 4096;
 
 } // namespace
 
@@ -281,16 +281,26 @@ std::int64_t RankIndex::rank_of(Tx& tx, Place place) {
 }
 
 std::optional<std::int64_t> RankIndex::rank_in_memory(Tx& tx, Place place) {
-    if (!logs_changes(tx)) return std::nullopt;
     std::int64_t version = latest_change(tx);
     {
         std::shared_lock lock(mutex_);
-        if (places_ && version == version_) return places_->before(place) + 1;
+        if (std::optional<std::int64_t> rank = rank_from_copy(place, version)) return rank;
     }
     std::lock_guard lock(mutex_);
-    if (!places_ || version < version_) return std::nullopt;
-    if (version > version_ && !catch_up(tx, version)) return std::nullopt;
-    return places_->before(place) + 1;
+    if (!places_ || (version > version_ && !catch_up(tx, version))) return std::nullopt;
+    return rank_from_copy(place, version);
+}
+
+// The copy at `version`: as it is, or with its latest changes undone when `version` is a little
+// older; nothing when the copy is older still, or newer.
+std::optional<std::int64_t> RankIndex::rank_from_copy(Place place, std::int64_t version) const {
+    if (!places_ || version > version_ || version_ - version > static_cast<std::int64_t>(recent_.size()))
+        return std::nullopt;
+    auto before = [&](Place x) { return x.score > place.score || (x.score == place.score && x.pos < place.pos); };
+    std::int64_t above = places_->before(place);
+    for (auto it = recent_.end() - (version_ - version); it != recent_.end(); ++it)
+        above += (it->from && before(*it->from) ? 1 : 0) - (before(it->to) ? 1 : 0);
+    return above + 1;
 }
 
 bool RankIndex::catch_up(Tx& tx, std::int64_t version) {
@@ -301,11 +311,17 @@ bool RankIndex::catch_up(Tx& tx, std::int64_t version) {
     bool followed = static_cast<std::int64_t>(changes.size()) == version - version_;
     for (std::size_t i = 0; followed && i < changes.size(); ++i) {
         const Row& c = changes[i];
-        followed = c.is_null(0) || places_->remove({c.integer(0), c.integer(1)});
-        if (followed) places_->add({c.integer(2), c.integer(3)});
+        Change change{std::nullopt, {c.integer(2), c.integer(3)}};
+        if (!c.is_null(0)) change.from = Place{c.integer(0), c.integer(1)};
+        followed = !change.from || places_->remove(*change.from);
+        if (!followed) break;
+        places_->add(change.to);
+        recent_.push_back(change);
+        if (recent_.size() > recent_kept) recent_.pop_front();
     }
     if (!followed) {
         places_.reset();
+        recent_.clear();
         return false;
     }
     version_ = version;
@@ -313,7 +329,6 @@ bool RankIndex::catch_up(Tx& tx, std::int64_t version) {
 }
 
 void RankIndex::refresh(Database& db) {
-    if (db.dialect() != Dialect::sqlite) return;
     bool loaded = db.read([&](Tx& tx) {
         std::int64_t version = latest_change(tx);
         std::lock_guard lock(mutex_);
@@ -329,6 +344,7 @@ void RankIndex::refresh(Database& db) {
             if (!places_ || version_ < version) {
                 places_ = std::move(fresh);
                 version_ = version;
+                recent_.clear();
             }
         });
     forget_old_changes(db);

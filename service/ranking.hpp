@@ -6,13 +6,14 @@
 // rank is then a sum over the score values above, a sum over the blocks before the account's block,
 // and a count inside one block.
 //
-// On SQLite every place change is also appended to `rank_changes`, numbered in commit order (one
-// writer at a time), so each instance can keep a copy of all places in memory, follow the log in
-// the snapshot a request reads, and answer a rank without counting in the database.
+// Every place change is also appended to `rank_changes`, numbered in commit order, so each
+// instance can keep a copy of all places in memory, follow the log in the snapshot a request reads,
+// and answer a rank without counting in the database.
 
 #include "service/db.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -60,8 +61,9 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same = SameScore:
 std::int64_t rank_of(Tx& tx, Place place);
 
 // Every account's place held in memory, in step with the database through `rank_changes`. The
-// database stays the source of truth: a request whose snapshot the copy cannot match (older than
-// the copy, or past the log's kept part) is counted in the database instead.
+// database stays the source of truth: a request whose snapshot is a little older than the copy is
+// answered by undoing the copy's latest changes in the sum; one the copy cannot match (far older,
+// or past the log's kept part) is counted in the database instead.
 class RankIndex {
   public:
     RankIndex();
@@ -82,8 +84,15 @@ class RankIndex {
     static void forget_old_changes(Database& db);
 
     std::shared_mutex mutex_;        // shared while ranking, alone while the copy changes
+    struct Change {
+        std::optional<Place> from;
+        Place to;
+    };
+    std::optional<std::int64_t> rank_from_copy(Place place, std::int64_t version) const;
+
     std::unique_ptr<Places> places_; // null until loaded, or once it cannot follow the log
     std::int64_t version_ = 0;       // the last log entry the copy holds
+    std::deque<Change> recent_;      // the copy's latest changes, the newest last
 };
 
 std::int64_t account_count(Tx& tx);

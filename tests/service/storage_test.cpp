@@ -61,10 +61,9 @@ class Storage : public ::testing::TestWithParam<Backend> {
     }
 
     // Compares the order statistic with a full sort: every account's rank (counted, and from the
-    // copy in memory, which on SQLite answers itself unless told it cannot), every page, and both
-    // count tables against fresh counts.
-    void expect_consistent_with_full_sort(bool copy_follows = true) {
-        const bool copy_answers = copy_follows && GetParam() == Backend::sqlite;
+    // copy in memory, which answers itself unless told it cannot), every page, and both count
+    // tables against fresh counts.
+    void expect_consistent_with_full_sort(bool copy_answers = true) {
         db().read([&](Tx& tx) {
             Rows sorted =
                 tx.query("SELECT id, score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
@@ -249,6 +248,31 @@ TEST_P(Storage, ARankCopyThatLostTheLogCountsInTheDatabaseUntilReloaded) {
         ranks_.refresh(db());
         expect_consistent_with_full_sort();
     }
+}
+
+// A request whose snapshot is older than the copy (the copy moved on for a later request) still
+// gets its own snapshot's ranks from the copy.
+TEST_P(Storage, ARankCopyAheadOfARequestAnswersForTheRequestsSnapshot) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 16; ++i)
+        ids.push_back(add_account("o" + std::to_string(i), starting_score + 25 * (i % 3)));
+    for (int later_matches : {1, 7}) {
+        SCOPED_TRACE(later_matches);
+        db().read([&](Tx& old) {
+            Rows sorted = old.query("SELECT score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
+            std::mt19937 rng(later_matches);
+            for (int m = 0; m < later_matches; ++m)
+                play(ids[rng() % 8], ids[8 + rng() % 8]);
+            db().read([&](Tx& fresh) { ranks_.rank_of(fresh, {starting_score, 0}); });
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                std::optional<std::int64_t> rank =
+                    ranks_.rank_in_memory(old, {sorted[i].integer(0), sorted[i].integer(1)});
+                ASSERT_TRUE(rank.has_value()) << i;
+                ASSERT_EQ(*rank, static_cast<std::int64_t>(i + 1));
+            }
+        });
+    }
+    expect_consistent_with_full_sort();
 }
 
 TEST_P(Storage, ConcurrentMatchesFromTwoInstancesKeepCountsExact) {
