@@ -87,9 +87,10 @@ void log_change(Tx& tx, std::optional<Place> from, Place to) {
         pos_from = from->pos;
     }
     tx.query("UPDATE meta SET value = value + 1 WHERE key = 'rank_version'");
-    tx.query("INSERT INTO rank_changes (version, score_from, pos_from, score_to, pos_to) VALUES ((SELECT value "
-             "FROM meta WHERE key = 'rank_version'), $1, $2, $3, $4)",
-             score_from, pos_from, to.score, to.pos);
+    tx.query(
+        "INSERT INTO rank_changes (version, score_from, pos_from, score_to, pos_to) VALUES ((SELECT value "
+        "FROM meta WHERE key = 'rank_version'), $1, $2, $3, $4)",
+        score_from, pos_from, to.score, to.pos);
 }
 
 std::int64_t latest_change(Tx& tx) {
@@ -174,6 +175,32 @@ std::int64_t page_count(std::int64_t accounts) {
     return std::max<std::int64_t>(1, (accounts + board_page_size - 1) / board_page_size);
 }
 
+namespace {
+
+// The page's rows, from its first place on.
+std::vector<BoardRow> rows_from(Tx& tx, Place first) {
+    std::vector<BoardRow> rows =
+        board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
+                            "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
+                            first.score, first.pos, board_page_size));
+    if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
+        auto more =
+            board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "
+                                "ORDER BY score DESC, score_pos ASC LIMIT $2",
+                                first.score, board_page_size - static_cast<std::int64_t>(rows.size())));
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    return rows;
+}
+
+// Index of a page's first row; nothing for a page outside 1..page_count.
+std::optional<std::int64_t> first_index(std::int64_t page_number, std::int64_t pages) {
+    if (page_number < 1 || page_number > pages) return std::nullopt;
+    return (page_number - 1) * board_page_size;
+}
+
+} // namespace
+
 BoardPage page(Tx& tx, std::int64_t page_number) {
     // One read of the score counts gives both the page count and the way to the page.
     Rows scores = tx.query("SELECT score, n FROM score_counts WHERE n > 0 ORDER BY score DESC");
@@ -181,20 +208,9 @@ BoardPage page(Tx& tx, std::int64_t page_number) {
     for (const Row& s : scores)
         accounts += s.integer(1);
     BoardPage out{{}, page_count(accounts)};
-    if (page_number < 1 || page_number > out.page_count) return out;
-    std::optional<Place> first = place_at(tx, scores, (page_number - 1) * board_page_size);
-    if (!first) return out;
-    std::vector<BoardRow>& rows = out.rows;
-    rows = board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts "
-                               "WHERE score = $1 AND score_pos >= $2 ORDER BY score_pos LIMIT $3",
-                               first->score, first->pos, board_page_size));
-    if (static_cast<std::int64_t>(rows.size()) < board_page_size) {
-        auto more =
-            board_rows(tx.query("SELECT id, name, score, wins, losses FROM accounts WHERE score < $1 "
-                                "ORDER BY score DESC, score_pos ASC LIMIT $2",
-                                first->score, board_page_size - static_cast<std::int64_t>(rows.size())));
-        rows.insert(rows.end(), more.begin(), more.end());
-    }
+    std::optional<std::int64_t> index = first_index(page_number, out.page_count);
+    if (!index) return out;
+    if (std::optional<Place> first = place_at(tx, scores, *index)) out.rows = rows_from(tx, *first);
     return out;
 }
 
@@ -220,6 +236,7 @@ class RankIndex::Places {
         block.insert(std::upper_bound(block.begin(), block.end(), p.pos), p.pos);
         ++s.block_counts[b];
         ++s.count;
+        ++total_;
     }
 
     // False when the place is not held: the copy no longer matches the database.
@@ -232,8 +249,27 @@ class RankIndex::Places {
         if (at == block.end() || *at != p.pos) return false;
         block.erase(at);
         --it->block_counts[b];
+        --total_;
         if (--it->count == 0) scores_.erase(it);
         return true;
+    }
+
+    std::int64_t size() const { return total_; }
+
+    // The place at 0-based `index` in rank order.
+    std::optional<Place> at(std::int64_t index) const {
+        for (const Score& s : scores_) {
+            if (index >= s.count) {
+                index -= s.count;
+                continue;
+            }
+            for (std::size_t b = 0; b < s.blocks.size(); ++b) {
+                if (index < s.block_counts[b])
+                    return Place{s.score, s.blocks[b][static_cast<std::size_t>(index)]};
+                index -= s.block_counts[b];
+            }
+        }
+        return std::nullopt;
     }
 
     // The accounts ranked before `p`.
@@ -270,6 +306,7 @@ class RankIndex::Places {
     }
 
     std::vector<Score> scores_;
+    std::int64_t total_ = 0;
 };
 
 RankIndex::RankIndex() = default;
@@ -278,6 +315,30 @@ RankIndex::~RankIndex() = default;
 std::int64_t RankIndex::rank_of(Tx& tx, Place place) {
     if (std::optional<std::int64_t> rank = rank_in_memory(tx, place)) return *rank;
     return ranking::rank_of(tx, place);
+}
+
+BoardPage RankIndex::page(Tx& tx, std::int64_t page_number) {
+    std::int64_t version = latest_change(tx);
+    std::optional<BoardPage> out;
+    std::optional<Place> first;
+    auto from_copy = [&] {
+        if (!places_ || version != version_) return;
+        out = BoardPage{{}, page_count(places_->size())};
+        if (std::optional<std::int64_t> index = first_index(page_number, out->page_count))
+            first = places_->at(*index);
+    };
+    {
+        std::shared_lock lock(mutex_);
+        from_copy();
+    }
+    if (!out) {
+        std::lock_guard lock(mutex_);
+        if (places_ && version > version_ && catch_up(tx, version)) from_copy();
+    }
+    // The copy does not go back in time for a page: an older snapshot counts in the database.
+    if (!out) return ranking::page(tx, page_number);
+    if (first) out->rows = rows_from(tx, *first);
+    return std::move(*out);
 }
 
 std::optional<std::int64_t> RankIndex::rank_in_memory(Tx& tx, Place place) {
@@ -296,7 +357,9 @@ std::optional<std::int64_t> RankIndex::rank_in_memory(Tx& tx, Place place) {
 std::optional<std::int64_t> RankIndex::rank_from_copy(Place place, std::int64_t version) const {
     if (!places_ || version > version_ || version_ - version > static_cast<std::int64_t>(recent_.size()))
         return std::nullopt;
-    auto before = [&](Place x) { return x.score > place.score || (x.score == place.score && x.pos < place.pos); };
+    auto before = [&](Place x) {
+        return x.score > place.score || (x.score == place.score && x.pos < place.pos);
+    };
     std::int64_t above = places_->before(place);
     for (auto it = recent_.end() - (version_ - version); it != recent_.end(); ++it)
         above += (it->from && before(*it->from) ? 1 : 0) - (before(it->to) ? 1 : 0);

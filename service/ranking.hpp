@@ -60,6 +60,18 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same = SameScore:
 // 1 for the first place, counted in the database.
 std::int64_t rank_of(Tx& tx, Place place);
 
+std::int64_t account_count(Tx& tx);
+
+std::int64_t page_count(std::int64_t accounts);
+
+struct BoardPage {
+    std::vector<BoardRow> rows;
+    std::int64_t page_count = 1;
+};
+
+// A leaderboard page (1-based) and how many there are; no rows outside 1..page_count.
+BoardPage page(Tx& tx, std::int64_t page_number);
+
 // Every account's place held in memory, in step with the database through `rank_changes`. The
 // database stays the source of truth: a request whose snapshot is a little older than the copy is
 // answered by undoing the copy's latest changes in the sum; one the copy cannot match (far older,
@@ -73,6 +85,9 @@ class RankIndex {
     std::int64_t rank_of(Tx& tx, Place place);
     // The rank from the copy alone; nothing when the copy cannot match this snapshot.
     std::optional<std::int64_t> rank_in_memory(Tx& tx, Place place);
+    // A leaderboard page as `tx` sees the places, its first place found in the copy when the copy
+    // holds this snapshot.
+    BoardPage page(Tx& tx, std::int64_t page_number);
     // Off the request path: loads the copy (every account's place) when it is missing or has fallen
     // behind the kept log, follows the log otherwise, and drops log entries no copy should need.
     void refresh(Database& db);
@@ -83,7 +98,7 @@ class RankIndex {
     bool catch_up(Tx& tx, std::int64_t version);
     static void forget_old_changes(Database& db);
 
-    std::shared_mutex mutex_;        // shared while ranking, alone while the copy changes
+    std::shared_mutex mutex_; // shared while ranking, alone while the copy changes
     struct Change {
         std::optional<Place> from;
         Place to;
@@ -94,17 +109,5 @@ class RankIndex {
     std::int64_t version_ = 0;       // the last log entry the copy holds
     std::deque<Change> recent_;      // the copy's latest changes, the newest last
 };
-
-std::int64_t account_count(Tx& tx);
-
-std::int64_t page_count(std::int64_t accounts);
-
-struct BoardPage {
-    std::vector<BoardRow> rows;
-    std::int64_t page_count = 1;
-};
-
-// A leaderboard page (1-based) and how many there are; no rows outside 1..page_count.
-BoardPage page(Tx& tx, std::int64_t page_number);
 
 } // namespace ok::service::ranking

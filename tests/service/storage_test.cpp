@@ -81,18 +81,24 @@ class Storage : public ::testing::TestWithParam<Backend> {
             }
             std::int64_t pages = ranking::page_count(static_cast<std::int64_t>(sorted.size()));
             EXPECT_EQ(ranking::account_count(tx), static_cast<std::int64_t>(sorted.size()));
-            for (std::int64_t p = 1; p <= pages; ++p) {
-                ranking::BoardPage board = ranking::page(tx, p);
-                EXPECT_EQ(board.page_count, pages);
-                const auto& rows = board.rows;
-                for (std::size_t r = 0; r < rows.size(); ++r)
-                    ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
-                        << "page " << p << " row " << r;
-                std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
-                ASSERT_EQ(rows.size(), expected) << "page " << p;
+            const std::pair<const char*, std::function<ranking::BoardPage(std::int64_t)>> page_sources[] = {
+                {"counted", [&](std::int64_t p) { return ranking::page(tx, p); }},
+                {"through the copy", [&](std::int64_t p) { return ranks_.page(tx, p); }},
+            };
+            for (const auto& [source, page_of] : page_sources) {
+                for (std::int64_t p = 1; p <= pages; ++p) {
+                    ranking::BoardPage board = page_of(p);
+                    EXPECT_EQ(board.page_count, pages) << source;
+                    const auto& rows = board.rows;
+                    for (std::size_t r = 0; r < rows.size(); ++r)
+                        ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
+                            << source << " page " << p << " row " << r;
+                    std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
+                    ASSERT_EQ(rows.size(), expected) << source << " page " << p;
+                }
+                EXPECT_TRUE(page_of(pages + 1).rows.empty()) << source;
+                EXPECT_TRUE(page_of(0).rows.empty()) << source;
             }
-            EXPECT_TRUE(ranking::page(tx, pages + 1).rows.empty());
-            EXPECT_TRUE(ranking::page(tx, 0).rows.empty());
             Rows counts = tx.query("SELECT c.score FROM score_counts c WHERE c.n <> "
                                    "(SELECT COUNT(*) FROM accounts a WHERE a.score = c.score)");
             EXPECT_TRUE(counts.empty()) << "score_counts disagrees at score " << counts[0].integer(0);
@@ -259,7 +265,8 @@ TEST_P(Storage, ARankCopyAheadOfARequestAnswersForTheRequestsSnapshot) {
     for (int later_matches : {1, 7}) {
         SCOPED_TRACE(later_matches);
         db().read([&](Tx& old) {
-            Rows sorted = old.query("SELECT score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
+            Rows sorted =
+                old.query("SELECT score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
             std::mt19937 rng(later_matches);
             for (int m = 0; m < later_matches; ++m)
                 play(ids[rng() % 8], ids[8 + rng() % 8]);
