@@ -211,7 +211,7 @@ Reply GameApi::get_board(const Params& p, Attempt& attempt) {
     attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         authenticate(tx, id, nullptr, hash);
-        ranking::BoardPage board = ranking::page(tx, page);
+        ranking::BoardPage board = ranks_.page(tx, page);
         Json users = Json::array();
         for (const ranking::BoardRow& row : board.rows)
             users.push_back({{"username", row.name},
