@@ -115,9 +115,9 @@ const std::array<GameApi::Endpoint, 11> GameApi::endpoints = {{
 }};
 
 GameApi::GameApi(Database& db, const Clock& clock, Random& random, Seasons& seasons, FailureLimiter& limiter,
-                 GameRules rules)
-    : db_(db), clock_(clock), random_(random), seasons_(seasons), limiter_(limiter), rules_(rules),
-      new_devices_per_address_(clock, rules.allowances.new_devices_per_address),
+                 ranking::RankIndex& ranks, GameRules rules)
+    : db_(db), clock_(clock), random_(random), seasons_(seasons), limiter_(limiter), ranks_(ranks),
+      rules_(rules), new_devices_per_address_(clock, rules.allowances.new_devices_per_address),
       new_accounts_per_device_(clock, rules.allowances.new_accounts_per_device),
       new_accounts_per_address_(clock, rules.allowances.new_accounts_per_address),
       match_starts_per_account_(clock, rules.allowances.match_starts_per_account),
@@ -211,7 +211,7 @@ Reply GameApi::get_board(const Params& p, Attempt& attempt) {
     attempt.admit({id, {}, hash});
     return db_.read([&](Tx& tx) {
         authenticate(tx, id, nullptr, hash);
-        ranking::BoardPage board = ranking::page(tx, page);
+        ranking::BoardPage board = ranks_.page(tx, page);
         Json users = Json::array();
         for (const ranking::BoardRow& row : board.rows)
             users.push_back({{"username", row.name},
@@ -238,7 +238,7 @@ Reply GameApi::get_my_info(const Params& p, Attempt& attempt) {
                             {"win", a.wins},
                             {"loss", a.losses},
                             {"score", a.score},
-                            {"position", ranking::rank_of(tx, a.place())}};
+                            {"position", ranks_.rank_of(tx, a.place())}};
             return std::make_pair(left, members);
         });
     };

@@ -9,6 +9,7 @@
 #include "service/failure_limiter.hpp"
 #include "service/params.hpp"
 #include "service/random.hpp"
+#include "service/ranking.hpp"
 #include "service/reply.hpp"
 #include "service/seasons.hpp"
 
@@ -61,7 +62,7 @@ inline constexpr int room_count = 3;
 class GameApi {
   public:
     GameApi(Database& db, const Clock& clock, Random& random, Seasons& seasons, FailureLimiter& limiter,
-            GameRules rules);
+            ranking::RankIndex& ranks, GameRules rules);
 
     bool knows(std::string_view endpoint) const;
     // Answers one request from the client at `client` (its address); throws BadRequest for malformed
@@ -99,6 +100,7 @@ class GameApi {
     Random& random_;
     Seasons& seasons_;
     FailureLimiter& limiter_;
+    ranking::RankIndex& ranks_;
     GameRules rules_;
 
     Budget new_devices_per_address_;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -42,10 +43,14 @@ int default_worker_threads() {
     return std::max(2, cores);
 }
 
+bool reads_run_inline(Dialect dialect) {
+    return dialect == Dialect::sqlite;
+}
+
 namespace {
 
 using Request = http::request<http::string_body>;
-using Response = http::response<http::string_body>;
+using WorkGuard = asio::executor_work_guard<asio::io_context::executor_type>;
 
 constexpr int listen_backlog = 1024;
 // After a reply that ends a connection, what the client still sends is read and dropped for a
@@ -56,8 +61,29 @@ constexpr std::size_t read_chunk = 4096;
 // When the process is out of file descriptors, accepting waits this long instead of spinning.
 constexpr std::chrono::milliseconds accept_pause{100};
 
-std::string body_of(const Reply& r) {
-    return r.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+std::string_view view(beast::string_view s) {
+    return {s.data(), s.size()};
+}
+
+// The whole reply, status line to body, in one piece: one write, and no header container to fill.
+std::string reply_text(const Reply& reply, unsigned version, bool keep_alive) {
+    const std::string body = reply.body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const auto status = static_cast<http::status>(reply.http_status);
+    const beast::string_view reason = http::obsolete_reason(status);
+    std::string out;
+    out.reserve(160 + body.size());
+    out += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+    out += std::to_string(reply.http_status);
+    out += ' ';
+    out.append(reason.data(), reason.size());
+    out += "\r\nContent-Type: application/json\r\nCache-Control: no-store\r\n";
+    if (reply.retry_after > 0) out += "Retry-After: " + std::to_string(reply.retry_after) + "\r\n";
+    // HTTP/1.1 keeps a connection unless told; HTTP/1.0 closes it unless told.
+    if (version >= 11 && !keep_alive) out += "Connection: close\r\n";
+    if (version < 11 && keep_alive) out += "Connection: keep-alive\r\n";
+    out += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+    out += body;
+    return out;
 }
 
 BadRequest bad_form() {
@@ -110,7 +136,7 @@ Params multipart_fields(std::string_view body, std::string_view boundary) {
 
 Params form_fields(const Request& req) {
     beast::string_view header = req[http::field::content_type];
-    std::string_view type(header.data(), header.size());
+    std::string_view type = view(header);
     if (type.size() >= 19 && beast::iequals(header.substr(0, 19), "multipart/form-data"))
         return multipart_fields(req.body(), boundary_of(type));
     return Params::parse(req.body());
@@ -154,10 +180,19 @@ std::optional<Refusal> refusal_for(const beast::error_code& ec) {
 
 class ClientConnection;
 
+// One I/O thread's event loop and the connections it drives; the set is touched only on that
+// thread.
+struct IoLoop {
+    asio::io_context io{1};
+    std::unordered_set<ClientConnection*> connections;
+    // Keeps the loop running while it has no connection yet, until the server stops.
+    std::optional<WorkGuard> open{asio::make_work_guard(io)};
+};
+
 class HttpServer::Impl {
   public:
     Impl(Service& service, HttpOptions options)
-        : router_(service), options_(std::move(options)),
+        : router_(service), options_(std::move(options)), loops_(make_loops(options_.io_threads)),
           workers_(static_cast<std::size_t>(options_.threads)) {}
 
     int bind();
@@ -166,49 +201,67 @@ class HttpServer::Impl {
 
     Router& router() { return router_; }
     const HttpOptions& options() const { return options_; }
-    asio::io_context& io() { return io_; }
     asio::thread_pool& workers() { return workers_; }
     bool stopping() const { return stopping_; }
 
-    void add(ClientConnection* c, const std::string& peer) {
-        connections_.insert(c);
-        ++per_address_[peer];
+    // Counts a connection against its address's cap; false when the address holds its cap already.
+    bool hold(const std::string& peer) {
+        std::lock_guard lock(addresses_mutex_);
+        int& held = per_address_[peer];
+        if (held >= options_.connections_per_address) return false;
+        ++held;
+        return true;
     }
-    void remove(ClientConnection* c, const std::string& peer) {
-        connections_.erase(c);
+    void let_go(const std::string& peer) {
+        std::lock_guard lock(addresses_mutex_);
         if (--per_address_[peer] == 0) per_address_.erase(peer);
     }
 
   private:
+    static std::vector<std::unique_ptr<IoLoop>> make_loops(int count) {
+        std::vector<std::unique_ptr<IoLoop>> loops;
+        for (int i = 0; i < std::max(1, count); ++i)
+            loops.push_back(std::make_unique<IoLoop>());
+        return loops;
+    }
+    IoLoop& accepting_loop() { return *loops_.front(); }
+    IoLoop& next_loop() { return *loops_[next_loop_++ % loops_.size()]; }
     void accept();
-    void admit(tcp::socket socket);
-    void close_all_idle();
+    void admit(IoLoop& loop, tcp::socket socket);
+    static void close_all_idle(IoLoop& loop);
 
     Router router_;
     HttpOptions options_;
-    // Touched only on the I/O thread; declared before it, since its pending handlers hold
-    // connections that leave these when destroyed.
-    std::unordered_set<ClientConnection*> connections_;
+    std::mutex addresses_mutex_;
     std::unordered_map<std::string, int> per_address_;
-    asio::io_context io_{1};
-    tcp::acceptor acceptor_{io_};
-    asio::steady_timer accept_pause_{io_};
+    // Declared before the acceptor and the workers, whose pending handlers hold connections that
+    // leave their loop's set when destroyed.
+    std::vector<std::unique_ptr<IoLoop>> loops_;
+    std::size_t next_loop_ = 0;
+    tcp::acceptor acceptor_{accepting_loop().io};
+    asio::steady_timer accept_pause_{accepting_loop().io};
     asio::thread_pool workers_;
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     std::atomic<bool> stop_requested_{false};
 };
 
-// One client connection, driven by completions on the I/O thread: wait for a request, read its
-// header and body under their deadlines, run it on a worker, write the reply, and only then read
-// the next one, so pipelined requests are answered in order.
+// One client connection, driven by completions on its loop's thread: wait for a request, read its
+// header and body under their deadlines, run it (in place or on a worker), write the reply, and only
+// then read the next one, so pipelined requests are answered in order.
 class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
   public:
-    ClientConnection(HttpServer::Impl& server, tcp::socket socket, std::string peer)
-        : server_(server), options_(server.options()), stream_(std::move(socket)), peer_(std::move(peer)),
+    // `counted`: whether the connection holds a place under its address's cap.
+    ClientConnection(HttpServer::Impl& server, IoLoop& loop, tcp::socket socket, std::string peer,
+                     bool counted)
+        : server_(server), loop_(loop), options_(server.options()), stream_(std::move(socket)),
+          peer_(std::move(peer)), counted_(counted),
           buffer_(options_.max_header_bytes + options_.max_body_bytes) {
-        server_.add(this, peer_);
+        loop_.connections.insert(this);
     }
-    ~ClientConnection() { server_.remove(this, peer_); }
+    ~ClientConnection() {
+        loop_.connections.erase(this);
+        if (counted_) server_.let_go(peer_);
+    }
 
     void start() { wait_for_request(); }
     void refuse(const Refusal& r) { send_error(r); }
@@ -277,24 +330,31 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
         if (std::optional<Refusal> r = refusal_for(ec)) return send_error(*r);
     }
 
-    // Runs the request on a worker; the reply comes back to the I/O thread to be written.
+    // Runs a read in place (it never waits for anyone); anything else on a worker, whose reply
+    // comes back to this loop to be written.
     void handle() {
         stream_.expires_never();
         request_ = parser_->release();
         parser_.reset();
-        asio::post(server_.workers(), [self = shared_from_this(),
-                                       work = asio::make_work_guard(server_.io())]() mutable {
-            const Request& req = self->request_;
-            const beast::string_view forwarded = req["X-Forwarded-For"];
-            Reply reply = self->server_.router().dispatch(
-                std::string(req.method_string()), std::string(req.target()), self->peer_,
-                [&req] { return form_fields(req); }, std::string_view(forwarded.data(), forwarded.size()));
-            auto& io = self->server_.io();
-            asio::post(io, [self = std::move(self), reply = std::move(reply)] {
-                self->send(reply, self->request_.version(), self->request_.keep_alive());
+        if (options_.inline_reads &&
+            Router::reads_only(view(request_.method_string()), view(request_.target())))
+            return send(run_request());
+        asio::post(
+            server_.workers(), [self = shared_from_this(), work = asio::make_work_guard(loop_.io)]() mutable {
+                Reply reply = self->run_request();
+                auto& io = self->loop_.io;
+                asio::post(io, [self = std::move(self), reply = std::move(reply)] { self->send(reply); });
             });
-        });
     }
+
+    Reply run_request() const {
+        const Request& req = request_;
+        return server_.router().dispatch(
+            view(req.method_string()), view(req.target()), peer_, [&req] { return form_fields(req); },
+            view(req["X-Forwarded-For"]));
+    }
+
+    void send(const Reply& reply) { send(reply, request_.version(), request_.keep_alive()); }
 
     void send_error(const Refusal& r) {
         parser_.reset();
@@ -303,18 +363,12 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
 
     void send(const Reply& reply, unsigned version, bool keep_alive) {
         keep_alive = keep_alive && !server_.stopping();
-        response_ = Response(static_cast<http::status>(reply.http_status), version);
-        response_.set(http::field::content_type, "application/json");
-        response_.set(http::field::cache_control, "no-store");
-        if (reply.retry_after > 0) response_.set(http::field::retry_after, std::to_string(reply.retry_after));
-        response_.keep_alive(keep_alive);
-        response_.body() = body_of(reply);
-        response_.prepare_payload();
+        reply_ = reply_text(reply, version, keep_alive);
         stream_.expires_after(options_.write_time);
-        http::async_write(stream_, response_,
+        asio::async_write(stream_, asio::buffer(reply_),
                           [self = shared_from_this(), keep_alive](beast::error_code ec, std::size_t) {
                               if (ec) return;
-                              self->response_ = {};
+                              self->reply_.clear();
                               self->request_ = {};
                               if (keep_alive) return self->wait_for_request();
                               self->linger();
@@ -339,20 +393,22 @@ class ClientConnection : public std::enable_shared_from_this<ClientConnection> {
     }
 
     HttpServer::Impl& server_;
+    IoLoop& loop_;
     const HttpOptions& options_;
     beast::tcp_stream stream_;
     std::string peer_;
+    bool counted_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     Request request_;
-    Response response_;
+    std::string reply_;
     bool idle_ = false;
 };
 
 int HttpServer::Impl::bind() {
     const std::string where = options_.host + ":" + std::to_string(options_.port);
     try {
-        tcp::resolver resolver(io_);
+        tcp::resolver resolver(accepting_loop().io);
         tcp::endpoint endpoint =
             resolver.resolve(options_.host, std::to_string(options_.port), tcp::resolver::passive)
                 ->endpoint();
@@ -371,31 +427,41 @@ int HttpServer::Impl::bind() {
 void HttpServer::Impl::serve() {
     if (!stop_requested_) {
         accept();
-        io_.run();
+        std::vector<std::thread> others;
+        for (std::size_t i = 1; i < loops_.size(); ++i)
+            others.emplace_back([loop = loops_[i].get()] { loop->io.run(); });
+        accepting_loop().io.run();
+        for (std::thread& t : others)
+            t.join();
     }
     workers_.join();
 }
 
 void HttpServer::Impl::stop() {
     stop_requested_ = true;
-    asio::post(io_, [this] {
+    asio::post(accepting_loop().io, [this] {
         stopping_ = true;
         beast::error_code ignored;
         acceptor_.close(ignored);
         accept_pause_.cancel();
-        close_all_idle();
+        for (auto& loop : loops_)
+            asio::post(loop->io, [loop = loop.get()] {
+                close_all_idle(*loop);
+                loop->open.reset();
+            });
     });
 }
 
-void HttpServer::Impl::close_all_idle() {
+void HttpServer::Impl::close_all_idle(IoLoop& loop) {
     // Closing completes the connection's pending read, which may end it: walk a copy.
-    std::vector<ClientConnection*> all(connections_.begin(), connections_.end());
+    std::vector<ClientConnection*> all(loop.connections.begin(), loop.connections.end());
     for (ClientConnection* c : all)
-        if (connections_.count(c)) c->close_if_idle();
+        if (loop.connections.count(c)) c->close_if_idle();
 }
 
 void HttpServer::Impl::accept() {
-    acceptor_.async_accept([this](beast::error_code ec, tcp::socket socket) {
+    IoLoop& loop = next_loop();
+    acceptor_.async_accept(loop.io, [this, &loop](beast::error_code ec, tcp::socket socket) {
         if (stopping_) return;
         if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
             ec == asio::error::no_memory) {
@@ -406,24 +472,26 @@ void HttpServer::Impl::accept() {
             });
             return;
         }
-        if (!ec) admit(std::move(socket));
+        if (!ec) admit(loop, std::move(socket));
         accept();
     });
 }
 
-void HttpServer::Impl::admit(tcp::socket socket) {
+// On the accepting thread; the connection then lives on the loop its socket belongs to.
+void HttpServer::Impl::admit(IoLoop& loop, tcp::socket socket) {
     beast::error_code ec;
     tcp::endpoint remote = socket.remote_endpoint(ec);
     if (ec) return;
     socket.set_option(tcp::no_delay(true), ec);
     std::string peer = address_text(remote.address());
-    auto held = per_address_.find(peer);
-    bool over_cap = held != per_address_.end() && held->second >= options_.connections_per_address;
-    auto connection = std::make_shared<ClientConnection>(*this, std::move(socket), peer);
-    if (over_cap)
-        connection->refuse({503, "too_many_connections", "too many connections from this address"});
-    else
-        connection->start();
+    bool counted = hold(peer);
+    asio::post(loop.io, [this, &loop, socket = std::move(socket), peer = std::move(peer), counted]() mutable {
+        auto connection = std::make_shared<ClientConnection>(*this, loop, std::move(socket), peer, counted);
+        if (counted)
+            connection->start();
+        else
+            connection->refuse({503, "too_many_connections", "too many connections from this address"});
+    });
 }
 
 HttpServer::HttpServer(Service& service, HttpOptions options)

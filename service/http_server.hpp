@@ -1,7 +1,8 @@
 #pragma once
-// The service's HTTP/1.1 front: one event-driven I/O thread keeps every connection (idle, slow or
-// busy) without a thread of its own, and a small pool of worker threads runs the requests, whose
-// storage calls block.
+// The service's HTTP/1.1 front: a few event-driven I/O threads keep every connection (idle, slow or
+// busy) without a thread of its own. Requests that only read from storage that answers reads at
+// once run on their connection's I/O thread; the others go to a small pool of worker threads, whose
+// storage calls may block.
 
 #include "service/router.hpp"
 
@@ -16,10 +17,18 @@ namespace ok::service {
 // never holds up all).
 int default_worker_threads();
 
+// Whether a database's reads may run on the I/O threads: SQLite's run in the calling thread and never
+// wait for a writer, while each of PostgreSQL's waits for round trips to its server.
+bool reads_run_inline(Dialect dialect);
+
 struct HttpOptions {
     std::string host = "127.0.0.1";
     int port = 8686; // 0: any free port
     int threads = default_worker_threads();
+    // Threads that read and write the connections, each keeping its own share of them.
+    int io_threads = default_worker_threads();
+    // Read-only requests run on the I/O threads without a hand-off to a worker.
+    bool inline_reads = false;
     // Connections one client address may hold open; more are answered 503 and closed.
     int connections_per_address = 256;
 

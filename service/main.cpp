@@ -78,6 +78,7 @@ int run(const Options& options) {
     http_options.host = options.host;
     http_options.port = options.port;
     http_options.threads = threads;
+    http_options.inline_reads = reads_run_inline(db->dialect());
     http_options.connections_per_address = options.connections_per_address;
     HttpServer http(service, http_options);
     int port = http.bind();

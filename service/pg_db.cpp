@@ -31,9 +31,11 @@ class PgResult {
 
 // Round trips to the server are most of a request's cost here (each wakes the server and then this
 // thread), so statements go out in the protocol's pipeline: a transaction's BEGIN travels with its
-// first statement, a statement's first preparation with its first execution, and a read-only
+// first statement, a statement's first preparation with its first execution, a write that returns
+// no rows waits to travel with the next statement that does (or the COMMIT), and a read-only
 // transaction's COMMIT is sent without waiting (nothing it could report changes what was read); its
-// answer is collected when the connection is next used.
+// answer is collected when the connection is next used. A held-back write that fails fails the
+// statement it travels with, inside the same transaction, so the transaction fails as before.
 class PgConnection final : public Connection {
   public:
     explicit PgConnection(const std::string& uri) : conn_(PQconnectdb(uri.c_str())) {
@@ -51,16 +53,17 @@ class PgConnection final : public Connection {
 
     Rows run(std::string_view sql, std::span<const Value> params) override {
         collect_unanswered_commit();
-        std::vector<Command> commands;
-        if (pending_begin_) commands.push_back({std::exchange(pending_begin_, nullptr), {}});
-        commands.push_back({sql, params});
-        return send_and_collect(commands);
+        if (in_transaction_ && returns_no_rows(sql)) {
+            held_back_.push_back({std::string(sql), std::vector<Value>(params.begin(), params.end())});
+            return {};
+        }
+        return send_waiting({Command{sql, params}});
     }
 
     void run_script(std::string_view sql) override {
         collect_unanswered_commit();
-        // A script first in its transaction still runs inside it.
-        if (pending_begin_) send_and_collect({{std::exchange(pending_begin_, nullptr), {}}});
+        // A script in a transaction runs inside it, after what was held back.
+        if (pending_begin_ || !held_back_.empty()) send_waiting(std::nullopt);
         PgResult r(PQexec(conn_, std::string(sql).c_str()));
         check(r.get());
     }
@@ -71,10 +74,15 @@ class PgConnection final : public Connection {
         // writers lock the rows they change.
         pending_begin_ = write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY";
         read_only_ = !write;
+        in_transaction_ = true;
     }
     void commit() override {
-        if (std::exchange(pending_begin_, nullptr)) return; // nothing was sent
-        if (!read_only_) {
+        in_transaction_ = false;
+        if (pending_begin_ && held_back_.empty()) {
+            pending_begin_ = nullptr; // nothing was sent
+            return;
+        }
+        if (!read_only_ || !held_back_.empty()) {
             run("COMMIT", {});
             return;
         }
@@ -86,7 +94,9 @@ class PgConnection final : public Connection {
         abandon_pipeline(fresh);
     }
     void rollback() override {
+        in_transaction_ = false;
         pending_begin_ = nullptr;
+        held_back_.clear(); // never sent
         collect_unanswered_commit();
         if (PQtransactionStatus(conn_) != PQTRANS_IDLE) run("ROLLBACK", {});
     }
@@ -97,6 +107,29 @@ class PgConnection final : public Connection {
         std::string_view sql;
         std::span<const Value> params;
     };
+    struct HeldBack {
+        std::string sql;
+        std::vector<Value> params;
+    };
+
+    // A write whose only answer is success or failure; held back inside a transaction only.
+    static bool returns_no_rows(std::string_view sql) {
+        bool writes = sql.starts_with("UPDATE ") || sql.starts_with("INSERT ") || sql.starts_with("DELETE ");
+        return writes && sql.find("RETURNING") == std::string_view::npos;
+    }
+
+    // Sends a pending BEGIN, the writes held back and then `last` in one round trip; returns the
+    // rows of `last`.
+    Rows send_waiting(std::optional<Command> last) {
+        std::vector<HeldBack> held = std::move(held_back_);
+        held_back_.clear();
+        std::vector<Command> commands;
+        if (pending_begin_) commands.push_back({std::exchange(pending_begin_, nullptr), {}});
+        for (const HeldBack& h : held)
+            commands.push_back({h.sql, h.params});
+        if (last) commands.push_back(*last);
+        return send_and_collect(commands);
+    }
 
     // Sends the commands in one round trip and returns the last one's rows; the first failure
     // is thrown once every answer has been read.
@@ -233,7 +266,9 @@ class PgConnection final : public Connection {
     StatementCache<std::string> statements_;
     int next_statement_ = 0; // names are never reused, even after a failed preparation
     const char* pending_begin_ = nullptr;
+    std::vector<HeldBack> held_back_; // writes of this transaction not sent yet
     bool read_only_ = false;
+    bool in_transaction_ = false;
     bool commit_unanswered_ = false;
 };
 

@@ -3,6 +3,8 @@
 #include "service/client_address.hpp"
 #include "service/log.hpp"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 
 namespace ok::service {
@@ -24,9 +26,22 @@ Reply unknown() {
     return error_reply(404, "unknown_endpoint", "no such endpoint");
 }
 
+constexpr std::array<std::string_view, 5> read_only_endpoints = {"getBoard", "getMyInfo", "getUsers2",
+                                                                 "getUsers", "getSeasonInfo"};
+
 } // namespace
 
-Reply Router::dispatch(const std::string& method, const std::string& target, const std::string& peer,
+bool Router::reads_only(std::string_view method, std::string_view target) {
+    if (method != "GET") return false;
+    if (target.starts_with(game_prefix)) {
+        std::string_view endpoint = split_at(target.substr(game_prefix.size()), '&').first;
+        return std::find(read_only_endpoints.begin(), read_only_endpoints.end(), endpoint) !=
+               read_only_endpoints.end();
+    }
+    return split_at(target, '?').first == "/health";
+}
+
+Reply Router::dispatch(std::string_view method, std::string_view target, const std::string& peer,
                        const std::function<Params()>& form, std::string_view forwarded_for) {
     auto started = std::chrono::steady_clock::now();
     const std::string client = client_address(peer, forwarded_for, service_.config().trusted_proxies);
@@ -50,13 +65,13 @@ Reply Router::dispatch(const std::string& method, const std::string& target, con
         std::string outcome = reply.body.is_object() && reply.body.contains("code")
                                   ? " " + reply.body["code"].get<std::string>()
                                   : "";
-        log::debug(method + " " + name + " -> " + std::to_string(reply.http_status) + outcome + " in " +
-                   std::to_string(us.count()) + " us from " + client);
+        log::debug(std::string(method) + " " + name + " -> " + std::to_string(reply.http_status) + outcome +
+                   " in " + std::to_string(us.count()) + " us from " + client);
     }
     return reply;
 }
 
-Reply Router::route(const std::string& method, const std::string& target, const std::string& client,
+Reply Router::route(std::string_view method, std::string_view target, const std::string& client,
                     const std::function<Params()>& form, std::string& name) {
     if (target.size() > max_target_bytes)
         return error_reply(414, "too_long", "the request target is too long");

@@ -105,6 +105,16 @@ CREATE INDEX accounts_season ON accounts (season, score DESC, score_pos ASC);
 CREATE INDEX accounts_rank_rows ON accounts (score DESC, score_pos ASC, name, wins, losses);
 DROP INDEX accounts_rank;
 )"},
+    // Every place change in commit order, which instances follow to keep a copy of the places in
+    // memory (old entries are dropped). Writers number them from one counter, whose row lock puts
+    // the numbers in commit order.
+    {R"(
+CREATE TABLE rank_changes (
+  version BIGINT PRIMARY KEY,
+  score_from BIGINT, pos_from BIGINT, score_to BIGINT NOT NULL, pos_to BIGINT NOT NULL
+);
+INSERT INTO meta (key, value) VALUES ('rank_version', 0);
+)"},
 };
 
 std::string for_dialect(std::string_view text, Dialect dialect) {

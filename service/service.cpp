@@ -22,7 +22,7 @@ std::uint64_t seed_or_random(std::uint64_t seed) {
 Service::Service(Database& db, const Clock& clock, ServiceConfig config)
     : db_(db), clock_(clock), config_(config), random_(seed_or_random(config.random_seed)),
       limiter_(clock, config.guesses), seasons_(db, clock, config.season_seconds),
-      game_(db, clock, random_, seasons_, limiter_, config.game), league_(db, clock, config.league),
+      game_(db, clock, random_, seasons_, limiter_, ranks_, config.game), league_(db, clock, config.league),
       bots_(db, clock, random_()) {}
 
 void Service::start() {
@@ -43,6 +43,7 @@ void Service::maintain() {
             bots_.play_match();
             next_bot_match_ = now + config_.bot_match_seconds;
         }
+        ranks_.refresh(db_);
         if (now >= next_cleanup_) {
             clean_up(now);
             next_cleanup_ = now + cleanup_seconds;

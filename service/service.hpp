@@ -8,6 +8,7 @@
 #include "service/game_api.hpp"
 #include "service/league.hpp"
 #include "service/random.hpp"
+#include "service/ranking.hpp"
 #include "service/seasons.hpp"
 
 #include <condition_variable>
@@ -38,7 +39,8 @@ class Service {
 
     // Migrates the schema, fixes the calendars and seeds the bots.
     void start();
-    // One round of periodic work: season turns, a bot match when due, clean-up.
+    // One round of periodic work: season turns, a bot match when due, the rank copy brought up to
+    // date, clean-up.
     void maintain();
     // Whether the database answers.
     bool healthy();
@@ -57,6 +59,7 @@ class Service {
     ServiceConfig config_;
     Random random_;
     FailureLimiter limiter_;
+    ranking::RankIndex ranks_;
     Seasons seasons_;
     GameApi game_;
     League league_;

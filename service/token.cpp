@@ -29,14 +29,24 @@ std::string digest_hex(const EVP_MD* md, std::string_view data) {
     return to_hex(out, size);
 }
 
+// Fetched once: looking a digest up by its legacy handle on every call costs more than hashing a
+// short key.
+const EVP_MD* fetched(const char* name) {
+    const EVP_MD* md = EVP_MD_fetch(nullptr, name, nullptr);
+    if (!md) throw std::runtime_error(std::string("no digest ") + name);
+    return md;
+}
+
 } // namespace
 
 std::string md5_hex(std::string_view data) {
-    return digest_hex(EVP_md5(), data);
+    static const EVP_MD* md5 = fetched("MD5");
+    return digest_hex(md5, data);
 }
 
 std::string sha256_hex(std::string_view data) {
-    return digest_hex(EVP_sha256(), data);
+    static const EVP_MD* sha256 = fetched("SHA256");
+    return digest_hex(sha256, data);
 }
 
 std::string request_token(std::string_view account_key) {

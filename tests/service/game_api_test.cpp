@@ -613,7 +613,7 @@ TEST_F(Api, TokensNeverReachTheLog) {
 TEST_F(Api, HealthAnswersWhileTheDatabaseDoes) {
     HttpReply r = live().get("/health");
     expect_status(r, 1);
-    EXPECT_EQ(schema_version(*store_.get()), 4);
+    EXPECT_EQ(schema_version(*store_.get()), 5);
 }
 
 } // namespace

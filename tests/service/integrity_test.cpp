@@ -302,7 +302,7 @@ TEST_P(NameMigration, KeepsEveryExistingNameAndFoldsItForNewOnes) {
                      name, key);
         });
     migrate(db);
-    EXPECT_EQ(schema_version(db), 4);
+    EXPECT_EQ(schema_version(db), 5);
     db.read([&](Tx& tx) {
         EXPECT_EQ(tx.query("SELECT COUNT(*) FROM accounts WHERE name_fold IS NOT NULL").at(0).integer(0), 4);
         EXPECT_TRUE(name_taken(tx, "Οδυσσευς"));

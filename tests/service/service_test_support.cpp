@@ -182,6 +182,8 @@ HttpOptions test_http_options() {
 LiveService::LiveService(Database& db, ServiceConfig config, HttpOptions http)
     : service_(std::make_unique<Service>(db, clock, config)) {
     service_->start();
+    // Reads run where the service itself would run them for this database.
+    http.inline_reads = reads_run_inline(db.dialect());
     http_ = std::make_unique<HttpServer>(*service_, std::move(http));
     port_ = http_->bind();
     serving_ = std::thread([this] { http_->serve(); });

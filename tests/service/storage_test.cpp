@@ -29,6 +29,8 @@ class Storage : public ::testing::TestWithParam<Backend> {
         store_ = std::make_unique<TestDatabase>(GetParam());
         if (!store_->get()) GTEST_SKIP() << store_->skip_reason();
         migrate(db());
+        // Loaded while the database is empty: from here on the copy follows the change log alone.
+        ranks_.refresh(db());
     }
 
     Database& db() { return *store_->get(); }
@@ -58,30 +60,45 @@ class Storage : public ::testing::TestWithParam<Backend> {
         return db().read([&](Tx& tx) { return ranking::rank_of(tx, find_account(tx, id)->place()); });
     }
 
-    // Compares the order statistic with a full sort: every account's rank, every page, and both
-    // count tables against fresh counts.
-    void expect_consistent_with_full_sort() {
+    // Compares the order statistic with a full sort: every account's rank (counted, and from the
+    // copy in memory, which answers itself unless told it cannot), every page, and both count
+    // tables against fresh counts.
+    void expect_consistent_with_full_sort(bool copy_answers = true) {
         db().read([&](Tx& tx) {
             Rows sorted =
                 tx.query("SELECT id, score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
-            for (std::size_t i = 0; i < sorted.size(); ++i)
-                ASSERT_EQ(ranking::rank_of(tx, {sorted[i].integer(1), sorted[i].integer(2)}),
-                          static_cast<std::int64_t>(i + 1))
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                ranking::Place place{sorted[i].integer(1), sorted[i].integer(2)};
+                ASSERT_EQ(ranking::rank_of(tx, place), static_cast<std::int64_t>(i + 1))
                     << "account " << sorted[i].integer(0);
+                ASSERT_EQ(ranks_.rank_of(tx, place), static_cast<std::int64_t>(i + 1))
+                    << "account " << sorted[i].integer(0) << ", through the copy";
+                std::optional<std::int64_t> copied = ranks_.rank_in_memory(tx, place);
+                ASSERT_EQ(copied.has_value(), copy_answers) << "account " << sorted[i].integer(0);
+                if (copied) {
+                    ASSERT_EQ(*copied, static_cast<std::int64_t>(i + 1));
+                }
+            }
             std::int64_t pages = ranking::page_count(static_cast<std::int64_t>(sorted.size()));
             EXPECT_EQ(ranking::account_count(tx), static_cast<std::int64_t>(sorted.size()));
-            for (std::int64_t p = 1; p <= pages; ++p) {
-                ranking::BoardPage board = ranking::page(tx, p);
-                EXPECT_EQ(board.page_count, pages);
-                const auto& rows = board.rows;
-                for (std::size_t r = 0; r < rows.size(); ++r)
-                    ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
-                        << "page " << p << " row " << r;
-                std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
-                ASSERT_EQ(rows.size(), expected) << "page " << p;
+            const std::pair<const char*, std::function<ranking::BoardPage(std::int64_t)>> page_sources[] = {
+                {"counted", [&](std::int64_t p) { return ranking::page(tx, p); }},
+                {"through the copy", [&](std::int64_t p) { return ranks_.page(tx, p); }},
+            };
+            for (const auto& [source, page_of] : page_sources) {
+                for (std::int64_t p = 1; p <= pages; ++p) {
+                    ranking::BoardPage board = page_of(p);
+                    EXPECT_EQ(board.page_count, pages) << source;
+                    const auto& rows = board.rows;
+                    for (std::size_t r = 0; r < rows.size(); ++r)
+                        ASSERT_EQ(rows[r].id, sorted.at((p - 1) * 10 + r).integer(0))
+                            << source << " page " << p << " row " << r;
+                    std::size_t expected = std::min<std::size_t>(10, sorted.size() - (p - 1) * 10);
+                    ASSERT_EQ(rows.size(), expected) << source << " page " << p;
+                }
+                EXPECT_TRUE(page_of(pages + 1).rows.empty()) << source;
+                EXPECT_TRUE(page_of(0).rows.empty()) << source;
             }
-            EXPECT_TRUE(ranking::page(tx, pages + 1).rows.empty());
-            EXPECT_TRUE(ranking::page(tx, 0).rows.empty());
             Rows counts = tx.query("SELECT c.score FROM score_counts c WHERE c.n <> "
                                    "(SELECT COUNT(*) FROM accounts a WHERE a.score = c.score)");
             EXPECT_TRUE(counts.empty()) << "score_counts disagrees at score " << counts[0].integer(0);
@@ -97,12 +114,13 @@ class Storage : public ::testing::TestWithParam<Backend> {
     }
 
     std::unique_ptr<TestDatabase> store_;
+    ranking::RankIndex ranks_;
 };
 
 TEST_P(Storage, MigratingAgainKeepsDataAndVersion) {
     std::int64_t id = add_account("Keeper");
     migrate(db());
-    EXPECT_EQ(schema_version(db()), 4);
+    EXPECT_EQ(schema_version(db()), 5);
     db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, id)->name, "Keeper"); });
 }
 
@@ -205,6 +223,61 @@ TEST_P(Storage, RanksAndPagesFollowAFullSortThroughRandomMatches) {
     for (int m = 0; m < 400; ++m) {
         std::int64_t w = ids[rng() % ids.size()], l = ids[rng() % ids.size()];
         if (w != l) play(w, l);
+    }
+    expect_consistent_with_full_sort();
+}
+
+// A copy of the places that can no longer follow the change log (entries dropped by another
+// instance, or the whole log older than the copy) counts in the database until it is loaded again.
+TEST_P(Storage, ARankCopyThatLostTheLogCountsInTheDatabaseUntilReloaded) {
+    struct Case {
+        const char* what;
+        const char* drop;
+    };
+    const Case cases[] = {
+        {"the entries after the copy's", "DELETE FROM rank_changes WHERE version <= (SELECT MAX(version) - 3 "
+                                         "FROM rank_changes)"},
+        {"one entry in the middle", "DELETE FROM rank_changes WHERE version = (SELECT MAX(version) - 5 "
+                                    "FROM rank_changes)"},
+    };
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 12; ++i)
+        ids.push_back(add_account("r" + std::to_string(i), starting_score + 25 * (i % 3)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ranks_.refresh(db());
+        // Separate pairs: every change the copy could still apply would apply cleanly.
+        for (std::size_t m = 0; m + 1 < ids.size(); m += 2)
+            play(ids[m + 1], ids[m]);
+        db().write([&](Tx& tx) { tx.query(c.drop); });
+        expect_consistent_with_full_sort(false);
+        ranks_.refresh(db());
+        expect_consistent_with_full_sort();
+    }
+}
+
+// A request whose snapshot is older than the copy (the copy moved on for a later request) still
+// gets its own snapshot's ranks from the copy.
+TEST_P(Storage, ARankCopyAheadOfARequestAnswersForTheRequestsSnapshot) {
+    std::vector<std::int64_t> ids;
+    for (int i = 0; i < 16; ++i)
+        ids.push_back(add_account("o" + std::to_string(i), starting_score + 25 * (i % 3)));
+    for (int later_matches : {1, 7}) {
+        SCOPED_TRACE(later_matches);
+        db().read([&](Tx& old) {
+            Rows sorted =
+                old.query("SELECT score, score_pos FROM accounts ORDER BY score DESC, score_pos ASC");
+            std::mt19937 rng(later_matches);
+            for (int m = 0; m < later_matches; ++m)
+                play(ids[rng() % 8], ids[8 + rng() % 8]);
+            db().read([&](Tx& fresh) { ranks_.rank_of(fresh, {starting_score, 0}); });
+            for (std::size_t i = 0; i < sorted.size(); ++i) {
+                std::optional<std::int64_t> rank =
+                    ranks_.rank_in_memory(old, {sorted[i].integer(0), sorted[i].integer(1)});
+                ASSERT_TRUE(rank.has_value()) << i;
+                ASSERT_EQ(*rank, static_cast<std::int64_t>(i + 1));
+            }
+        });
     }
     expect_consistent_with_full_sort();
 }

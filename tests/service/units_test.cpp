@@ -10,6 +10,7 @@
 #include "service/nickname.hpp"
 #include "service/options.hpp"
 #include "service/params.hpp"
+#include "service/router.hpp"
 #include "service/seasons.hpp"
 #include "service/sweep.hpp"
 #include "service/token.hpp"
@@ -104,6 +105,37 @@ TEST(Params, TextIsBoundedInBytes) {
     Params p = Params::parse("username=" + std::string(65, 'a'));
     EXPECT_THROW(p.text("username", 64), BadRequest);
     EXPECT_EQ(p.text("username", 65).size(), 65u);
+}
+
+// Only requests that never write may run on the I/O threads: a write waiting for the database's
+// lock would hold up every connection of its thread.
+TEST(Router, TellsReadOnlyRequestsFromThoseThatMayWrite) {
+    struct Case {
+        std::string_view method, target;
+        bool reads_only;
+    };
+    const Case cases[] = {
+        {"GET", "/health", true},
+        {"GET", "/health?x=1", true},
+        {"POST", "/health", false},
+        {"GET", "/games/Orvand_Kettle/import/getMyInfo&user_id=1&phone_id=100001&hash=x", true},
+        {"GET", "/games/Orvand_Kettle/import/getBoard&page=1", true},
+        {"GET", "/games/Orvand_Kettle/import/getUsers2&user_id=1", true},
+        {"GET", "/games/Orvand_Kettle/import/getUsers&hash=x", true},
+        {"GET", "/games/Orvand_Kettle/import/getSeasonInfo&user_id=1", true},
+        {"GET", "/games/Orvand_Kettle/import/getMyInfoX&user_id=1", false},
+        {"GET", "/games/Orvand_Kettle/import/gameData&user_ids=1,2", false},
+        {"GET", "/games/Orvand_Kettle/import/startGame&user_id=1", false},
+        {"GET", "/games/Orvand_Kettle/import/openGame&phone_id=100001", false},
+        {"GET", "/games/Orvand_Kettle/import/saveName&username=a", false},
+        {"GET", "/games/Orvand_Kettle/import/penalty&user_id=1", false},
+        {"GET", "/games/Orvand_Kettle/import/getOnlineCount&room_id=1", false},
+        {"GET", "/export.php?countries", false},
+        {"POST", "/games/Orvand_Kettle/import/getBoard&page=1", false},
+        {"GET", "/healthz", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Router::reads_only(c.method, c.target), c.reads_only) << c.method << " " << c.target;
 }
 
 TEST(Nickname, AcceptsOneToSixteenCharactersOfCleanText) {
