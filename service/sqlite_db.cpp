@@ -43,10 +43,6 @@ bool is_busy(int code) {
 class SqliteConnection final : public Connection {
   public:
     explicit SqliteConnection(const std::string& path) {
-        static const bool configured = [] {
-            return sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
-        }();
-        (void)configured;
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
