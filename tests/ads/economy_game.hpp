@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ads/AdManager_RewardedVideo.hpp"
@@ -40,8 +41,12 @@ inline std::int64_t wallNow() {
 class EconomyGame {
   public:
     // `before` writes the store before the game scene opens (a returning player, "adsFree" ...).
-    explicit EconomyGame(const std::function<void(Store&)>& before = {}) { open(before); }
-    // A game on the store file `file` instead of a scratch one.
+    explicit EconomyGame(const std::function<void(Store&)>& before = {})
+        : dir_(std::in_place), store_(Store::open(*dir_ / "store.sqlite3")) {
+        open(before);
+    }
+    // A game on the store file `file` instead of a scratch one (no scratch folder, which a child
+    // process killed by a test would leave behind).
     explicit EconomyGame(const std::filesystem::path& file) : store_(Store::open(file)) { open(); }
 
     void open(const std::function<void(Store&)>& before = {}) {
@@ -58,7 +63,7 @@ class EconomyGame {
 
     Engine& engine() { return *engine_; }
     Store& store() { return store_; }
-    const std::filesystem::path& dir() const { return dir_.path(); }
+    const std::filesystem::path& dir() const { return dir_->path(); }
 
     GameObject& object(const char* name) { return *engine_->scene().findAny(name); }
     MainScript& main() { return *object("MainObj").getComponent<MainScript>(); }
@@ -97,8 +102,8 @@ class EconomyGame {
     ScriptedAdProvider scripted;
 
   private:
-    test::ScratchDir dir_;
-    Store store_ = Store::open(dir_ / "store.sqlite3");
+    std::optional<test::ScratchDir> dir_;
+    Store store_;
 
     std::unique_ptr<Engine> engine_;
 };
