@@ -641,6 +641,7 @@ class QuadBatch {
                 drawn.insert(drawn.end(), vertices_.begin() + long(q * 4),
                              vertices_.begin() + long(q * 4 + 4));
         }
+        stats.quads += int(drawn.size() / 4);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, drawn.size() * sizeof(QuadVertex), drawn.data(), GL_STREAM_DRAW);
@@ -682,6 +683,12 @@ class QuadBatch {
             x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1),
             y1 = std::max(y1, o.y1);
         }
+        // `o` lies inside, clear of the edges, so every pixel it covers is one this covers.
+        bool holds(const Extent& o) const {
+            constexpr float kMargin = 0.5f;
+            return o.x0 >= x0 + kMargin && o.x1 <= x1 - kMargin && o.y0 >= y0 + kMargin &&
+                   o.y1 <= y1 - kMargin;
+        }
     };
     struct Run {
         Look look;
@@ -698,18 +705,43 @@ class QuadBatch {
         return e;
     }
 
+    // A plain quad of full alpha, square on the canvas, hides whatever lies inside it.
+    std::optional<Extent> opaqueExtent(size_t quad) const {
+        const QuadVertex* v = &vertices_[quad * 4];
+        const bool square = v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x;
+        if (looks_[quad].texture != plainTexture_ || v[0].a < 1 || !square) return std::nullopt;
+        return extentOf(quad);
+    }
+
+    // Quads wholly inside an opaque one added after them (the menu under a panel's body): that quad
+    // covers all their pixels, so drawing them would change nothing.
+    std::vector<bool> hiddenByLaterQuads(const std::vector<Extent>& extents) const {
+        std::vector<bool> hidden(extents.size(), false);
+        std::vector<Extent> opaque;
+        for (size_t q = extents.size(); q-- > 0;) {
+            hidden[q] = std::any_of(opaque.begin(), opaque.end(),
+                                    [&](const Extent& o) { return o.holds(extents[q]); });
+            if (auto e = opaqueExtent(q); e && !hidden[q]) opaque.push_back(*e);
+        }
+        return hidden;
+    }
+
     // Each quad joins the last run of its look unless, with reordering, a quad of a run after that one
-    // meets it (so must stay drawn over or under it); otherwise it starts a run.
+    // meets it (so must stay drawn over or under it); otherwise it starts a run. Reordering quads on the
+    // canvas also leaves out those hidden by later ones.
     std::vector<Run> gatherRuns(Order order) const {
         std::vector<Extent> extents;
         for (size_t q = 0; q < looks_.size(); ++q)
             extents.push_back(extentOf(q));
+        const std::vector<bool> hidden =
+            order == Order::AsAdded ? std::vector<bool>(extents.size(), false) : hiddenByLaterQuads(extents);
         auto meetsAny = [&](const Run& r, const Extent& e) {
             return r.bounds.meets(e) &&
                    std::any_of(r.quads.begin(), r.quads.end(), [&](size_t q) { return extents[q].meets(e); });
         };
         std::vector<Run> runs;
         for (size_t q = 0; q < looks_.size(); ++q) {
+            if (hidden[q]) continue;
             Run* joined = nullptr;
             for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
                 if (r->look == looks_[q]) {

@@ -142,6 +142,7 @@ struct RenderStats {
     int drawCalls = 0;   // all of them, the UI's included
     int uiDrawCalls = 0; // the widgets' alone
     int textureBinds = 0;
+    int quads = 0; // sprites, drops and widgets' pieces drawn
     int meshes = 0;
     int widgets = 0;
 };

@@ -788,3 +788,50 @@ TEST_F(RendererTest, AMagnifiedPictureLooksTheSameWithItsBodyDrawnPlain) {
         EXPECT_EQ(wrong, 0) << c.what << " (" << checked << " pixels checked)";
     }
 }
+
+// Widgets wholly under an opaque plain one (the menu under a panel) are left out; what shows through
+// or sticks out is drawn.
+TEST_F(RendererTest, WhatAnOpaqueWidgetWhollyCoversIsNotDrawn) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    GameObject& under = s.create("Under");
+    under.transform().setLocalPosition({300, -200, 0});
+    auto& label = under.addComponent<Label>();
+    label.text = "BENEATH";
+    label.fontSize = 32;
+    label.size = {300, 60};
+    label.depth = 30;
+    GameObject& cover = s.create("Cover");
+    cover.transform().setLocalPosition({300, -200, 0});
+    auto& sprite = cover.addComponent<Sprite>();
+    sprite.color = Color::rgb(0x20c040);
+    sprite.depth = 31;
+    struct Case {
+        const char* what;
+        float x;
+        Vec2 size;
+        float alpha;
+        bool labelDrawn;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque cover over all of the text", 300, {400, 200}, 1, false},
+        {"a see-through cover", 300, {400, 200}, 0.9f, true},
+        {"a cover the text sticks out of at both ends", 300, {120, 200}, 1, true},
+        {"a cover the text's end sticks out of", 60, {400, 200}, 1, true},
+        {"a cover the text's top sticks out of", 300, {400, 20}, 1, true},
+    };
+    for (const Case& c : cases) {
+        cover.transform().setLocalPosition({c.x, -200, 0});
+        sprite.size = c.size;
+        sprite.alpha = c.alpha;
+        under.setActive(false);
+        frame(1280, 720);
+        const int withoutLabel = renderer_->stats().quads;
+        under.setActive(true);
+        Image img = frame(1280, 720);
+        EXPECT_EQ(renderer_->stats().quads > withoutLabel, c.labelDrawn) << c.what;
+        if (c.alpha == 1) {
+            EXPECT_TRUE(near(img.atCanvas({c.x, -200}), sprite.color, 2)) << c.what;
+        }
+    }
+}
