@@ -41,6 +41,49 @@ std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h) {
     return out;
 }
 
+std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h) {
+    if (w < 1 || h < 1) return std::nullopt;
+    auto texel = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, rgba + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
+        return v;
+    };
+    const uint32_t value = texel(w / 2, h / 2);
+    auto holdsValue = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (texel(x, y) != value) return false;
+        return true;
+    };
+    enum Sides { Horizontal = 1, Vertical = 2, Both = 3 };
+    // Moves the chosen sides out by a texel in turn while the row or column added keeps the value.
+    auto grow = [&](TexelBlock b, int sides) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            if (sides & Horizontal) {
+                if (b.x0 > 0 && holdsValue(b.x0 - 1, b.y0, b.x0, b.y1)) --b.x0, grew = true;
+                if (b.x1 < w && holdsValue(b.x1, b.y0, b.x1 + 1, b.y1)) ++b.x1, grew = true;
+            }
+            if (sides & Vertical) {
+                if (b.y0 > 0 && holdsValue(b.x0, b.y0 - 1, b.x1, b.y0)) --b.y0, grew = true;
+                if (b.y1 < h && holdsValue(b.x0, b.y1, b.x1, b.y1 + 1)) ++b.y1, grew = true;
+            }
+        }
+        return b;
+    };
+    // A pill's block is widest grown rows first or columns first, a square's grown evenly: try all three.
+    const TexelBlock centre{w / 2, h / 2, w / 2 + 1, h / 2 + 1};
+    TexelBlock best = grow(centre, Both);
+    for (int first : {Horizontal, Vertical}) {
+        TexelBlock b = grow(grow(centre, first), Both);
+        if (b.area() > best.area()) best = b;
+    }
+    // Filtering near the block's edge reads the texels around it: a thinner block leaves nothing plain.
+    constexpr int kLeast = 4;
+    if (best.x1 - best.x0 < kLeast || best.y1 - best.y0 < kLeast) return std::nullopt;
+    return best;
+}
+
 namespace {
 
 constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -598,6 +641,7 @@ class QuadBatch {
                 drawn.insert(drawn.end(), vertices_.begin() + long(q * 4),
                              vertices_.begin() + long(q * 4 + 4));
         }
+        stats.quads += int(drawn.size() / 4);
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, drawn.size() * sizeof(QuadVertex), drawn.data(), GL_STREAM_DRAW);
@@ -639,6 +683,12 @@ class QuadBatch {
             x0 = std::min(x0, o.x0), y0 = std::min(y0, o.y0), x1 = std::max(x1, o.x1),
             y1 = std::max(y1, o.y1);
         }
+        // `o` lies inside, clear of the edges, so every pixel it covers is one this covers.
+        bool holds(const Extent& o) const {
+            constexpr float kMargin = 0.5f;
+            return o.x0 >= x0 + kMargin && o.x1 <= x1 - kMargin && o.y0 >= y0 + kMargin &&
+                   o.y1 <= y1 - kMargin;
+        }
     };
     struct Run {
         Look look;
@@ -655,18 +705,43 @@ class QuadBatch {
         return e;
     }
 
+    // A plain quad of full alpha, square on the canvas, hides whatever lies inside it.
+    std::optional<Extent> opaqueExtent(size_t quad) const {
+        const QuadVertex* v = &vertices_[quad * 4];
+        const bool square = v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x;
+        if (looks_[quad].texture != plainTexture_ || v[0].a < 1 || !square) return std::nullopt;
+        return extentOf(quad);
+    }
+
+    // Quads wholly inside an opaque one added after them (the menu under a panel's body): that quad
+    // covers all their pixels, so drawing them would change nothing.
+    std::vector<bool> hiddenByLaterQuads(const std::vector<Extent>& extents) const {
+        std::vector<bool> hidden(extents.size(), false);
+        std::vector<Extent> opaque;
+        for (size_t q = extents.size(); q-- > 0;) {
+            hidden[q] = std::any_of(opaque.begin(), opaque.end(),
+                                    [&](const Extent& o) { return o.holds(extents[q]); });
+            if (auto e = opaqueExtent(q); e && !hidden[q]) opaque.push_back(*e);
+        }
+        return hidden;
+    }
+
     // Each quad joins the last run of its look unless, with reordering, a quad of a run after that one
-    // meets it (so must stay drawn over or under it); otherwise it starts a run.
+    // meets it (so must stay drawn over or under it); otherwise it starts a run. Reordering quads on the
+    // canvas also leaves out those hidden by later ones.
     std::vector<Run> gatherRuns(Order order) const {
         std::vector<Extent> extents;
         for (size_t q = 0; q < looks_.size(); ++q)
             extents.push_back(extentOf(q));
+        const std::vector<bool> hidden =
+            order == Order::AsAdded ? std::vector<bool>(extents.size(), false) : hiddenByLaterQuads(extents);
         auto meetsAny = [&](const Run& r, const Extent& e) {
             return r.bounds.meets(e) &&
                    std::any_of(r.quads.begin(), r.quads.end(), [&](size_t q) { return extents[q].meets(e); });
         };
         std::vector<Run> runs;
         for (size_t q = 0; q < looks_.size(); ++q) {
+            if (hidden[q]) continue;
             Run* joined = nullptr;
             for (auto r = runs.rbegin(); r != runs.rend(); ++r) {
                 if (r->look == looks_[q]) {
@@ -1138,8 +1213,10 @@ struct Renderer::Impl {
     struct TextureEntry {
         GLuint id = 0;
         int width = 0, height = 0;
-        PackedBytes pixels; // until uploaded
-        bool plain = false; // all white: drawn as plain colour, with no texture fetch
+        PackedBytes pixels;              // until uploaded
+        bool plain = false;              // all white: drawn as plain colour, with no texture fetch
+        std::optional<TexelBlock> block; // of one colour, drawn plain where the picture is magnified
+        Color blockColour;
     };
     struct MeshDraw {
         Mat4 model;
@@ -1212,7 +1289,13 @@ struct Renderer::Impl {
     static void uploadTexture(TextureEntry& t) {
         const std::vector<uint8_t> rgba = std::exchange(t.pixels, {}).unpack();
         t.plain = plainWhite(rgba);
-        if (!t.plain) t.id = makeTexture(t.width, t.height, rgba.data(), t.width, true);
+        if (t.plain) return;
+        t.id = makeTexture(t.width, t.height, rgba.data(), t.width, true);
+        t.block = uniformBlock(rgba.data(), t.width, t.height);
+        if (t.block) {
+            const uint8_t* c = &rgba[(size_t(t.block->y0) * size_t(t.width) + size_t(t.block->x0)) * 4];
+            t.blockColour = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
+        }
     }
 
     // The mesh for a shape of `size`; a capsule's size is turned into the scale of its mesh.
@@ -1305,6 +1388,8 @@ struct Renderer::Impl {
     void drawUi(const UiPlan& plan);
     void drawWidget(const Widget& w, float alpha);
     void drawPadFocus(const Button& b);
+    void addPicture(const std::string& name, const WidgetFrame& frame, Vec2 lo, Vec2 hi, UvRect uv,
+                    Color colour);
     void drawLabelText(const WidgetFrame& frame, const std::string& text, float fontSize, Label::Align align,
                        Vec2 box, bool wrap, Color color, bool shadow);
     void addWorldSprites(const SpriteRenderer& s, const Pose& pose, const View& view,
@@ -1348,7 +1433,7 @@ void Renderer::registerTexture(const std::string& name, int width, int height, P
                                     std::to_string(height) + " RGBA8 pixels");
     auto& t = impl_->textures[name];
     if (t.id) glDeleteTextures(1, &t.id);
-    t = {0, width, height, std::move(rgba), false};
+    t = {0, width, height, std::move(rgba), false, std::nullopt, {}};
 }
 
 void Renderer::registerTexture(const std::string& name, int width, int height,
@@ -1741,7 +1826,60 @@ namespace {
 bool drawnUnder(const Widget& w, const GameObject* root) {
     return root && (&w.gameObject() == root || w.transform().isChildOf(root->transform()));
 }
+
+// Where along a side, as fractions from its start (sorted, within the side), the texture coordinate
+// running from `from` to `to` is inside [lo, hi]; none when it never is.
+std::optional<std::array<float, 2>> spanWithin(float from, float to, float lo, float hi) {
+    if (from == to) return std::nullopt;
+    float a = (lo - from) / (to - from), b = (hi - from) / (to - from);
+    if (a > b) std::swap(a, b);
+    a = std::max(a, 0.0f), b = std::min(b, 1.0f);
+    if (a >= b) return std::nullopt;
+    return std::array<float, 2>{a, b};
+}
 } // namespace
+
+// Bilinear filtering of the block's texels gives the block's colour exactly wherever the sample point
+// is half a texel inside it; a texel more is kept for rounding. Only a magnified picture is split, so
+// that its first mipmap level, which holds the block, is the one sampled. The pieces share their edges,
+// so each pixel is drawn once; the plain one goes first, as its run may join other pictures'.
+void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& frame, Vec2 lo, Vec2 hi,
+                                UvRect uv, Color colour) {
+    const GLuint id = texture(name);
+    const TextureEntry* t = id == white ? nullptr : &textures.at(name);
+    const float pixelsX = std::fabs((hi.x - lo.x) * frame.scale.x) * canvasScale,
+                pixelsY = std::fabs((hi.y - lo.y) * frame.scale.y) * canvasScale;
+    const bool magnified = t && pixelsX >= std::fabs(uv.u1 - uv.u0) * float(t->width) &&
+                           pixelsY >= std::fabs(uv.v1 - uv.v0) * float(t->height);
+    std::optional<std::array<float, 2>> across, up;
+    if (magnified && t->block) {
+        const TexelBlock& b = *t->block;
+        const float w = float(t->width), h = float(t->height);
+        across = spanWithin(uv.u0, uv.u1, float(b.x0 + 1) / w, float(b.x1 - 1) / w);
+        up = spanWithin(uv.v1, uv.v0, float(b.y0 + 1) / h, float(b.y1 - 1) / h); // from the bottom
+    }
+    if (!across || !up) {
+        batch.add(id, frame.rect(lo.x, lo.y, hi.x, hi.y), uv, colour);
+        return;
+    }
+    const std::array<float, 4> ts{0, (*across)[0], (*across)[1], 1}, ss{0, (*up)[0], (*up)[1], 1};
+    std::array<float, 4> xs{}, ys{}, us{}, vs{};
+    for (size_t i = 0; i < 4; ++i) {
+        xs[i] = i == 0 ? lo.x : i == 3 ? hi.x : lo.x + (hi.x - lo.x) * ts[i];
+        us[i] = i == 0 ? uv.u0 : i == 3 ? uv.u1 : uv.u0 + (uv.u1 - uv.u0) * ts[i];
+        ys[i] = i == 0 ? lo.y : i == 3 ? hi.y : lo.y + (hi.y - lo.y) * ss[i];
+        vs[i] = i == 0 ? uv.v1 : i == 3 ? uv.v0 : uv.v1 + (uv.v0 - uv.v1) * ss[i];
+    }
+    const Color c = t->blockColour;
+    batch.add(white, frame.rect(xs[1], ys[1], xs[2], ys[2]), {},
+              {colour.r * c.r, colour.g * c.g, colour.b * c.b, colour.a * c.a});
+    for (size_t j = 0; j < 3; ++j)
+        for (size_t i = 0; i < 3; ++i) {
+            if ((i == 1 && j == 1) || xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+            batch.add(id, frame.rect(xs[i], ys[j], xs[i + 1], ys[j + 1]),
+                      {us[i], vs[j + 1], us[i + 1], vs[j]}, colour);
+        }
+}
 
 Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {
     UiPlan plan;
@@ -1852,7 +1990,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         const std::string& name = toggle->currentSprite();
         Color c = own;
         if (name.empty() && !toggle->isOn) c = {c.r * 0.35f, c.g * 0.35f, c.b * 0.35f, c.a};
-        batch.add(texture(name), frame.rect(-hx, -hy, hx, hy), {}, c);
+        addPicture(name, frame, {-hx, -hy}, {hx, hy}, {}, c);
         return;
     }
     if (auto* label = dynamic_cast<const Label*>(&w)) {
@@ -1869,8 +2007,8 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
         const Sprite* fill = overlay ? overlay->gameObject().getComponent<Sprite>() : nullptr;
         if (fill && fill->gameObject().activeInHierarchy() && fill->enabled()) {
             Color c = fill->color;
-            batch.add(texture(fill->spriteName), frame.rect(-hx, -hy, x1, hy), {0, 0, v, 1},
-                      {c.r, c.g, c.b, fill->finalAlpha()});
+            addPicture(fill->spriteName, frame, {-hx, -hy}, {x1, hy}, {0, 0, v, 1},
+                       {c.r, c.g, c.b, fill->finalAlpha()});
         } else {
             batch.add(white, frame.rect(-hx, -hy, x1, hy), {},
                       tint(bar->fillColor, alpha * bar->fillColor.a));
@@ -1884,7 +2022,7 @@ void Renderer::Impl::drawWidget(const Widget& w, float alpha) {
             return;
         UvRect uv;
         if (sprite->flipX) std::swap(uv.u0, uv.u1);
-        batch.add(texture(sprite->spriteName), frame.rect(-hx, -hy, hx, hy), uv, own);
+        addPicture(sprite->spriteName, frame, {-hx, -hy}, {hx, hy}, uv, own);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -141,6 +142,7 @@ struct RenderStats {
     int drawCalls = 0;   // all of them, the UI's included
     int uiDrawCalls = 0; // the widgets' alone
     int textureBinds = 0;
+    int quads = 0; // sprites, drops and widgets' pieces drawn
     int meshes = 0;
     int widgets = 0;
 };
@@ -188,5 +190,15 @@ void writePng(const std::filesystem::path& path, int width, int height, const st
 // The next mipmap level of `w` x `h` RGBA8 pixels: each pixel the rounded mean of a 2 x 2 block (an edge
 // pixel repeats where a side is odd or 1); the result is max(1, w/2) x max(1, h/2).
 std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h);
+
+// A rectangle of texels (half-open, rows top to bottom) that all hold one RGBA8 value.
+struct TexelBlock {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int area() const { return (x1 - x0) * (y1 - y0); }
+};
+// The biggest block of the centre texel's value found by growing a rectangle from the centre, or none
+// when it would be too thin to matter: a picture stretched over many pixels (a button, a panel) draws
+// that block as plain colour, which a software rasteriser fills without sampling the texture.
+std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h);
 
 } // namespace ok

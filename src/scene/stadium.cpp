@@ -273,15 +273,21 @@ void buildAdBoards(Scene& scene) {
     }
 }
 
+// Each tier rises from the top of the tier in front of it: seen from anywhere in front of the stand, the
+// part below is behind that tier, and the end walls close the sides. A software rasteriser pays for
+// every hidden pixel of a face, so those parts are not made. (The back wall's ends show in the gap
+// between the stands, so it keeps its height.)
 void buildTiers(GameObject& stand, const Team& team, float innerZ, float outerZ) {
     float length = outerZ - innerZ, midZ = team.side * (innerZ + outerZ) / 2;
+    float below = 0; // the top of the tier in front
     for (int t = 0; t < kTiers; ++t) {
         float top = kStandBase + kRise * (t + 1);
         // A strip of team colour along each tier's front edge, before the tier it covers.
         part(stand, {kStandFrontX - kTread * t + 0.01f, top - 0.08f, midZ}, {0.04f, 0.16f, length}, team.wall,
              true);
-        part(stand, {kStandFrontX - kTread * (t + 0.5f), top / 2, midZ}, {kTread, top, length},
-             t % 2 ? kTierDark : kTierLight);
+        part(stand, {kStandFrontX - kTread * (t + 0.5f), (below + top) / 2, midZ},
+             {kTread, top - below, length}, t % 2 ? kTierDark : kTierLight);
+        below = top;
     }
     for (float z : {innerZ, outerZ}) {
         float top = kStandBase + kRise * kTiers;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -660,4 +663,175 @@ TEST(HalvedRgba, AveragesBlocksAndKeepsOddEdges) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(halvedRgba(c.in.data(), c.w, c.h), c.out) << c.what;
+}
+
+namespace {
+// A picture drawn from characters, one texel each: '.' the body, others the colours of `palette`.
+std::vector<uint8_t> picture(const std::vector<std::string>& rows) {
+    std::vector<uint8_t> rgba;
+    for (const std::string& row : rows)
+        for (char c : row) {
+            const uint8_t v = c == '.' ? 200 : uint8_t(c);
+            rgba.insert(rgba.end(), {v, uint8_t(255 - v), 40, 255});
+        }
+    return rgba;
+}
+} // namespace
+
+TEST(UniformBlock, GrowsFromTheCentreOverTexelsOfItsValue) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        std::optional<TexelBlock> block;
+    };
+    const std::vector<Case> cases = {
+        {"a framed square",
+         {"xxxxxxxx", "x......x", "x......x", "x......x", "x......x", "x......x", "x......x", "xxxxxxxx"},
+         TexelBlock{1, 1, 7, 7}},
+        {"a pill with a lip along its bottom",
+         {"xxx......xxx", "x..........x", "............", "............", "x..........x", "llllllllllll"},
+         TexelBlock{1, 1, 11, 5}},
+        {"a bar with marked corners keeps its full height",
+         {"x..........x", "............", "............", "............", "x..........x"},
+         TexelBlock{1, 0, 11, 5}},
+        {"one value throughout", {".....", ".....", ".....", "....."}, TexelBlock{0, 0, 5, 4}},
+        {"too thin to leave anything plain", {"............", "............", "............"}, std::nullopt},
+        {"no two texels alike", {"abcd", "efgh", "ijkl", "mnop"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const int w = int(c.rows[0].size()), h = int(c.rows.size());
+        const std::vector<uint8_t> rgba = picture(c.rows);
+        std::optional<TexelBlock> got = uniformBlock(rgba.data(), w, h);
+        ASSERT_EQ(got.has_value(), c.block.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_EQ((std::array{got->x0, got->y0, got->x1, got->y1}),
+                  (std::array{c.block->x0, c.block->y0, c.block->x1, c.block->y1}))
+            << c.what;
+    }
+}
+
+// A magnified picture's uniform body is drawn as plain colour and its rim from the texture: the pixels
+// across it must be what filtering the whole picture gives, once each (a piece drawn twice over a
+// see-through picture would show).
+TEST_F(RendererTest, AMagnifiedPictureLooksTheSameWithItsBodyDrawnPlain) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    const std::vector<std::string> rows = {"abcdefghijklmnop", "bcdefghijklmnopa", "ab.............p",
+                                           "ab............op", "ab............op", "ab.............p",
+                                           "qrstuvwxyzABCDEF", "rstuvwxyzABCDEFq"};
+    const std::vector<uint8_t> rgba = picture(rows);
+    const int tw = 16, th = 8;
+    renderer_->registerTexture("framed", tw, th, rgba);
+    constexpr Color kBackdrop = Color::rgb(0x3080ff);
+    GameObject& back = s.create("Backdrop");
+    back.transform().setLocalPosition({0, -60, 0});
+    auto& backSprite = back.addComponent<Sprite>();
+    backSprite.size = {400, 200};
+    backSprite.color = kBackdrop;
+    backSprite.depth = 20;
+    GameObject& shown = s.create("Framed");
+    shown.transform().setLocalPosition({0, -60, 0});
+    auto& sprite = shown.addComponent<Sprite>();
+    sprite.spriteName = "framed";
+    sprite.size = {320, 160}; // 20 pixels a texel in a 1280 x 720 frame
+    sprite.depth = 21;
+
+    // Bilinear filtering with the texture's repeat, at a texture coordinate in texels.
+    auto filtered = [&](float sx, float sy, int channel) {
+        auto at = [&](int x, int y) {
+            x = (x % tw + tw) % tw, y = (y % th + th) % th;
+            return float(rgba[(size_t(y) * tw + size_t(x)) * 4 + size_t(channel)]);
+        };
+        float fx = sx - 0.5f, fy = sy - 0.5f;
+        int x = int(std::floor(fx)), y = int(std::floor(fy));
+        float ax = fx - float(x), ay = fy - float(y);
+        float top = at(x, y) * (1 - ax) + at(x + 1, y) * ax,
+              bottom = at(x, y + 1) * (1 - ax) + at(x + 1, y + 1) * ax;
+        return (top * (1 - ay) + bottom * ay) / 255.0f;
+    };
+    struct Case {
+        const char* what;
+        bool flip;
+        float alpha;
+        Color colour;
+    };
+    const std::vector<Case> cases = {
+        {"opaque", false, 1, Color::white()},
+        {"see-through, flipped and tinted", true, 0.5f, Color::rgb(0xffc080)},
+    };
+    for (const Case& c : cases) {
+        sprite.flipX = c.flip;
+        sprite.alpha = c.alpha;
+        sprite.color = c.colour;
+        Image img = frame(1280, 720);
+        int wrong = 0, checked = 0;
+        // Every fourth pixel along the middle row and the middle column of the picture.
+        auto check = [&](int px, int py) {
+            float u = (float(px) + 0.5f - 480) / 320, v = (float(py) + 0.5f - 340) / 160;
+            if (c.flip) u = 1 - u;
+            float r = filtered(u * tw, v * th, 0), g = filtered(u * tw, v * th, 1);
+            Color want{r * c.colour.r * c.alpha + kBackdrop.r * (1 - c.alpha),
+                       g * c.colour.g * c.alpha + kBackdrop.g * (1 - c.alpha), 0, 1};
+            Pixel p = img.at(px, py);
+            ++checked;
+            if (std::abs(p.r - int(want.r * 255 + 0.5f)) > 3 ||
+                std::abs(p.g - int(want.g * 255 + 0.5f)) > 3) {
+                ++wrong;
+                ADD_FAILURE() << c.what << ": pixel " << px << "," << py << " is " << p.r << "," << p.g
+                              << ", filtering gives " << want.r * 255 << "," << want.g * 255;
+            }
+        };
+        for (int px = 482; px < 800; px += 4)
+            check(px, 420);
+        for (int py = 342; py < 500; py += 4)
+            check(640, py);
+        EXPECT_EQ(wrong, 0) << c.what << " (" << checked << " pixels checked)";
+    }
+}
+
+// Widgets wholly under an opaque plain one (the menu under a panel) are left out; what shows through
+// or sticks out is drawn.
+TEST_F(RendererTest, WhatAnOpaqueWidgetWhollyCoversIsNotDrawn) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    GameObject& under = s.create("Under");
+    under.transform().setLocalPosition({300, -200, 0});
+    auto& label = under.addComponent<Label>();
+    label.text = "BENEATH";
+    label.fontSize = 32;
+    label.size = {300, 60};
+    label.depth = 30;
+    GameObject& cover = s.create("Cover");
+    cover.transform().setLocalPosition({300, -200, 0});
+    auto& sprite = cover.addComponent<Sprite>();
+    sprite.color = Color::rgb(0x20c040);
+    sprite.depth = 31;
+    struct Case {
+        const char* what;
+        float x;
+        Vec2 size;
+        float alpha;
+        bool labelDrawn;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque cover over all of the text", 300, {400, 200}, 1, false},
+        {"a see-through cover", 300, {400, 200}, 0.9f, true},
+        {"a cover the text sticks out of at both ends", 300, {120, 200}, 1, true},
+        {"a cover the text's end sticks out of", 60, {400, 200}, 1, true},
+        {"a cover the text's top sticks out of", 300, {400, 20}, 1, true},
+    };
+    for (const Case& c : cases) {
+        cover.transform().setLocalPosition({c.x, -200, 0});
+        sprite.size = c.size;
+        sprite.alpha = c.alpha;
+        under.setActive(false);
+        frame(1280, 720);
+        const int withoutLabel = renderer_->stats().quads;
+        under.setActive(true);
+        Image img = frame(1280, 720);
+        EXPECT_EQ(renderer_->stats().quads > withoutLabel, c.labelDrawn) << c.what;
+        if (c.alpha == 1) {
+            EXPECT_TRUE(near(img.atCanvas({c.x, -200}), sprite.color, 2)) << c.what;
+        }
+    }
 }
