@@ -53,7 +53,9 @@ class FrameTimes {
     }
 
     // `held`: the frame was an instant replay's, which draws a recording while the match stands still.
-    void add(Clock::time_point start, Clock::time_point end, bool showsNewScene, bool held) {
+    // `inMatch`: a --mode run's match had been started (the menu, with a first start's panels, comes
+    // before it).
+    void add(Clock::time_point start, Clock::time_point end, bool showsNewScene, bool held, bool inMatch) {
         if (!firstFrameMs_) {
             firstFrameMs_ = millisecondsBetween(kProcessStart, end);
             return;
@@ -61,6 +63,7 @@ class FrameTimes {
         double ms = millisecondsBetween(start, end);
         summary_.add(ms);
         if (held) held_.add(ms);
+        if (inMatch) match_.add(ms);
         if (showsNewScene) sceneFirstFrameMs_ = std::max(sceneFirstFrameMs_, ms);
     }
 
@@ -74,7 +77,7 @@ class FrameTimes {
     std::string json() const {
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        char line[512];
+        char line[640];
         std::snprintf(
             line, sizeof line,
             "{\"frame_ms_median\":%.3f,\"frame_ms_p99\":%.3f,\"frame_ms_max\":%.3f,\"rss_peak_mb\":%.1f,"
@@ -82,18 +85,20 @@ class FrameTimes {
             "\"first_frame_ms\":%.1f,\"scene_first_frame_ms\":%.1f,\"interactive_ms\":%.1f,"
             "\"replay_frames\":%ld,\"replay_frame_ms_median\":%.3f,\"replay_frame_ms_p99\":%.3f,"
             "\"draw_calls_median\":%d,\"draw_calls_max\":%d,\"ui_draw_calls_median\":%d,"
-            "\"texture_binds_median\":%d}",
+            "\"texture_binds_median\":%d,\"match_frames\":%ld,\"match_frame_ms_median\":%.3f,"
+            "\"match_frame_ms_p99\":%.3f}",
             summary_.percentile(0.5), summary_.percentile(0.99), summary_.max(), usage.ru_maxrss / 1024.0,
             residentBytes() / 1048576.0, firstFrameMs_.value_or(0), sceneFirstFrameMs_,
             interactiveMs_.value_or(0), held_.count(), held_.percentile(0.5), held_.percentile(0.99),
             drawCalls_.percentile(0.5), drawCalls_.max(), uiDrawCalls_.percentile(0.5),
-            textureBinds_.percentile(0.5));
+            textureBinds_.percentile(0.5), match_.count(), match_.percentile(0.5), match_.percentile(0.99));
         return line;
     }
 
   private:
     FrameTimeSummary summary_;
     FrameTimeSummary held_;
+    FrameTimeSummary match_;
     std::optional<double> firstFrameMs_;
     double sceneFirstFrameMs_ = 0;
     std::optional<double> interactiveMs_;
@@ -196,6 +201,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         feedUi(engine, *window);
         if (script && engine.hasScene()) script->type(frame, UiInput::ensure(engine.scene()));
         const bool held = engine.frameHeld();
+        const bool inMatch = starter && starter->started();
         engine.runFrame(delta);
         if (starter) starter->afterFrame(engine);
         window->setTextInput(wantsText(engine));
@@ -222,7 +228,7 @@ int runWindowed(Engine& engine, const Options& options, const InputScript* scrip
         }
         window->swap();
         const Clock::time_point end = Clock::now();
-        times.add(start, end, showsNewScene, held);
+        times.add(start, end, showsNewScene, held, inMatch);
         if (engine.sceneIndex() == kGameSceneIndex) times.gameSceneUp(end);
         if (toPrepare) {
             renderer->prepare(*std::exchange(toPrepare, nullptr), engine.time(), width, height);

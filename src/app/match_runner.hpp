@@ -59,6 +59,8 @@ class MatchStarter {
   public:
     explicit MatchStarter(Options options) : options_(std::move(options)) {}
     void afterFrame(Engine& engine);
+    // The match has been started (its frames follow the menu's).
+    bool started() const { return started_; }
 
   private:
     Options options_;
