@@ -66,6 +66,12 @@ Account checked_identity(const std::optional<Account>& account, const std::strin
     return *account;
 }
 
+std::optional<Account> account_in(const std::vector<Account>& accounts, std::int64_t id) {
+    auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == id; });
+    if (it == accounts.end()) return std::nullopt;
+    return *it;
+}
+
 // The account behind `id`, when `hash` is its token and `phone` (when given) its device.
 Account authenticate(Tx& tx, std::int64_t id, const std::string* phone, const std::string& hash) {
     return checked_identity(find_account(tx, id), phone, hash);
@@ -271,8 +277,8 @@ Reply GameApi::penalty(const Params& p, Attempt& attempt) {
     const std::string& hash = p.hex32("hash");
     attempt.admit({id, phone, hash});
     db_.write([&](Tx& tx) {
-        authenticate(tx, id, &phone, hash);
-        apply_penalty(tx, lock_accounts(tx, {id}).at(0));
+        // Checked on the row it locks, so the account is read once.
+        apply_penalty(tx, checked_identity(account_in(lock_accounts(tx, {id}), id), &phone, hash));
     });
     return success();
 }
@@ -391,9 +397,7 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         // Both rows are read once, locked in the writers' order; the reporter is checked on its
         // locked row before anything else is looked at.
         std::vector<Account> pair = lock_accounts(tx, {id, other});
-        auto mine = std::find_if(pair.begin(), pair.end(), [&](const Account& a) { return a.id == id; });
-        const Account me =
-            checked_identity(mine == pair.end() ? std::nullopt : std::optional(*mine), &phone, hash);
+        const Account me = checked_identity(account_in(pair, id), &phone, hash);
         if (other == id) throw Refused{"same_user", "a player cannot meet themselves"};
         if (own_goals == other_goals) throw Refused{"invalid_result", "a match has a winner"};
         if (pair.size() != 2) throw Refused{"unknown_opponent", "no such opponent"};
