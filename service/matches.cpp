@@ -96,22 +96,17 @@ bool forget_settled_matches(Tx& tx, std::int64_t cutoff) {
 
 void apply_penalty(Tx& tx, const Account& account) {
     if (!account.penalty_pending) return;
-    ranking::apply(tx, {{account.id, account.place(), lowered(account.score)}});
+    ranking::apply(tx, {{.account_id = account.id, .from = account.place(), .to = lowered(account.score)}});
     tx.query("UPDATE accounts SET penalty_pending = 0 WHERE id = $1", account.id);
 }
 
 namespace {
 
 ranking::ScoreChange win_of(const Account& a) {
-    return {a.id, a.place(), a.score + points_per_match};
+    return {.account_id = a.id, .from = a.place(), .to = a.score + points_per_match, .wins_added = 1};
 }
 ranking::ScoreChange loss_of(const Account& a) {
-    return {a.id, a.place(), lowered(a.score)};
-}
-void count_result(Tx& tx, const Account& a, bool won) {
-    tx.query(won ? "UPDATE accounts SET wins = wins + 1 WHERE id = $1"
-                 : "UPDATE accounts SET losses = losses + 1 WHERE id = $1",
-             a.id);
+    return {.account_id = a.id, .from = a.place(), .to = lowered(a.score), .losses_added = 1};
 }
 
 } // namespace
@@ -120,15 +115,11 @@ std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& oppon
     std::vector<ranking::ScoreChange> changes{reporter_won ? win_of(reporter) : loss_of(reporter)};
     if (opponent.bot) changes.push_back(reporter_won ? loss_of(opponent) : win_of(opponent));
     ranking::apply(tx, changes);
-    count_result(tx, reporter, reporter_won);
-    if (opponent.bot) count_result(tx, opponent, !reporter_won);
     return changes.front().to;
 }
 
 void settle(Tx& tx, const Account& winner, const Account& loser) {
     ranking::apply(tx, {win_of(winner), loss_of(loser)});
-    count_result(tx, winner, true);
-    count_result(tx, loser, false);
 }
 
 } // namespace ok::service

@@ -111,8 +111,11 @@ std::int64_t enter(Tx& tx, std::int64_t score) {
 }
 
 void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
-    if (same == SameScore::stays)
-        std::erase_if(changes, [](const ScoreChange& c) { return c.from.score == c.to; });
+    auto moves = [same](const ScoreChange& c) {
+        return same == SameScore::arrives_again || c.from.score != c.to;
+    };
+    std::erase_if(
+        changes, [&](const ScoreChange& c) { return !moves(c) && c.wins_added == 0 && c.losses_added == 0; });
     // The count rows each score needs, visited in ascending score order (the lock order), leaving
     // before arriving; changes of one score are counted together, so a large batch costs a few
     // statements a score and one a change.
@@ -121,11 +124,13 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
         std::vector<std::size_t> arriving;
     };
     std::map<std::int64_t, ScoreWork> scores;
+    std::vector<Place> new_place(changes.size());
     for (std::size_t i = 0; i < changes.size(); ++i) {
+        new_place[i] = changes[i].from;
+        if (!moves(changes[i])) continue;
         ++scores[changes[i].from.score].leaving_per_block[changes[i].from.pos / block_size];
         scores[changes[i].to].arriving.push_back(i);
     }
-    std::vector<std::int64_t> new_pos(changes.size());
     for (const auto& [score, work] : scores) {
         // The score's count row first, then its blocks: every writer locks them in that order.
         std::int64_t leaving = 0;
@@ -137,12 +142,16 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
         if (work.arriving.empty()) continue;
         std::int64_t pos = arrive(tx, score, static_cast<std::int64_t>(work.arriving.size()));
         for (std::size_t change : work.arriving)
-            new_pos[change] = pos++;
+            new_place[change] = {score, pos++};
     }
+    // One write a row: on PostgreSQL each row version costs an entry in every index over a changed
+    // column, and the leaderboard's index covers both the place and the record.
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        tx.query("UPDATE accounts SET score = $1, score_pos = $2 WHERE id = $3", changes[i].to, new_pos[i],
-                 changes[i].account_id);
-        log_change(tx, changes[i].from, {changes[i].to, new_pos[i]});
+        const ScoreChange& c = changes[i];
+        tx.query("UPDATE accounts SET score = $1, score_pos = $2, wins = wins + $3, losses = losses + $4 "
+                 "WHERE id = $5",
+                 new_place[i].score, new_place[i].pos, c.wins_added, c.losses_added, c.account_id);
+        if (moves(c)) log_change(tx, c.from, new_place[i]);
     }
 }
 

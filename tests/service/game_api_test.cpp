@@ -252,6 +252,39 @@ TEST_F(Api, EveryIdentityCheckRefusesAWrongToken) {
     }
 }
 
+TEST_F(Api, AResultReportChecksItsReporterBeforeTheRest) {
+    Player low = live().register_player("Lower");
+    Player high = live().register_player("Higher");
+    std::string l = std::to_string(low.id), h = std::to_string(high.id), nobody = "987654";
+    struct Case {
+        const char* what;
+        std::string user_ids;
+        const Player& as;
+        std::string hash;
+        std::string baskets;
+        const char* code;
+    };
+    const std::vector<Case> cases = {
+        {"a wrong token from the higher id", h + "," + l, high, low.token, "5,0", "bad_token"},
+        {"a wrong token against nobody", l + "," + nobody, low, high.token, "5,0", "bad_token"},
+        {"another device's number", h + "," + l, low, high.token, "5,0", "phone_mismatch"},
+        {"no such reporter", nobody + "," + l, low, low.token, "5,0", "unknown_user"},
+        {"against themselves", l + "," + l, low, low.token, "5,0", "same_user"},
+        {"a draw", h + "," + l, high, high.token, "3,3", "invalid_result"},
+        {"no such opponent", l + "," + nobody, low, low.token, "5,0", "unknown_opponent"},
+        {"no match started", h + "," + l, high, high.token, "5,0", "no_open_match"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_refused(live().game("gameData", {{"user_ids", c.user_ids},
+                                                {"baskets", c.baskets},
+                                                {"phone_id", c.as.phone},
+                                                {"hash", c.hash}}),
+                       c.code);
+        live().clock.advance(60); // keeps the refusals below the guess limiter
+    }
+}
+
 class LimitedApi : public Api {
   protected:
     static ServiceConfig limited() {

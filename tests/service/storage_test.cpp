@@ -201,9 +201,16 @@ TEST_P(Storage, TiesRankByWhoReachedTheScoreFirst) {
 TEST_P(Storage, LoserNeverDropsBelowZero) {
     std::int64_t poor = add_account("poor", 10), rich = add_account("rich", 10);
     play(rich, poor);
-    db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, poor)->score, 0); });
+    std::int64_t pos_at_zero = db().read([&](Tx& tx) { return find_account(tx, poor)->pos; });
     play(rich, poor);
-    db().read([&](Tx& tx) { EXPECT_EQ(find_account(tx, poor)->score, 0); });
+    // Held at zero, the loser keeps its place but still gains the loss.
+    db().read([&](Tx& tx) {
+        Account a = *find_account(tx, poor);
+        EXPECT_EQ(a.score, 0);
+        EXPECT_EQ(a.pos, pos_at_zero);
+        EXPECT_EQ(a.losses, 2);
+        EXPECT_EQ(find_account(tx, rich)->wins, 2);
+    });
     expect_consistent_with_full_sort();
 }
 
