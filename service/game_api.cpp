@@ -56,25 +56,14 @@ void check_token(const std::string& key, const std::string& hash) {
         throw identity_refused("bad_token", "the token does not match");
 }
 
-// The account read, when `hash` is its token and `phone` (when given) its device.
-Account checked_identity(const std::optional<Account>& account, const std::string* phone,
-                         const std::string& hash) {
+// The account behind `id`, when `hash` is its token and `phone` (when given) its device.
+Account authenticate(Tx& tx, std::int64_t id, const std::string* phone, const std::string& hash) {
+    std::optional<Account> account = find_account(tx, id);
     if (!account || account->bot) throw identity_refused("unknown_user", "no such player");
     if (phone && *phone != account->phone)
         throw identity_refused("phone_mismatch", "the device does not own this account");
     check_token(account->key(), hash);
     return *account;
-}
-
-std::optional<Account> account_in(const std::vector<Account>& accounts, std::int64_t id) {
-    auto it = std::find_if(accounts.begin(), accounts.end(), [&](const Account& a) { return a.id == id; });
-    if (it == accounts.end()) return std::nullopt;
-    return *it;
-}
-
-// The account behind `id`, when `hash` is its token and `phone` (when given) its device.
-Account authenticate(Tx& tx, std::int64_t id, const std::string* phone, const std::string& hash) {
-    return checked_identity(find_account(tx, id), phone, hash);
 }
 
 Json candidate_entries(const Rows& rows) {
@@ -277,8 +266,8 @@ Reply GameApi::penalty(const Params& p, Attempt& attempt) {
     const std::string& hash = p.hex32("hash");
     attempt.admit({id, phone, hash});
     db_.write([&](Tx& tx) {
-        // Checked on the row it locks, so the account is read once.
-        apply_penalty(tx, checked_identity(account_in(lock_accounts(tx, {id}), id), &phone, hash));
+        authenticate(tx, id, &phone, hash);
+        apply_penalty(tx, lock_accounts(tx, {id}).at(0));
     });
     return success();
 }
@@ -394,13 +383,13 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         Json members;
     };
     Outcome outcome = db_.write([&](Tx& tx) -> Outcome {
-        // Both rows are read once, locked in the writers' order; the reporter is checked on its
-        // locked row before anything else is looked at.
-        std::vector<Account> pair = lock_accounts(tx, {id, other});
-        const Account me = checked_identity(account_in(pair, id), &phone, hash);
+        // The reporter is checked before any row is locked, so a wrong token holds up nobody.
+        authenticate(tx, id, &phone, hash);
         if (other == id) throw Refused{"same_user", "a player cannot meet themselves"};
         if (own_goals == other_goals) throw Refused{"invalid_result", "a match has a winner"};
+        std::vector<Account> pair = lock_accounts(tx, {id, other});
         if (pair.size() != 2) throw Refused{"unknown_opponent", "no such opponent"};
+        const Account& me = pair[0].id == id ? pair[0] : pair[1];
         const Account& them = pair[0].id == id ? pair[1] : pair[0];
         std::optional<MatchRecord> match = open_match_since(tx, id, other, 0);
         if (!match) {
