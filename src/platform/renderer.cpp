@@ -618,7 +618,7 @@ class QuadBatch {
     void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour) {
         bool plain = texture == plainTexture_;
         Color c = plain ? tint_.apply(colour) : tint_.scaled(colour);
-        looks_.push_back({texture, plain ? Vec3{} : tint_.offset});
+        looks_.push_back({texture, plain ? Vec3{} : tint_.offset, plain && c.a >= 1});
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
@@ -629,7 +629,9 @@ class QuadBatch {
     // any of their pixels: the picture is the same and each texture costs one draw call, not one a run.
     enum class Order { AsAdded, ByTextureWhereApart };
 
-    // Draws everything gathered since the last flush with the current state, counting into `stats`.
+    // Draws everything gathered since the last flush with the current state, blending on, counting into
+    // `stats`. Opaque plain quads are drawn unblended: blending them gives their own colour anyway, and a
+    // software rasteriser then neither reads nor mixes the pixels under them.
     void flush(RenderStats& stats, Order order) {
         if (vertices_.empty()) return;
         std::vector<Run> runs = gatherRuns(order);
@@ -647,7 +649,12 @@ class QuadBatch {
         glBufferData(GL_ARRAY_BUFFER, drawn.size() * sizeof(QuadVertex), drawn.data(), GL_STREAM_DRAW);
         ensureIndices(drawn.size() / 4);
         GLuint current = 0;
+        bool blending = true;
         for (const Run& r : runs) {
+            if (r.look.opaque == blending) {
+                blending = !r.look.opaque;
+                blending ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            }
             GLuint program = r.look.texture == plainTexture_ ? plain_ : textured_;
             if (program != current) glUseProgram(current = program);
             if (program == textured_) {
@@ -659,17 +666,21 @@ class QuadBatch {
                            (void*)(r.first * 6 * sizeof(uint32_t)));
             ++stats.drawCalls;
         }
+        if (!blending) glEnable(GL_BLEND);
         glBindVertexArray(0);
         vertices_.clear();
         looks_.clear();
     }
 
   private:
-    // What one draw call shares: the texture and the tint offset.
+    // What one draw call shares: the texture, the tint offset and whether it hides what is under it.
     struct Look {
         GLuint texture;
         Vec3 offset;
-        bool operator==(const Look& o) const { return texture == o.texture && offset == o.offset; }
+        bool opaque;
+        bool operator==(const Look& o) const {
+            return texture == o.texture && offset == o.offset && opaque == o.opaque;
+        }
     };
     // A quad's extent on the canvas (x and y of its corners).
     struct Extent {
@@ -709,7 +720,7 @@ class QuadBatch {
     std::optional<Extent> opaqueExtent(size_t quad) const {
         const QuadVertex* v = &vertices_[quad * 4];
         const bool square = v[0].y == v[1].y && v[1].x == v[2].x && v[2].y == v[3].y && v[3].x == v[0].x;
-        if (looks_[quad].texture != plainTexture_ || v[0].a < 1 || !square) return std::nullopt;
+        if (!looks_[quad].opaque || !square) return std::nullopt;
         return extentOf(quad);
     }
 

@@ -835,3 +835,55 @@ TEST_F(RendererTest, WhatAnOpaqueWidgetWhollyCoversIsNotDrawn) {
         }
     }
 }
+
+// Plain widgets of full alpha are drawn without blending: each must still show what is under it in
+// proportion to its alpha, and a see-through one drawn over an opaque one must blend over it.
+TEST_F(RendererTest, APlainWidgetShowsWhatIsUnderItInProportionToItsAlpha) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    GameObject& picture = s.create("Picture");
+    picture.transform().setLocalPosition({-300, -200, 0});
+    auto& textured = picture.addComponent<Sprite>();
+    textured.spriteName = "grass";
+    textured.size = {200, 200};
+    auto plain = [&](const char* name, Color colour, int depth) -> Sprite& {
+        auto& sprite = s.create(name).addComponent<Sprite>();
+        sprite.transform().setLocalPosition({-300, -200, 0});
+        sprite.size = {60, 60};
+        sprite.color = colour;
+        sprite.depth = depth;
+        return sprite;
+    };
+    Sprite& patch = plain("Patch", Color::rgb(0x2040c0), 5);
+    Sprite& veil = plain("Veil", Color::rgb(0xf0e020), 6);
+    struct Case {
+        const char* what;
+        float patchAlpha, veilAlpha;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque patch", 1, 0},
+        {"a see-through patch", 0.5f, 0},
+        {"a see-through veil over an opaque patch", 1, 0.5f},
+        {"an opaque veil over a see-through patch", 0.5f, 1},
+    };
+    const Vec2 spot{-300, -200};
+    for (const Case& c : cases) {
+        patch.setEnabled(false);
+        veil.setEnabled(false);
+        Pixel under = frame(1280, 720).atCanvas(spot);
+        patch.setEnabled(true);
+        veil.setEnabled(true);
+        patch.alpha = c.patchAlpha;
+        veil.alpha = c.veilAlpha;
+        Pixel drawn = frame(1280, 720).atCanvas(spot);
+        auto over = [](float below, float colour, float alpha) {
+            return below * (1 - alpha) + colour * alpha;
+        };
+        const Color p = patch.color, v = veil.color;
+        Color expected{over(over(under.r / 255.0f, p.r, c.patchAlpha), v.r, c.veilAlpha),
+                       over(over(under.g / 255.0f, p.g, c.patchAlpha), v.g, c.veilAlpha),
+                       over(over(under.b / 255.0f, p.b, c.patchAlpha), v.b, c.veilAlpha), 1};
+        EXPECT_TRUE(near(drawn, expected, 3))
+            << c.what << ": " << drawn.r << " " << drawn.g << " " << drawn.b;
+    }
+}
