@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <numeric>
 #include <optional>
 
 namespace ok::service::ranking {
@@ -237,13 +236,9 @@ class RankIndex::Places {
         }
         Score& s = *it;
         std::size_t b = block_of(p.pos);
-        if (b >= s.blocks.size()) {
-            s.blocks.resize(b + 1);
-            s.block_counts.resize(b + 1);
-        }
+        if (b >= s.blocks.size()) s.blocks.resize(b + 1);
         std::vector<std::int64_t>& block = s.blocks[b];
         block.insert(std::upper_bound(block.begin(), block.end(), p.pos), p.pos);
-        ++s.block_counts[b];
         ++s.count;
         ++total_;
     }
@@ -257,7 +252,6 @@ class RankIndex::Places {
         auto at = std::lower_bound(block.begin(), block.end(), p.pos);
         if (at == block.end() || *at != p.pos) return false;
         block.erase(at);
-        --it->block_counts[b];
         --total_;
         if (--it->count == 0) scores_.erase(it);
         return true;
@@ -272,10 +266,10 @@ class RankIndex::Places {
                 index -= s.count;
                 continue;
             }
-            for (std::size_t b = 0; b < s.blocks.size(); ++b) {
-                if (index < s.block_counts[b])
-                    return Place{s.score, s.blocks[b][static_cast<std::size_t>(index)]};
-                index -= s.block_counts[b];
+            for (const std::vector<std::int64_t>& block : s.blocks) {
+                const auto held = static_cast<std::int64_t>(block.size());
+                if (index < held) return Place{s.score, block[static_cast<std::size_t>(index)]};
+                index -= held;
             }
         }
         return std::nullopt;
@@ -289,8 +283,8 @@ class RankIndex::Places {
             n += it->count;
         if (it == scores_.end() || it->score != p.score) return n;
         std::size_t b = std::min(block_of(p.pos), it->blocks.size());
-        n += std::accumulate(it->block_counts.begin(),
-                             it->block_counts.begin() + static_cast<std::ptrdiff_t>(b), std::int64_t{0});
+        for (std::size_t earlier = 0; earlier < b; ++earlier)
+            n += static_cast<std::int64_t>(it->blocks[earlier].size());
         if (b < it->blocks.size()) {
             const std::vector<std::int64_t>& block = it->blocks[b];
             n += std::lower_bound(block.begin(), block.end(), p.pos) - block.begin();
@@ -302,7 +296,6 @@ class RankIndex::Places {
     struct Score {
         std::int64_t score = 0;
         std::int64_t count = 0;
-        std::vector<std::int32_t> block_counts;
         std::vector<std::vector<std::int64_t>> blocks;
     };
 
