@@ -203,7 +203,7 @@ class GameObject {
     friend class Scene;
     Component& attach(std::unique_ptr<Component> component);
     void subtree(std::vector<GameObject*>& out);
-    template <class T> T* firstInSubtree(bool includeInactive) const;
+    template <class T, class Found> bool visitSubtree(bool includeInactive, Found&& found) const;
 
     Scene* scene_;
     uint64_t id_;
@@ -350,39 +350,40 @@ template <class T> T* GameObject::getComponent() const {
     return nullptr;
 }
 
-template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> found;
-    std::vector<const GameObject*> stack{this};
-    while (!stack.empty()) {
-        const GameObject* o = stack.back();
-        stack.pop_back();
-        if (!includeInactive && !o->activeInHierarchy()) continue;
-        for (auto& c : o->components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
-        auto& kids = o->transform_.children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            stack.push_back(&(*it)->gameObject());
-    }
-    return found;
-}
-
-// The first in the order getComponentsInChildren lists them (this object, then each child's subtree in
-// turn), found without making that list: the camera rig asks for its drawing camera every frame.
-template <class T> T* GameObject::getComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !activeInHierarchy()) return nullptr;
-    return firstInSubtree<T>(includeInactive);
-}
-
-// Below an object that counts, a child counts when it is active itself (or inactive ones count).
-template <class T> T* GameObject::firstInSubtree(bool includeInactive) const {
+// This object's T components, then each child's subtree in turn, each to `found` until it returns
+// true (then true). Below an object that counts, a child counts when it is active itself (or inactive
+// ones count).
+template <class T, class Found> bool GameObject::visitSubtree(bool includeInactive, Found&& found) const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = dynamic_cast<T*>(c.get()); t && found(t)) return true;
     for (Transform* child : transform_.children()) {
         const GameObject& o = child->gameObject();
         if (!includeInactive && !o.activeSelf_) continue;
-        if (T* t = o.firstInSubtree<T>(includeInactive)) return t;
+        if (o.visitSubtree<T>(includeInactive, found)) return true;
     }
-    return nullptr;
+    return false;
+}
+
+template <class T> std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> found;
+    if (includeInactive || activeInHierarchy())
+        visitSubtree<T>(includeInactive, [&found](T* t) {
+            found.push_back(t);
+            return false;
+        });
+    return found;
+}
+
+// The first that getComponentsInChildren would list, found without making the list: the camera rig
+// asks for its drawing camera every frame.
+template <class T> T* GameObject::getComponentInChildren(bool includeInactive) const {
+    T* first = nullptr;
+    if (includeInactive || activeInHierarchy())
+        visitSubtree<T>(includeInactive, [&first](T* t) {
+            first = t;
+            return true;
+        });
+    return first;
 }
 
 template <class T> T* GameObject::getComponentInParent() const {
