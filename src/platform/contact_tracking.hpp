@@ -112,20 +112,10 @@ template <class ColliderT, class Point> class ContactTracker {
                 e.touch.points = touch.points;
             e.phase = phase;
         };
-        // Both lists are in key order: one walk over them tells which pairs went on, came or went.
-        auto stillThere = now.begin();
-        for (const Pair& old : was) {
-            while (stillThere != now.end() && stillThere->key < old.key)
-                ++stillThere;
-            if (stillThere == now.end() || stillThere->key != old.key) add(old.touch, ContactPhase::Exit);
-        }
-        auto before = was.begin();
-        for (const Pair& pair : now) {
-            while (before != was.end() && before->key < pair.key)
-                ++before;
-            bool stays = before != was.end() && before->key == pair.key;
-            add(pair.touch, stays ? ContactPhase::Stay : ContactPhase::Enter);
-        }
+        for (const Pair& old : was)
+            if (!holds(now, old.key)) add(old.touch, ContactPhase::Exit);
+        for (const Pair& pair : now)
+            add(pair.touch, holds(was, pair.key) ? ContactPhase::Stay : ContactPhase::Enter);
         std::swap(touching_, next_);
         next_.clear();
         return {events_.data(), count};
@@ -154,6 +144,13 @@ template <class ColliderT, class Point> class ContactTracker {
     }
 
   private:
+    // Whether `pairs`, in key order, hold `key`.
+    static bool holds(std::span<const Pair> pairs, const Key& key) {
+        auto at = std::lower_bound(pairs.begin(), pairs.end(), key,
+                                   [](const Pair& p, const Key& k) { return p.key < k; });
+        return at != pairs.end() && at->key == key;
+    }
+
     // The pairs of one step, a flat list: a step has a handful of pairs, each met once a contact
     // point, so a search from the latest is quicker than a tree's. Entries past the live ones keep
     // their points' storage for the pairs of later steps.
