@@ -1,4 +1,5 @@
 #include "service/db.hpp"
+#include "service/sqlite_log_file.hpp"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -44,7 +45,7 @@ class SqliteConnection final : public Connection {
   public:
     explicit SqliteConnection(const std::string& path) {
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, sqlite_gathered_log_vfs()) != SQLITE_OK) {
             std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
             sqlite3_close(db_);
             throw DbError("cannot open SQLite database " + path + ": " + message);
@@ -57,10 +58,12 @@ class SqliteConnection final : public Connection {
         // handful of scattered pages and the log keeps each of them whole. The log's file keeps its
         // size when it starts over: cutting it back made every cycle grow it again, and on ext4 a
         // commit that extends the file waits for the checkpoint's fsync (writes stalled 120 ms
-        // every few seconds under load). It is cut to nothing when the service stops.
+        // every few seconds under load). It is cut to nothing when the service stops. A
+        // transaction's pages stay in memory to its commit (no spills), so the log file gathers each
+        // commit's writes into one (see sqlite_log_file.hpp).
         run_script("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                    "PRAGMA wal_autocheckpoint=0;"
-                   "PRAGMA journal_size_limit=-1; PRAGMA cache_size=-16000;");
+                   "PRAGMA journal_size_limit=-1; PRAGMA cache_size=-16000; PRAGMA cache_spill=OFF;");
     }
 
     ~SqliteConnection() override {

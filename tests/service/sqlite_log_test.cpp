@@ -1,6 +1,7 @@
 // SQLite's log under a stream of writes: it starts over again and again, a reader holding an old
 // snapshot never makes the writes wait, and everything committed is there after the database is
-// closed and opened again.
+// closed and opened again. Each commit's writes, gathered into one, are in the files (as a crash
+// leaves them) and seen by other connections as soon as the commit returns.
 
 #include "service_test_support.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <random>
 
 namespace ok::service::testing {
 namespace {
@@ -26,8 +28,8 @@ class SqliteLog : public ::testing::Test {
   protected:
     void SetUp() override { open(); }
 
-    void open() {
-        db_ = open_sqlite(path(), busy_rules);
+    void open(SqliteLogRules rules = busy_rules) {
+        db_ = open_sqlite(path(), rules);
         db_->write(
             [](Tx& tx) { tx.query("CREATE TABLE IF NOT EXISTS rows (id INTEGER PRIMARY KEY, body TEXT)"); });
     }
@@ -105,6 +107,19 @@ class PinnedReader {
         return n;
     }
     void let_go() { sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr); }
+    // The rows' count and the body of the newest row, in a read transaction of its own.
+    std::pair<std::int64_t, std::string> newest() {
+        let_go();
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT (SELECT COUNT(*) FROM rows), body FROM rows ORDER BY id DESC LIMIT 1",
+                           -1, &stmt, nullptr);
+        std::pair<std::int64_t, std::string> out{-1, ""};
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            out = {sqlite3_column_int64(stmt, 0),
+                   reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))};
+        sqlite3_finalize(stmt);
+        return out;
+    }
 
   private:
     sqlite3* db_ = nullptr;
@@ -145,6 +160,58 @@ TEST_F(SqliteLog, AReaderHoldingAnOldSnapshotNeverHoldsUpTheWrites) {
     int written = write_until_the_log_starts_over();
     EXPECT_NE(log_restarts(), restarts);
     EXPECT_EQ(row_count(), 10 + while_pinned + written);
+}
+
+// A body of its own for each row, so a page missing or stale in the log shows.
+std::string body_of(std::int64_t row, std::size_t length) {
+    std::string body = std::to_string(row) + ":";
+    std::mt19937 random(static_cast<std::uint32_t>(row));
+    while (body.size() < length)
+        body += static_cast<char>('a' + random() % 26);
+    return body;
+}
+
+TEST_F(SqliteLog, EveryCommitIsInTheFilesAndSeenByOtherConnectionsOnceItReturns) {
+    struct Case {
+        const char* what;
+        int rows_per_commit;
+        std::size_t body_length;
+    };
+    const Case cases[] = {
+        {"one small row: a commit of one page", 1, 10},
+        {"a few rows of a page each", 3, 600},
+        {"more pages than one write to the file takes", 400, 600},
+    };
+    constexpr int commits_per_case = 5;
+    // No checkpoint copies into the database file while it is copied below.
+    db_.reset();
+    open({std::chrono::hours(1), std::int64_t{1} << 40});
+    PinnedReader reader(path());
+    std::int64_t rows = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int commit = 0; commit < commits_per_case; ++commit) {
+            db_->write([&](Tx& tx) {
+                for (int i = 1; i <= c.rows_per_commit; ++i)
+                    tx.query("INSERT INTO rows (id, body) VALUES ($1, $2)", rows + i,
+                             body_of(rows + i, c.body_length));
+            });
+            rows += c.rows_per_commit;
+            auto [count, body] = reader.newest();
+            ASSERT_EQ(count, rows);
+            ASSERT_EQ(body, body_of(rows, c.body_length));
+        }
+        // The files as they are now, copied while the database stays open, are what a crash of
+        // the service leaves: opening the copy finds every commit in its log.
+        fs::path crashed = dir_.path() / "crashed.db";
+        fs::copy_file(path(), crashed, fs::copy_options::overwrite_existing);
+        fs::copy_file(path() + "-wal", crashed.string() + "-wal", fs::copy_options::overwrite_existing);
+        fs::remove(crashed.string() + "-shm");
+        PinnedReader copy(crashed.string());
+        auto [count, body] = copy.newest();
+        EXPECT_EQ(count, rows);
+        EXPECT_EQ(body, body_of(rows, c.body_length));
+    }
 }
 
 } // namespace
