@@ -236,27 +236,29 @@ class SqliteDatabase final : public Database {
         SteadyClock::time_point now = SteadyClock::now();
         std::unique_lock lock(mutex_);
         if (now < refuse_writes_until_) throw lock_held();
-        PendingWrite pending{&job, now + write_wait, nullptr};
+        PendingWrite pending{&job, now + write_wait};
         queue_.push_back(&pending);
-        wake_.notify_all();
-        if (!answered_.wait_until(lock, pending.deadline, [&] { return pending.done; })) {
+        wake_.notify_one();
+        if (!pending.answered.wait_until(lock, pending.deadline, [&] { return pending.done; })) {
             auto queued = std::find(queue_.begin(), queue_.end(), &pending);
             if (queued != queue_.end()) {
                 queue_.erase(queued);
                 throw lock_held();
             }
             // Its batch is running, and gives up by the deadline of its oldest write.
-            answered_.wait(lock, [&] { return pending.done; });
+            pending.answered.wait(lock, [&] { return pending.done; });
         }
         if (pending.error) std::rethrow_exception(pending.error);
     }
 
   private:
+    // Each waits on its own: answering a batch wakes only the threads whose writes it held.
     struct PendingWrite {
         const Job* job;
         SteadyClock::time_point deadline;
         std::exception_ptr error;
         bool done = false;
+        std::condition_variable answered;
     };
 
     static constexpr std::size_t max_batch = 128;
@@ -272,9 +274,11 @@ class SqliteDatabase final : public Database {
             lock.unlock();
             commit_together(batch);
             lock.lock();
-            for (PendingWrite* w : batch)
+            // Under the lock: a woken thread may leave at once, and its entry with it.
+            for (PendingWrite* w : batch) {
                 w->done = true;
-            answered_.notify_all();
+                w->answered.notify_one();
+            }
         }
     }
 
@@ -435,7 +439,6 @@ class SqliteDatabase final : public Database {
     std::mutex write_turn_; // the writer's batches and the restarting checkpoint take turns
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable answered_;
     std::vector<PendingWrite*> queue_;
     SteadyClock::time_point refuse_writes_until_;
     bool stopping_ = false;
