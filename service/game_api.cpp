@@ -409,8 +409,8 @@ Reply GameApi::game_data(const Params& p, Attempt& attempt) {
         // as left.
         if (now - match->started_at < rules_.min_match_seconds)
             return {Refused{"too_soon", "no match can have been played since its start"}, {}};
-        mark_reported(tx, id, match->id, own_goals, other_goals);
-        std::int64_t score = settle_report(tx, me, them, own_goals > other_goals);
+        mark_reported(tx, match->id, own_goals, other_goals);
+        std::int64_t score = settle_report(tx, me, them, own_goals > other_goals, match->id);
         return {std::nullopt, {{"match_id", match->id}, {"score", score}}};
     });
     if (outcome.refused) return refusal(outcome.refused->code, outcome.refused->message);

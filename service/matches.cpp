@@ -59,11 +59,9 @@ std::optional<MatchRecord> last_report(Tx& tx, std::int64_t user) {
     return first_record(tx.query(sql, user));
 }
 
-void mark_reported(Tx& tx, std::int64_t user, std::int64_t match_id, std::int64_t own_goals,
-                   std::int64_t other_goals) {
+void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals) {
     tx.query("UPDATE matches SET state = 1, own_goals = $2, other_goals = $3 WHERE id = $1", match_id,
              own_goals, other_goals);
-    tx.query("UPDATE accounts SET last_report = $1 WHERE id = $2", match_id, user);
 }
 
 bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff) {
@@ -111,8 +109,11 @@ ranking::ScoreChange loss_of(const Account& a) {
 
 } // namespace
 
-std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won) {
+std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won,
+                           std::int64_t match_id) {
     std::vector<ranking::ScoreChange> changes{reporter_won ? win_of(reporter) : loss_of(reporter)};
+    // The reporter's row is written once, the report with the result.
+    changes.front().report = match_id;
     if (opponent.bot) changes.push_back(reporter_won ? loss_of(opponent) : win_of(opponent));
     ranking::apply(tx, changes);
     return changes.front().to;

@@ -31,8 +31,8 @@ std::optional<MatchRecord> open_match_since(Tx& tx, std::int64_t user, std::int6
 std::optional<MatchRecord> open_match(Tx& tx, std::int64_t user);
 // The match of the player's last accepted report.
 std::optional<MatchRecord> last_report(Tx& tx, std::int64_t user);
-void mark_reported(Tx& tx, std::int64_t user, std::int64_t match_id, std::int64_t own_goals,
-                   std::int64_t other_goals);
+// Closes the match with its result; settle_report records it as the reporter's last report.
+void mark_reported(Tx& tx, std::int64_t match_id, std::int64_t own_goals, std::int64_t other_goals);
 
 // Whether the player has an open match started before `cutoff`.
 bool has_abandoned_match(Tx& tx, std::int64_t user, std::int64_t cutoff);
@@ -49,9 +49,10 @@ void apply_penalty(Tx& tx, const Account& account);
 // Both accounts are row-locked by the caller.
 void settle(Tx& tx, const Account& winner, const Account& loser);
 
-// A player's report of a match against the computer playing `opponent`'s account: the reporter's points
-// and record change; the opponent's only when it is a bot, since a real opponent's owner never played.
-// Returns the reporter's new score.
-std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won);
+// A player's report of match `match_id` against the computer playing `opponent`'s account: the
+// reporter's points and record change, and the match becomes its last report; the opponent's only
+// when it is a bot, since a real opponent's owner never played. Returns the reporter's new score.
+std::int64_t settle_report(Tx& tx, const Account& reporter, const Account& opponent, bool reporter_won,
+                           std::int64_t match_id);
 
 } // namespace ok::service

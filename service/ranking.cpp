@@ -113,8 +113,9 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
     auto moves = [same](const ScoreChange& c) {
         return same == SameScore::arrives_again || c.from.score != c.to;
     };
-    std::erase_if(
-        changes, [&](const ScoreChange& c) { return !moves(c) && c.wins_added == 0 && c.losses_added == 0; });
+    std::erase_if(changes, [&](const ScoreChange& c) {
+        return !moves(c) && c.wins_added == 0 && c.losses_added == 0 && !c.report;
+    });
     // The count rows each score needs, visited in ascending score order (the lock order), leaving
     // before arriving; changes of one score are counted together, so a large batch costs a few
     // statements a score and one a change.
@@ -147,9 +148,10 @@ void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same) {
     // column, and the leaderboard's index covers both the place and the record.
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const ScoreChange& c = changes[i];
-        tx.query("UPDATE accounts SET score = $1, score_pos = $2, wins = wins + $3, losses = losses + $4 "
-                 "WHERE id = $5",
-                 new_place[i].score, new_place[i].pos, c.wins_added, c.losses_added, c.account_id);
+        tx.query("UPDATE accounts SET score = $1, score_pos = $2, wins = wins + $3, losses = losses + $4, "
+                 "last_report = COALESCE($6, last_report) WHERE id = $5",
+                 new_place[i].score, new_place[i].pos, c.wins_added, c.losses_added, c.account_id,
+                 c.report ? Value{*c.report} : Value{});
         if (moves(c)) log_change(tx, c.from, new_place[i]);
     }
 }

@@ -31,13 +31,15 @@ struct Place {
     std::int64_t pos = 0;
 };
 
-// A move to a new score, and the wins and losses the same result adds to the account's record.
+// A move to a new score, the wins and losses the same result adds to the account's record, and
+// the match whose report it is (the account's last report from then on).
 struct ScoreChange {
     std::int64_t account_id = 0;
     Place from;
     std::int64_t to = 0;
     std::int64_t wins_added = 0;
     std::int64_t losses_added = 0;
+    std::optional<std::int64_t> report = std::nullopt;
 };
 
 struct BoardRow {
@@ -55,10 +57,10 @@ std::int64_t enter(Tx& tx, std::int64_t score);
 // after the others (a season's turn, which orders every score anew).
 enum class SameScore { stays, arrives_again };
 
-// Moves accounts to new scores and stores their new places; of two accounts reaching the same score
-// here, the earlier in `changes` arrives first. Each account's row is written once, its record with
-// its place. The caller holds the accounts' row locks; score rows are then taken in ascending score
-// order, so concurrent writers never deadlock.
+// Moves accounts to new scores and stores their new places (and records, and reports); of two accounts
+// reaching the same score here, the earlier in `changes` arrives first. Each account's row is written once,
+// its record with its place. The caller holds the accounts' row locks; score rows are then taken in ascending
+// score order, so concurrent writers never deadlock.
 void apply(Tx& tx, std::vector<ScoreChange> changes, SameScore same = SameScore::stays);
 
 // 1 for the first place, counted in the database.
