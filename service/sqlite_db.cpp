@@ -256,9 +256,9 @@ class SqliteDatabase final : public Database {
     struct PendingWrite {
         const Job* job;
         SteadyClock::time_point deadline;
-        std::exception_ptr error;
+        std::exception_ptr error = nullptr;
         bool done = false;
-        std::condition_variable answered;
+        std::condition_variable answered{};
     };
 
     static constexpr std::size_t max_batch = 128;
