@@ -58,12 +58,11 @@ class SqliteConnection final : public Connection {
         // handful of scattered pages and the log keeps each of them whole. The log's file keeps its
         // size when it starts over: cutting it back made every cycle grow it again, and on ext4 a
         // commit that extends the file waits for the checkpoint's fsync (writes stalled 120 ms
-        // every few seconds under load). It is cut to nothing when the service stops. A
-        // transaction's pages stay in memory to its commit (no spills), so the log file gathers each
-        // commit's writes into one (see sqlite_log_file.hpp).
+        // every few seconds under load). It is cut to nothing when the service stops. The log
+        // file gathers each commit's writes into one (see sqlite_log_file.hpp).
         run_script("PRAGMA page_size=1024; PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                    "PRAGMA wal_autocheckpoint=0;"
-                   "PRAGMA journal_size_limit=-1; PRAGMA cache_size=-16000; PRAGMA cache_spill=OFF;");
+                   "PRAGMA journal_size_limit=-1; PRAGMA cache_size=-16000;");
     }
 
     ~SqliteConnection() override {

@@ -25,9 +25,10 @@ bool commits(const void* data, int amount) {
 
 sqlite3_vfs* library_vfs = nullptr;
 
-// A log file's writes held until its commit's last page. The connections open with cache spills
-// off, so pages reach the log only in a commit: a commit's writes are all out when its call returns,
-// and what waits here belongs to a commit still being written.
+// A log file's writes held until its commit's last page: a commit's writes are all out when its call
+// returns, and what waits here belongs to a transaction still being written (a large one's spilled
+// pages too, which go out as the gathered writes fill or at the next read; a crash before its commit
+// leaves frames the log's recovery ignores anyway).
 struct LogFile {
     sqlite3_file base; // SQLite's part: the methods below
     sqlite3_file* real;

@@ -174,28 +174,39 @@ std::string body_of(std::int64_t row, std::size_t length) {
 TEST_F(SqliteLog, EveryCommitIsInTheFilesAndSeenByOtherConnectionsOnceItReturns) {
     struct Case {
         const char* what;
+        int commits;
         int rows_per_commit;
         std::size_t body_length;
+        bool spilled_rollback_first; // a transaction larger than the page cache is given up before each
     };
+    // The connection's page cache holds about 16 MB: 30,000 rows of 600 bytes spill out of it.
     const Case cases[] = {
-        {"one small row: a commit of one page", 1, 10},
-        {"a few rows of a page each", 3, 600},
-        {"more pages than one write to the file takes", 400, 600},
+        {"one small row: a commit of one page", 5, 1, 10, false},
+        {"a few rows of a page each", 5, 3, 600, false},
+        {"more pages than one write to the file takes", 5, 400, 600, false},
+        {"more pages than the cache holds: written to the log before the commit", 1, 30000, 600, false},
+        {"after a spilled transaction was rolled back", 2, 2, 600, true},
     };
-    constexpr int commits_per_case = 5;
     // No checkpoint copies into the database file while it is copied below.
     db_.reset();
     open({std::chrono::hours(1), std::int64_t{1} << 40});
     PinnedReader reader(path());
     std::int64_t rows = 0;
+    auto insert = [&](Tx& tx, int count, std::size_t body_length) {
+        for (int i = 1; i <= count; ++i)
+            tx.query("INSERT INTO rows (id, body) VALUES ($1, $2)", rows + i, body_of(rows + i, body_length));
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int commit = 0; commit < commits_per_case; ++commit) {
-            db_->write([&](Tx& tx) {
-                for (int i = 1; i <= c.rows_per_commit; ++i)
-                    tx.query("INSERT INTO rows (id, body) VALUES ($1, $2)", rows + i,
-                             body_of(rows + i, c.body_length));
-            });
+        for (int commit = 0; commit < c.commits; ++commit) {
+            if (c.spilled_rollback_first) {
+                EXPECT_THROW(db_->write([&](Tx& tx) {
+                    insert(tx, 30000, 700);
+                    throw std::runtime_error("given up");
+                }),
+                             std::runtime_error);
+            }
+            db_->write([&](Tx& tx) { insert(tx, c.rows_per_commit, c.body_length); });
             rows += c.rows_per_commit;
             auto [count, body] = reader.newest();
             ASSERT_EQ(count, rows);
