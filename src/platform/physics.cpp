@@ -365,9 +365,11 @@ btDefaultCollisionConstructionInfo poolSizes() {
     return info;
 }
 
-// Bullet predicts every body's next pose to find those that sweep too far in a step for their
-// continuous test. No body here has that test (none is given a motion threshold), so none predicts.
-// Bullet also damps each body by (1 - damping)^dt, working both powers out again every step; they only
+// Bullet predicts every body's next pose, before its contacts are solved, for bodies that sweep too far
+// in a step for their continuous test and to stretch each moving body's bounds over where it would
+// go. No body here has that test (none is given a motion threshold), and bounds where a body is
+// already find its pairs a step later at most, so no body predicts (it took a twentieth of a step)
+// and bounds cover the pose alone (`m_useContinuous` off). Bullet also damps each body by (1 - damping)^dt, working both powers out again every step; they only
 // change with the damping, so each body keeps its own.
 struct DynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -376,7 +378,6 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
             btRigidBody& body = *m_nonStaticRigidBodies[i];
             if (body.isStaticOrKinematicObject()) continue;
             damp(body, timeStep);
-            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
         }
     }
     void createPredictiveContacts(btScalar) override {
@@ -418,6 +419,7 @@ struct Physics::World {
         // Static colliders only move when the game moves them, and syncFromTransforms refreshes their
         // bounds then; sleeping bodies do not move at all. Bullet would otherwise redo every bound.
         dynamics.setForceUpdateAllAabbs(false);
+        dynamics.getDispatchInfo().m_useContinuous = false; // see DynamicsWorld
     }
     btDefaultCollisionConfiguration config;
     FilteringDispatcher dispatcher;

@@ -31,24 +31,28 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":1,"winner":"blue","game_seconds":37.99000199697912,"goals":[
-{"t":6.516667006537318,"team":"blue","kind":"punch"},
-{"t":14.156667407602072,"team":"blue","kind":"punch"},
-{"t":20.16333439014852,"team":"blue","kind":"punch"},
-{"t":29.020001521334052,"team":"red","kind":"ball"},
-{"t":34.67666848562658,"team":"blue","kind":"punch"},
-{"t":37.73333531431854,"team":"blue","kind":"ball"}
-],"outs":0,"knockdowns":4,"upright_fraction":0.9593211377172723,"gold":0})"},
+{"mode":"cpu-vs-cpu","seed":7,"blue":4,"red":5,"winner":"red","game_seconds":117.47667281702161,"goals":[
+{"t":6.483333671465516,"team":"blue","kind":"punch"},
+{"t":21.44000112079084,"team":"blue","kind":"punch"},
+{"t":28.59666816331446,"team":"red","kind":"ball"},
+{"t":42.85333557613194,"team":"red","kind":"punch"},
+{"t":82.69333765655756,"team":"red","kind":"punch"},
+{"t":98.13333846442401,"team":"red","kind":"punch"},
+{"t":102.59000536613166,"team":"blue","kind":"punch"},
+{"t":106.18000555597246,"team":"blue","kind":"ball"},
+{"t":117.22000613436103,"team":"red","kind":"ball"}
+],"outs":2,"knockdowns":6,"upright_fraction":0.9905042188248785,"gold":0})"},
         {"one-player", R"(
-{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":42.44666889868677,"goals":[
+{"mode":"one-player","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":42.92000225931406,"goals":[
 {"t":3.1166668292135,"team":"blue","kind":"punch"},
-{"t":9.573333835229278,"team":"red","kind":"punch"},
-{"t":15.963334171101451,"team":"blue","kind":"punch"},
-{"t":24.070001263171434,"team":"red","kind":"punch"},
-{"t":28.7600015103817,"team":"blue","kind":"punch"},
-{"t":37.1333352830261,"team":"blue","kind":"punch"},
-{"t":42.19000221602619,"team":"blue","kind":"punch"}
-],"outs":0,"knockdowns":7,"upright_fraction":0.9607775047483121,"gold":50})"},
+{"t":7.723333738744259,"team":"red","kind":"punch"},
+{"t":13.963334066793323,"team":"red","kind":"punch"},
+{"t":20.136667724698782,"team":"blue","kind":"punch"},
+{"t":24.693334631621838,"team":"red","kind":"punch"},
+{"t":30.083334915339947,"team":"blue","kind":"ball"},
+{"t":37.24000195786357,"team":"red","kind":"punch"},
+{"t":42.66333557665348,"team":"red","kind":"punch"}
+],"outs":1,"knockdowns":7,"upright_fraction":0.9659026743532336,"gold":0})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
