@@ -380,6 +380,16 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
             damp(body, timeStep);
         }
     }
+    // Static colliders and triggers only move when the game moves them, and syncFromTransforms then
+    // refreshes their bounds; sleeping bodies do not move at all. Bullet would redo the bounds of every
+    // object awake, and triggers never sleep.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            bool fixed = o->isStaticObject() && !o->isKinematicObject(); // kinematic bodies are massless too
+            if (o->isActive() && !fixed) updateSingleAabb(o);
+        }
+    }
     void createPredictiveContacts(btScalar) override {
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -416,9 +426,6 @@ struct Physics::World {
         // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
         dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
-        // Static colliders only move when the game moves them, and syncFromTransforms refreshes their
-        // bounds then; sleeping bodies do not move at all. Bullet would otherwise redo every bound.
-        dynamics.setForceUpdateAllAabbs(false);
         dynamics.getDispatchInfo().m_useContinuous = false; // see DynamicsWorld
     }
     btDefaultCollisionConfiguration config;
@@ -1148,6 +1155,9 @@ void Physics::addToWorld(PhysicsObject& o) {
     bool isBody = o.rigidbody && !o.trigger;
     if (o.trigger || (isBody && o.rigidbody->isKinematic())) {
         b.forceActivationState(DISABLE_DEACTIVATION); // triggers and kinematic bodies are checked every step
+        // A trigger's bounds take the contact margin now, as an awake body's take it every step: later
+        // they are redone only when the trigger moves (DynamicsWorld::updateAabbs).
+        if (o.trigger) world_->dynamics.updateSingleAabb(&b);
     } else if (isBody) {
         b.forceActivationState(ACTIVE_TAG);
         b.activate();

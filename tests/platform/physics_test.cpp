@@ -355,6 +355,33 @@ TEST_F(PhysicsTest, MovedStaticTriggerFindsASleepingBody) {
     EXPECT_EQ(ballLog.count("trigger enter Zone"), 1);
 }
 
+// A kinematic body is massless to Bullet as a static one is, but moves every step it is moved: it
+// meets what it is walked into, a trigger or a resting body, wherever it started.
+TEST_F(PhysicsTest, AKinematicBodyWalkedAcrossMeetsWhatItReaches) {
+    const struct {
+        const char* what;
+        bool trigger;
+        const char* expected;
+    } cases[] = {{"a trigger", true, "trigger enter Target"}, {"a resting body", false, "enter Target"}};
+    for (const auto& c : cases) {
+        Scene s{engine, c.what};
+        GameObject& target = s.create("Target");
+        target.transform().setPosition({0, 0.5f, 0});
+        target.addComponent<SphereCollider>().setIsTrigger(c.trigger);
+        if (!c.trigger) target.addComponent<RigidBody>().setUseGravity(false);
+        GameObject& mover = s.create("Mover");
+        mover.transform().setPosition({6, 0.5f, 0});
+        mover.addComponent<SphereCollider>();
+        mover.addComponent<RigidBody>().setIsKinematic(true);
+        auto& log = mover.addComponent<Recorder>();
+        for (float x = 6; x > 0; x -= 0.25f) {
+            mover.transform().setPosition({x, 0.5f, 0});
+            s.fixedStep();
+        }
+        EXPECT_EQ(log.count(c.expected), 1) << c.what;
+    }
+}
+
 struct BounceCase {
     float before, after; // ball bounciness while falling, and set just before it lands
     float minApex, maxApex;
