@@ -365,12 +365,13 @@ btDefaultCollisionConstructionInfo poolSizes() {
     return info;
 }
 
-// Bullet predicts every body's next pose, before its contacts are solved, for bodies that sweep too far
-// in a step for their continuous test and to stretch each moving body's bounds over where it would
-// go. No body here has that test (none is given a motion threshold), and bounds where a body is
-// already find its pairs a step later at most, so no body predicts (it took a twentieth of a step)
-// and bounds cover the pose alone (`m_useContinuous` off). Bullet also damps each body by (1 - damping)^dt,
-// working both powers out again every step; they only change with the damping, so each body keeps its own.
+// Bullet predicts every body's next pose, before its contacts are solved, for bodies that sweep too
+// far in a step for their continuous test and to stretch each moving body's bounds over where it
+// would go. No body here has that test (none is given a motion threshold), and bounds of where a body
+// is find its pairs a step later at most, so no body predicts (it took a twentieth of a step) and
+// bounds cover the present pose alone (`m_useContinuous` off).
+// Bullet also damps each body by (1 - damping)^dt, working both powers out again every step; they
+// only change with the damping, so each body keeps its own.
 struct DynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void predictUnconstraintMotion(btScalar timeStep) override {
