@@ -1,5 +1,7 @@
 #include "platform/physics.hpp"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -355,6 +357,75 @@ struct FilteringDispatcher : btCollisionDispatcher {
     const Physics& physics;
 };
 
+namespace {
+
+// Whether a body only ever moves in the y-z plane, turning about x alone (a figure), or never moves.
+bool movesInPitchPlane(const btCollisionObject& o) {
+    if (o.isStaticObject() && !o.isKinematicObject()) return true;
+    const btRigidBody* body = btRigidBody::upcast(&o);
+    return body && body->getLinearFactor().x() == 0 && body->getAngularFactor().y() == 0 &&
+           body->getAngularFactor().z() == 0;
+}
+
+} // namespace
+
+// Two boxes that only move in the pitch plane meet at corners in pairs side by side along x, and one
+// corner of a pair pushes and holds them in that plane as both do: a foot flat on the ground keeps
+// two contact points instead of four, and the solver half its rows. Other box pairs keep all four.
+struct PlanarBoxBoxAlgorithm : btBoxBoxCollisionAlgorithm {
+    using btBoxBoxCollisionAlgorithm::btBoxBoxCollisionAlgorithm;
+
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* result) override {
+        btManifoldArray own;
+        getAllContactManifolds(own);
+        if (own.size() == 0 || !movesInPitchPlane(*a->getCollisionObject()) ||
+            !movesInPitchPlane(*b->getCollisionObject())) {
+            btBoxBoxCollisionAlgorithm::processCollision(a, b, info, result);
+            return;
+        }
+        result->setPersistentManifold(own[0]);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_transformA = a->getWorldTransform();
+        input.m_transformB = b->getWorldTransform();
+        btBoxBoxDetector detector(static_cast<const btBoxShape*>(a->getCollisionShape()),
+                                  static_cast<const btBoxShape*>(b->getCollisionShape()));
+        OneCornerOfAPair corners(*result);
+        detector.getClosestPoints(input, corners, info.m_debugDraw);
+        result->refreshContactPoints();
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PlanarBoxBoxAlgorithm));
+            return new (memory) PlanarBoxBoxAlgorithm(nullptr, ci, a, b);
+        }
+    };
+
+  private:
+    // Passes on a contact point unless one passed before lies beside it along x.
+    struct OneCornerOfAPair : btDiscreteCollisionDetectorInterface::Result {
+        explicit OneCornerOfAPair(btManifoldResult& to) : to(to) {}
+        void setShapeIdentifiersA(int part, int index) override { to.setShapeIdentifiersA(part, index); }
+        void setShapeIdentifiersB(int part, int index) override { to.setShapeIdentifiersB(part, index); }
+        void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override {
+            constexpr btScalar kBeside = 1e-3f; // metres off in y and z
+            for (int i = 0; i < count; ++i)
+                if (btFabs(passed[i].y() - point.y()) < kBeside &&
+                    btFabs(passed[i].z() - point.z()) < kBeside)
+                    return;
+            if (count < kMaxPoints) passed[count++] = point;
+            to.addContactPoint(normal, point, depth);
+        }
+        static constexpr int kMaxPoints = 8; // a box-box test gives at most 4 (Bullet's own cap)
+        btManifoldResult& to;
+        btVector3 passed[kMaxPoints];
+        int count = 0;
+    };
+};
+
 // Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, 4.4 MB written
 // through at start-up; a match keeps well under a hundred of each. Past a pool, Bullet takes memory
 // from the heap, so a pool's size changes nothing but memory.
@@ -423,6 +494,7 @@ constexpr unsigned short kMaxBroadphaseHandles = 4096;
 struct Physics::World {
     explicit World(const Physics& physics) : config(poolSizes()), dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &planarBoxes);
         dynamics.setGravity(bt(physics.gravity()));
         // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
         dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
@@ -430,6 +502,7 @@ struct Physics::World {
         dynamics.getDispatchInfo().m_useContinuous = false; // see DynamicsWorld
     }
     btDefaultCollisionConfiguration config;
+    PlanarBoxBoxAlgorithm::CreateFunc planarBoxes;
     FilteringDispatcher dispatcher;
     // Sweep and prune over the stadium (bodies beyond it still collide, only less finely culled): a few
     // dozen bodies that move a little each step sort incrementally for less than a bounds tree costs to

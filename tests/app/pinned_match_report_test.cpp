@@ -31,28 +31,25 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":4,"red":5,"winner":"red","game_seconds":117.47667281702161,"goals":[
+{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":85.59667114913464,"goals":[
 {"t":6.483333671465516,"team":"blue","kind":"punch"},
-{"t":21.44000112079084,"team":"blue","kind":"punch"},
-{"t":28.59666816331446,"team":"red","kind":"ball"},
-{"t":42.85333557613194,"team":"red","kind":"punch"},
-{"t":82.69333765655756,"team":"red","kind":"punch"},
-{"t":98.13333846442401,"team":"red","kind":"punch"},
-{"t":102.59000536613166,"team":"blue","kind":"punch"},
-{"t":106.18000555597246,"team":"blue","kind":"ball"},
-{"t":117.22000613436103,"team":"red","kind":"ball"}
-],"outs":2,"knockdowns":6,"upright_fraction":0.9905042188248785,"gold":0})"},
+{"t":35.65666852891445,"team":"blue","kind":"punch"},
+{"t":39.76333541236818,"team":"red","kind":"punch"},
+{"t":44.62000233493745,"team":"blue","kind":"punch"},
+{"t":50.060002621263266,"team":"blue","kind":"ball"},
+{"t":55.11666955426335,"team":"red","kind":"ball"},
+{"t":85.34000446647406,"team":"blue","kind":"punch"}
+],"outs":0,"knockdowns":5,"upright_fraction":0.9798491571352194,"gold":0})"},
         {"one-player", R"(
-{"mode":"one-player","seed":7,"blue":3,"red":5,"winner":"red","game_seconds":42.92000225931406,"goals":[
+{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":41.030002158135176,"goals":[
 {"t":3.1166668292135,"team":"blue","kind":"punch"},
-{"t":7.723333738744259,"team":"red","kind":"punch"},
-{"t":13.963334066793323,"team":"red","kind":"punch"},
-{"t":20.136667724698782,"team":"blue","kind":"punch"},
-{"t":24.693334631621838,"team":"red","kind":"punch"},
-{"t":30.083334915339947,"team":"blue","kind":"ball"},
-{"t":37.24000195786357,"team":"red","kind":"punch"},
-{"t":42.66333557665348,"team":"red","kind":"punch"}
-],"outs":1,"knockdowns":7,"upright_fraction":0.9659026743532336,"gold":0})"},
+{"t":13.573334043845534,"team":"blue","kind":"ball"},
+{"t":19.130001002922654,"team":"red","kind":"punch"},
+{"t":24.32000127620995,"team":"blue","kind":"punch"},
+{"t":30.143334915861487,"team":"red","kind":"ball"},
+{"t":35.633335204795,"team":"blue","kind":"ball"},
+{"t":40.773335475474596,"team":"blue","kind":"punch"}
+],"outs":1,"knockdowns":4,"upright_fraction":0.9702288955846241,"gold":50})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
