@@ -1,6 +1,6 @@
 #include "platform/physics.hpp"
 
-#include <BulletCollision/CollisionDispatch/btBoxBoxCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
@@ -372,27 +372,41 @@ bool movesInPitchPlane(const btCollisionObject& o) {
 // Two boxes that only move in the pitch plane meet at corners in pairs side by side along x, and one
 // corner of a pair pushes and holds them in that plane as both do: a foot flat on the ground keeps
 // two contact points instead of four, and the solver half its rows. Other box pairs keep all four.
-struct PlanarBoxBoxAlgorithm : btBoxBoxCollisionAlgorithm {
-    using btBoxBoxCollisionAlgorithm::btBoxBoxCollisionAlgorithm;
+struct PlanarBoxBoxAlgorithm : btActivatingCollisionAlgorithm {
+    PlanarBoxBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                          const btCollisionObjectWrapper* b)
+        : btActivatingCollisionAlgorithm(ci) {
+        if (m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject()))
+            manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+    }
+    ~PlanarBoxBoxAlgorithm() override {
+        if (manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
 
+    // As Bullet's box-box pairs do, but for the points passed on.
     void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
                           const btDispatcherInfo& info, btManifoldResult* result) override {
-        btManifoldArray own;
-        getAllContactManifolds(own);
-        if (own.size() == 0 || !movesInPitchPlane(*a->getCollisionObject()) ||
-            !movesInPitchPlane(*b->getCollisionObject())) {
-            btBoxBoxCollisionAlgorithm::processCollision(a, b, info, result);
-            return;
-        }
-        result->setPersistentManifold(own[0]);
+        if (!manifold_) return;
+        result->setPersistentManifold(manifold_);
         btDiscreteCollisionDetectorInterface::ClosestPointInput input;
         input.m_transformA = a->getWorldTransform();
         input.m_transformB = b->getWorldTransform();
         btBoxBoxDetector detector(static_cast<const btBoxShape*>(a->getCollisionShape()),
                                   static_cast<const btBoxShape*>(b->getCollisionShape()));
-        OneCornerOfAPair corners(*result);
-        detector.getClosestPoints(input, corners, info.m_debugDraw);
+        if (movesInPitchPlane(*a->getCollisionObject()) && movesInPitchPlane(*b->getCollisionObject())) {
+            OneCornerOfAPair corners(*result);
+            detector.getClosestPoints(input, corners, info.m_debugDraw);
+        } else {
+            detector.getClosestPoints(input, *result, info.m_debugDraw);
+        }
         result->refreshContactPoints();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (manifold_) manifolds.push_back(manifold_);
     }
 
     struct CreateFunc : btCollisionAlgorithmCreateFunc {
@@ -400,7 +414,7 @@ struct PlanarBoxBoxAlgorithm : btBoxBoxCollisionAlgorithm {
                                                        const btCollisionObjectWrapper* a,
                                                        const btCollisionObjectWrapper* b) override {
             void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PlanarBoxBoxAlgorithm));
-            return new (memory) PlanarBoxBoxAlgorithm(nullptr, ci, a, b);
+            return new (memory) PlanarBoxBoxAlgorithm(ci, a, b);
         }
     };
 
@@ -424,6 +438,8 @@ struct PlanarBoxBoxAlgorithm : btBoxBoxCollisionAlgorithm {
         btVector3 passed[kMaxPoints];
         int count = 0;
     };
+
+    btPersistentManifold* manifold_ = nullptr;
 };
 
 // Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, 4.4 MB written
