@@ -82,9 +82,7 @@ struct Quat {
     }
     // Euler angles in degrees, each in [0, 360), inverse of euler().
     Vec3 eulerAngles() const {
-        float sinX = 2 * (w * x - y * z);
-        sinX = std::clamp(sinX, -1.0f, 1.0f);
-        float ex = std::asin(sinX);
+        float sinX = sinPitch();
         float ey, ez;
         if (std::fabs(sinX) < 0.9999f) {
             ey = std::atan2(2 * (w * y + x * z), 1 - 2 * (x * x + y * y));
@@ -93,11 +91,17 @@ struct Quat {
             ey = std::atan2(-2 * (x * z - w * y), 1 - 2 * (y * y + z * z));
             ez = 0;
         }
-        auto wrap = [](float rad) {
-            float d = std::fmod(rad * kRad2Deg, 360.0f);
-            return d < 0 ? d + 360.0f : d;
-        };
-        return {wrap(ex), wrap(ey), wrap(ez)};
+        return {wrappedDegrees(std::asin(sinX)), wrappedDegrees(ey), wrappedDegrees(ez)};
+    }
+    // eulerAngles().x alone, without the two arc tangents of the other angles (the figures' balance
+    // asks for it every step).
+    float pitch() const { return wrappedDegrees(std::asin(sinPitch())); }
+
+  private:
+    float sinPitch() const { return std::clamp(2 * (w * x - y * z), -1.0f, 1.0f); }
+    static float wrappedDegrees(float radians) {
+        float d = std::fmod(radians * kRad2Deg, 360.0f);
+        return d < 0 ? d + 360.0f : d;
     }
 };
 Quat slerp(Quat a, Quat b, float t);

@@ -1,5 +1,7 @@
 #include "platform/physics.hpp"
 
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -355,6 +357,91 @@ struct FilteringDispatcher : btCollisionDispatcher {
     const Physics& physics;
 };
 
+namespace {
+
+// Whether a body only ever moves in the y-z plane, turning about x alone (a figure), or never moves.
+bool movesInPitchPlane(const btCollisionObject& o) {
+    if (o.isStaticObject() && !o.isKinematicObject()) return true;
+    const btRigidBody* body = btRigidBody::upcast(&o);
+    return body && body->getLinearFactor().x() == 0 && body->getAngularFactor().y() == 0 &&
+           body->getAngularFactor().z() == 0;
+}
+
+} // namespace
+
+// Two boxes that only move in the pitch plane meet at corners in pairs side by side along x, and one
+// corner of a pair pushes and holds them in that plane as both do: a foot flat on the ground keeps
+// two contact points instead of four, and the solver half its rows. Other box pairs keep all four.
+struct PlanarBoxBoxAlgorithm : btActivatingCollisionAlgorithm {
+    PlanarBoxBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                          const btCollisionObjectWrapper* b)
+        : btActivatingCollisionAlgorithm(ci) {
+        if (m_dispatcher->needsCollision(a->getCollisionObject(), b->getCollisionObject()))
+            manifold_ = m_dispatcher->getNewManifold(a->getCollisionObject(), b->getCollisionObject());
+    }
+    ~PlanarBoxBoxAlgorithm() override {
+        if (manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    // As Bullet's box-box pairs do, but for the points passed on.
+    void processCollision(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                          const btDispatcherInfo& info, btManifoldResult* result) override {
+        if (!manifold_) return;
+        result->setPersistentManifold(manifold_);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_transformA = a->getWorldTransform();
+        input.m_transformB = b->getWorldTransform();
+        btBoxBoxDetector detector(static_cast<const btBoxShape*>(a->getCollisionShape()),
+                                  static_cast<const btBoxShape*>(b->getCollisionShape()));
+        if (movesInPitchPlane(*a->getCollisionObject()) && movesInPitchPlane(*b->getCollisionObject())) {
+            OneCornerOfAPair corners(*result);
+            detector.getClosestPoints(input, corners, info.m_debugDraw);
+        } else {
+            detector.getClosestPoints(input, *result, info.m_debugDraw);
+        }
+        result->refreshContactPoints();
+    }
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (manifold_) manifolds.push_back(manifold_);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(PlanarBoxBoxAlgorithm));
+            return new (memory) PlanarBoxBoxAlgorithm(ci, a, b);
+        }
+    };
+
+  private:
+    // Passes on a contact point unless one passed before lies beside it along x.
+    struct OneCornerOfAPair : btDiscreteCollisionDetectorInterface::Result {
+        explicit OneCornerOfAPair(btManifoldResult& to) : to(to) {}
+        void setShapeIdentifiersA(int part, int index) override { to.setShapeIdentifiersA(part, index); }
+        void setShapeIdentifiersB(int part, int index) override { to.setShapeIdentifiersB(part, index); }
+        void addContactPoint(const btVector3& normal, const btVector3& point, btScalar depth) override {
+            constexpr btScalar kBeside = 1e-3f; // metres off in y and z
+            for (int i = 0; i < count; ++i)
+                if (btFabs(passed[i].y() - point.y()) < kBeside &&
+                    btFabs(passed[i].z() - point.z()) < kBeside)
+                    return;
+            if (count < kMaxPoints) passed[count++] = point;
+            to.addContactPoint(normal, point, depth);
+        }
+        static constexpr int kMaxPoints = 8; // a box-box test gives at most 4 (Bullet's own cap)
+        btManifoldResult& to;
+        btVector3 passed[kMaxPoints];
+        int count = 0;
+    };
+
+    btPersistentManifold* manifold_ = nullptr;
+};
+
 // Bullet's default pools hold 4096 contact manifolds and as many pair algorithms, 4.4 MB written
 // through at start-up; a match keeps well under a hundred of each. Past a pool, Bullet takes memory
 // from the heap, so a pool's size changes nothing but memory.
@@ -365,10 +452,13 @@ btDefaultCollisionConstructionInfo poolSizes() {
     return info;
 }
 
-// Bullet predicts every body's next pose to find those that sweep too far in a step for their
-// continuous test. No body here has that test (none is given a motion threshold), so none predicts.
-// Bullet also damps each body by (1 - damping)^dt, working both powers out again every step; they only
-// change with the damping, so each body keeps its own.
+// Bullet predicts every body's next pose, before its contacts are solved, for bodies that sweep too
+// far in a step for their continuous test and to stretch each moving body's bounds over where it
+// would go. No body here has that test (none is given a motion threshold), and bounds of where a body
+// is find its pairs a step later at most, so no body predicts (it took a twentieth of a step) and
+// bounds cover the present pose alone (`m_useContinuous` off).
+// Bullet also damps each body by (1 - damping)^dt, working both powers out again every step; they
+// only change with the damping, so each body keeps its own.
 struct DynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void predictUnconstraintMotion(btScalar timeStep) override {
@@ -376,7 +466,16 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
             btRigidBody& body = *m_nonStaticRigidBodies[i];
             if (body.isStaticOrKinematicObject()) continue;
             damp(body, timeStep);
-            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    }
+    // Static colliders and triggers only move when the game moves them, and syncFromTransforms then
+    // refreshes their bounds; sleeping bodies do not move at all. Bullet would redo the bounds of every
+    // object awake, and triggers never sleep.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            bool fixed = o->isStaticObject() && !o->isKinematicObject(); // kinematic bodies are massless too
+            if (o->isActive() && !fixed) updateSingleAabb(o);
         }
     }
     void createPredictiveContacts(btScalar) override {
@@ -411,15 +510,15 @@ constexpr unsigned short kMaxBroadphaseHandles = 4096;
 struct Physics::World {
     explicit World(const Physics& physics) : config(poolSizes()), dispatcher(&config, physics) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &planarBoxes);
         dynamics.setGravity(bt(physics.gravity()));
         // Slower impacts than 2 m/s do not bounce, so resting bodies settle instead of jittering.
         dynamics.getSolverInfo().m_restitutionVelocityThreshold = 2;
         dynamics.getSolverInfo().m_numIterations = kSolverIterations;
-        // Static colliders only move when the game moves them, and syncFromTransforms refreshes their
-        // bounds then; sleeping bodies do not move at all. Bullet would otherwise redo every bound.
-        dynamics.setForceUpdateAllAabbs(false);
+        dynamics.getDispatchInfo().m_useContinuous = false; // see DynamicsWorld
     }
     btDefaultCollisionConfiguration config;
+    PlanarBoxBoxAlgorithm::CreateFunc planarBoxes;
     FilteringDispatcher dispatcher;
     // Sweep and prune over the stadium (bodies beyond it still collide, only less finely culled): a few
     // dozen bodies that move a little each step sort incrementally for less than a bounds tree costs to
@@ -1146,6 +1245,9 @@ void Physics::addToWorld(PhysicsObject& o) {
     bool isBody = o.rigidbody && !o.trigger;
     if (o.trigger || (isBody && o.rigidbody->isKinematic())) {
         b.forceActivationState(DISABLE_DEACTIVATION); // triggers and kinematic bodies are checked every step
+        // A trigger's bounds take the contact margin now, as an awake body's take it every step: later
+        // they are redone only when the trigger moves (DynamicsWorld::updateAabbs).
+        if (o.trigger) world_->dynamics.updateSingleAabb(&b);
     } else if (isBody) {
         b.forceActivationState(ACTIVE_TAG);
         b.activate();

@@ -16,6 +16,9 @@
 //   gets one enter when it starts, a stay every step while it lasts and one exit when it ends, sent
 //   after the step to both objects (and to the object of the other's RigidBody when the collider sits
 //   on a child), exits first, then in order of object ids. Triggers report exact overlap.
+//   Between boxes of bodies held to the y-z plane (position x and rotations y and z frozen) or static,
+//   only one corner of each pair side by side along x is a contact point: it holds them in that plane
+//   as both would, for half the solver's work.
 // - A collider that is disabled, deactivated or destroyed leaves its pairs silently, with no exit.
 //   Switching a body kinematic ends its contacts with static colliders with an exit.
 // - Character joints measure angles of their own body relative to the connected body, from the pose

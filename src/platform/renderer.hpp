@@ -96,7 +96,7 @@ class SpriteRenderer : public Component {
 
 // Looks along its object's forward (+z) axis with its up (+y) axis up. The scene draws through the
 // active, enabled camera marked `isMain`, else through the first active camera.
-class Camera : public Component {
+class Camera final : public Component {
   public:
     float fieldOfView = 60; // vertical, degrees
     float nearClip = 0.3f;

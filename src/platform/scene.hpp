@@ -335,18 +335,21 @@ template <class T, class... Args> T& GameObject::addComponent(Args&&... args) {
     return static_cast<T&>(attach(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
+// `c` as a T, or null. A final class has no subclasses: comparing the exact type is the same test,
+// without the hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step, the
+// camera rig for its camera every frame). The game is one statically linked program, so a type has
+// one type_info and its address is its identity; == on type_info would compare the names' text on
+// every mismatch.
+template <class T> T* componentAs(Component* c) {
+    if constexpr (std::is_final_v<T>)
+        return &typeid(*c) == &typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+        return dynamic_cast<T*>(c);
+}
+
 template <class T> T* GameObject::getComponent() const {
-    for (auto& c : components_) {
-        // A final class has no subclasses: comparing the exact type is the same test, without the
-        // hierarchy walk a failing dynamic_cast makes (physics asks for bodies every step). The game
-        // is one statically linked program, so a type has one type_info and its address is its
-        // identity; == on type_info would compare the names' text on every mismatch.
-        if constexpr (std::is_final_v<T>) {
-            if (&typeid(*c) == &typeid(T)) return static_cast<T*>(c.get());
-        } else if (auto* t = dynamic_cast<T*>(c.get())) {
-            return t;
-        }
-    }
+    for (auto& c : components_)
+        if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -355,7 +358,7 @@ template <class T> T* GameObject::getComponent() const {
 // ones count).
 template <class T, class Found> bool GameObject::visitSubtree(bool includeInactive, Found&& found) const {
     for (auto& c : components_)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && found(t)) return true;
+        if (auto* t = componentAs<T>(c.get()); t && found(t)) return true;
     for (Transform* child : transform_.children()) {
         const GameObject& o = child->gameObject();
         if (!includeInactive && !o.activeSelf_) continue;

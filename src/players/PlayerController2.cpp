@@ -94,7 +94,7 @@ std::vector<RigidBody*> PlayerController2::limbBodies() const {
 }
 
 float PlayerController2::pitch() const {
-    return transform().eulerAngles().x;
+    return transform().rotation().pitch();
 }
 
 // ---- every frame ----

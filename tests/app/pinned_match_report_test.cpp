@@ -31,24 +31,25 @@ TEST(PinnedMatchReport, SeedSevenPlaysTheSameMatchInEveryMode) {
     };
     const Case cases[] = {
         {"cpu-vs-cpu", R"(
-{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":1,"winner":"blue","game_seconds":37.99000199697912,"goals":[
-{"t":6.516667006537318,"team":"blue","kind":"punch"},
-{"t":14.156667407602072,"team":"blue","kind":"punch"},
-{"t":20.16333439014852,"team":"blue","kind":"punch"},
-{"t":29.020001521334052,"team":"red","kind":"ball"},
-{"t":34.67666848562658,"team":"blue","kind":"punch"},
-{"t":37.73333531431854,"team":"blue","kind":"ball"}
-],"outs":0,"knockdowns":4,"upright_fraction":0.9593211377172723,"gold":0})"},
+{"mode":"cpu-vs-cpu","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":85.59667114913464,"goals":[
+{"t":6.483333671465516,"team":"blue","kind":"punch"},
+{"t":35.65666852891445,"team":"blue","kind":"punch"},
+{"t":39.76333541236818,"team":"red","kind":"punch"},
+{"t":44.62000233493745,"team":"blue","kind":"punch"},
+{"t":50.060002621263266,"team":"blue","kind":"ball"},
+{"t":55.11666955426335,"team":"red","kind":"ball"},
+{"t":85.34000446647406,"team":"blue","kind":"punch"}
+],"outs":0,"knockdowns":5,"upright_fraction":0.9798491571352194,"gold":0})"},
         {"one-player", R"(
-{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":42.44666889868677,"goals":[
+{"mode":"one-player","seed":7,"blue":5,"red":2,"winner":"blue","game_seconds":41.030002158135176,"goals":[
 {"t":3.1166668292135,"team":"blue","kind":"punch"},
-{"t":9.573333835229278,"team":"red","kind":"punch"},
-{"t":15.963334171101451,"team":"blue","kind":"punch"},
-{"t":24.070001263171434,"team":"red","kind":"punch"},
-{"t":28.7600015103817,"team":"blue","kind":"punch"},
-{"t":37.1333352830261,"team":"blue","kind":"punch"},
-{"t":42.19000221602619,"team":"blue","kind":"punch"}
-],"outs":0,"knockdowns":7,"upright_fraction":0.9607775047483121,"gold":50})"},
+{"t":13.573334043845534,"team":"blue","kind":"ball"},
+{"t":19.130001002922654,"team":"red","kind":"punch"},
+{"t":24.32000127620995,"team":"blue","kind":"punch"},
+{"t":30.143334915861487,"team":"red","kind":"ball"},
+{"t":35.633335204795,"team":"blue","kind":"ball"},
+{"t":40.773335475474596,"team":"blue","kind":"punch"}
+],"outs":1,"knockdowns":4,"upright_fraction":0.9702288955846241,"gold":50})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -22,7 +22,11 @@ struct Recorder : Component {
         calls.push_back("enter " + c.gameObject->name());
         enters.push_back(c);
     }
-    void onCollisionStay(const Collision& c) override { calls.push_back("stay " + c.gameObject->name()); }
+    void onCollisionStay(const Collision& c) override {
+        calls.push_back("stay " + c.gameObject->name());
+        lastStay = c;
+    }
+    Collision lastStay;
     void onCollisionExit(const Collision& c) override { calls.push_back("exit " + c.gameObject->name()); }
     void onTriggerEnter(Collider& c) override { calls.push_back("trigger enter " + c.gameObject().name()); }
     void onTriggerStay(Collider& c) override { calls.push_back("trigger stay " + c.gameObject().name()); }
@@ -353,6 +357,66 @@ TEST_F(PhysicsTest, MovedStaticTriggerFindsASleepingBody) {
     zone.transform().setPosition({0, 0.5f, 0});
     run(1);
     EXPECT_EQ(ballLog.count("trigger enter Zone"), 1);
+}
+
+// A kinematic body is massless to Bullet as a static one is, but moves every step it is moved: it
+// meets what it is walked into, a trigger or a resting body, wherever it started.
+TEST_F(PhysicsTest, AKinematicBodyWalkedAcrossMeetsWhatItReaches) {
+    const struct {
+        const char* what;
+        bool trigger;
+        const char* expected;
+    } cases[] = {{"a trigger", true, "trigger enter Target"}, {"a resting body", false, "enter Target"}};
+    for (const auto& c : cases) {
+        Scene s{engine, c.what};
+        GameObject& target = s.create("Target");
+        target.transform().setPosition({0, 0.5f, 0});
+        target.addComponent<SphereCollider>().setIsTrigger(c.trigger);
+        if (!c.trigger) target.addComponent<RigidBody>().setUseGravity(false);
+        GameObject& mover = s.create("Mover");
+        mover.transform().setPosition({6, 0.5f, 0});
+        mover.addComponent<SphereCollider>();
+        mover.addComponent<RigidBody>().setIsKinematic(true);
+        auto& log = mover.addComponent<Recorder>();
+        for (float x = 6; x > 0; x -= 0.25f) {
+            mover.transform().setPosition({x, 0.5f, 0});
+            s.fixedStep();
+        }
+        EXPECT_EQ(log.count(c.expected), 1) << c.what;
+    }
+}
+
+// A box that only moves in the pitch plane (a figure's part) rests on one corner of each pair side by
+// side along x, which holds it in that plane as both do; any other box rests on all four corners.
+TEST_F(PhysicsTest, ABoxHeldToThePitchPlaneRestsOnHalfItsCorners) {
+    const unsigned planar = kFreezePositionX | kFreezeRotationY | kFreezeRotationZ;
+    const struct {
+        const char* what;
+        unsigned frozen;
+        Vec3 turn; // degrees, as it is dropped
+        size_t points;
+    } cases[] = {{"free", kFreezeNone, {}, 4},
+                 {"held in x only", kFreezePositionX, {}, 4},
+                 {"in the pitch plane", planar, {}, 2},
+                 {"in the pitch plane, turned half a turn", planar, {0, 180, 0}, 2},
+                 {"in the pitch plane, pitched onto an edge", planar, {30, 0, 0}, 2}};
+    for (const auto& c : cases) {
+        Scene s{engine, c.what};
+        GameObject& ground = s.create("Floor");
+        ground.transform().setPosition({0, -0.5f, 0});
+        ground.addComponent<BoxCollider>().setSize({20, 1, 20});
+        GameObject& box = s.create("Box");
+        box.transform().setPosition({0, 1, 0});
+        box.transform().setRotation(Quat::euler(c.turn));
+        box.addComponent<BoxCollider>();
+        box.addComponent<RigidBody>().setConstraints(c.frozen);
+        auto& log = box.addComponent<Recorder>();
+        for (int step = 0; step < 100; ++step)
+            s.fixedStep();
+        EXPECT_EQ(log.lastStay.contacts.size(), c.points) << c.what;
+        EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f) << c.what << ": settles flat on a face";
+        EXPECT_NEAR(box.getComponent<RigidBody>()->velocity().y, 0, 0.05f) << c.what;
+    }
 }
 
 struct BounceCase {

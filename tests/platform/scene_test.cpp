@@ -184,6 +184,16 @@ TEST_F(SceneTest, EulerAnglesRoundTrip) {
     }
 }
 
+// The pitch alone is the first Euler angle to the bit, on both sides of the straight-up pole and
+// past it, where the other two angles are worked out another way.
+TEST_F(SceneTest, PitchIsTheFirstEulerAngle) {
+    for (Vec3 e : {Vec3{0, 0, 0}, Vec3{5, 0, 0}, Vec3{355, 180, 0}, Vec3{89.9f, 10, 0}, Vec3{90, 0, 0},
+                   Vec3{270, 45, 0}, Vec3{-120, 30, 60}, Vec3{200, 300, 100}}) {
+        Quat q = Quat::euler(e);
+        EXPECT_EQ(q.pitch(), q.eulerAngles().x) << e.x << " " << e.y << " " << e.z;
+    }
+}
+
 TEST_F(SceneTest, PrefabCopiesAndDeferredDestroy) {
     Scene& s = load([](Scene& s) {
         s.definePrefab("Coin", [](Scene& sc) -> GameObject& {
