@@ -372,7 +372,9 @@ void release(GpuMesh& g) {
 // fragment state whenever a fragment uniform changes, which per-draw colours would do at every draw.
 // Fog by depth along the view is linear over a face, so interpolating it is exact wherever it does not
 // clamp; faces big enough to cross the fade's ends are divided (see the mesh cache). TEXTURED picks the
-// variant that samples the main texture.
+// variant that samples the main texture. FACE_COLOUR is `flat` for boxes nearer than the fog, whose
+// colour is the same over each face: the rasteriser then hands each pixel that colour instead of
+// interpolating four values for it.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -395,7 +397,7 @@ uniform vec2 uFog; // start, 1 / (end - start)
 uniform vec3 uFogColor;
 uniform vec3 uTintScale; // the full-canvas tints of the UI (see Tint); per pixel when textured
 uniform vec3 uTintOffset;
-out vec4 vColor;
+FACE_COLOUR out vec4 vColor;
 #if TEXTURED
 out vec2 vUv;
 out vec3 vFog; // the fog's share, added to the lit texel
@@ -422,7 +424,7 @@ void main() {
 
 const char* kMeshFragment = R"(
 precision mediump float;
-in vec4 vColor;
+FACE_COLOUR in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
 in vec3 vFog;
@@ -495,9 +497,10 @@ GLuint compile(GLenum type, const std::string& defines, const char* body) {
     return s;
 }
 
-// The shaders' TEXTURED variant or not; a textured one samples unit 0.
-GLuint program(const char* vertex, const char* fragment, bool textured) {
-    const std::string defines = textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+// The shaders' TEXTURED variant or not, after `defines`; a textured one samples unit 0.
+GLuint program(const char* vertex, const char* fragment, bool textured,
+               const std::string& extraDefines = "") {
+    const std::string defines = (textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") + extraDefines;
     GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex),
            fs = compile(GL_FRAGMENT_SHADER, defines, fragment);
     GLuint p = glCreateProgram();
@@ -861,15 +864,21 @@ bool plainWhite(const std::vector<uint8_t>& rgba) {
     return std::all_of(rgba.begin(), rgba.end(), [](uint8_t b) { return b == 255; });
 }
 
+// How a mesh's pixels get their colour: plain and varying over a face (curved shapes, fog), plain and
+// the same over each face, or from its texture.
+enum class MeshLook { Smooth, EvenFaces, Textured };
+
 // The per-draw uniforms of a mesh program; the rest are set once a frame.
 struct MeshProgram {
     GLuint id = 0;
     GLint mvp = -1, model = -1, normalMatrix = -1, tiling = -1, color = -1, unlit = -1;
     bool textured = false;
 
-    static MeshProgram make(bool textured) {
+    static MeshProgram make(MeshLook look) {
         MeshProgram p;
-        p.id = program(kMeshVertex, kMeshFragment, textured);
+        const bool textured = look == MeshLook::Textured;
+        p.id = program(kMeshVertex, kMeshFragment, textured,
+                       look == MeshLook::EvenFaces ? "#define FACE_COLOUR flat\n" : "#define FACE_COLOUR\n");
         p.mvp = glGetUniformLocation(p.id, "uMvp");
         p.model = glGetUniformLocation(p.id, "uModel");
         p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
@@ -1240,6 +1249,7 @@ struct Renderer::Impl {
         bool bothSides;        // see-through shapes show their inside faces too
         float order;           // the sort key of its pass
         const MeshData* shape; // a single shape's vertices, which may go into the batch of solids
+        bool evenFaces;        // boxes and planes wholly nearer than the fog: one colour a face
     };
     struct SpriteDraw {
         std::array<Vec3, 4> corners;
@@ -1265,7 +1275,7 @@ struct Renderer::Impl {
     };
 
     TtfLibrary ttf;                            // first, so it outlives the text cache
-    std::array<MeshProgram, 2> meshPrograms{}; // plain colour, textured
+    std::array<MeshProgram, 3> meshPrograms{}; // by MeshLook
     std::array<QuadProgram, 2> quadPrograms{}; // plain colour, textured
     GLuint white = 0;
     // Each shape on the GPU, with its vertices for the batch of plain solids.
@@ -1274,7 +1284,7 @@ struct Renderer::Impl {
         MeshData data;
     };
     std::map<ShapeKey, ShapeMesh> shapes;
-    GpuMesh batchOfSolids;                          // remade every frame
+    std::array<GpuMesh, 2> batchesOfSolids{};       // remade every frame, by evenFaces
     std::unordered_map<uint64_t, GroupMesh> groups; // by group id
     QuadBatch batch;
     std::unordered_map<std::string, TextureEntry> textures;
@@ -1361,6 +1371,12 @@ struct Renderer::Impl {
         Vec3 eye, right, up, forward;
         Mat4 viewProjection;
         Frustum planes;
+        float fogStart = 0;
+
+        // Nothing in the sphere is far enough along the view to take any fog.
+        bool clearOfFog(Vec3 centre, float radius) const {
+            return (centre - eye).dot(forward) + radius <= fogStart;
+        }
     };
     // The scene's meshes in drawing order: solids near to far, so the depth test spares the shading of
     // hidden surfaces; then the ground, which everything standing on it hides, highest layer first;
@@ -1411,7 +1427,8 @@ struct Renderer::Impl {
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
     Impl& r = *impl_;
     r.text = std::make_unique<TextCache>(resolveFontPath(options.fontPath));
-    r.meshPrograms = {MeshProgram::make(false), MeshProgram::make(true)};
+    r.meshPrograms = {MeshProgram::make(MeshLook::Smooth), MeshProgram::make(MeshLook::EvenFaces),
+                      MeshProgram::make(MeshLook::Textured)};
     r.quadPrograms = {QuadProgram::make(false), QuadProgram::make(true)};
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
@@ -1425,7 +1442,8 @@ Renderer::~Renderer() {
     r.text.reset();
     for (auto& [key, m] : r.shapes)
         release(m.gpu);
-    if (r.batchOfSolids.vao) release(r.batchOfSolids);
+    for (GpuMesh& b : r.batchesOfSolids)
+        if (b.vao) release(b);
     for (auto& [id, g] : r.groups)
         if (g.gpu.vao) release(g.gpu);
     for (auto& [name, t] : r.textures)
@@ -1551,6 +1569,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
                   viewMatrix(eyePose.position, eyePose.rotation),
               {}};
     view.planes = frustumPlanes(view.viewProjection);
+    view.fogStart = camera.fogStart;
     MeshPasses passes = meshPasses(contents, view, fraction);
     batchPlainSolids(passes.solid);
     setLighting(contents.light, camera, view, tint);
@@ -1608,7 +1627,9 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRende
     Vec3 s = m.transform().lossyScale();
     Vec3 size{std::fabs(m.size.x * s.x), std::fabs(m.size.y * s.y), std::fabs(m.size.z * s.z)};
     if (size.x == 0 || size.y == 0 || size.z == 0) return std::nullopt;
-    if (!sphereVisible(view.planes, pose.position, 0.5f * size.length())) return std::nullopt;
+    const float radius = 0.5f * size.length();
+    if (!sphereVisible(view.planes, pose.position, radius)) return std::nullopt;
+    const bool flatFaced = m.shape == Shape::Box || m.shape == Shape::Plane;
     const ShapeMesh& shape = mesh(m.shape, size);
     const Material& mat = m.material;
     return MeshDraw{trs(pose.position, pose.rotation, size),
@@ -1620,7 +1641,8 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRende
                     mat.unlit,
                     mat.color.a < 1 && m.shape != Shape::Plane,
                     (pose.position - view.eye).length(),
-                    &shape.data};
+                    &shape.data,
+                    flatFaced && view.clearOfFog(pose.position, radius)};
 }
 
 std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGroupRenderer& g,
@@ -1641,7 +1663,8 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGrou
                     false,
                     false,
                     (centre - view.eye).length(),
-                    nullptr};
+                    nullptr,
+                    view.clearOfFog(centre, radius)};
 }
 
 void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view,
@@ -1701,24 +1724,29 @@ void Renderer::Impl::setQuadProjection(const Mat4& projection) {
     }
 }
 
-// The untextured single shapes of the solid pass (limbs, goal frames, wheels) are copied into one mesh
+// The untextured single shapes of the solid pass (limbs, goal frames, wheels) are copied into meshes
 // in world space, in their near-to-far order, and drawn in one call where the first of them was: a
-// software rasteriser pays more for each draw than for the few dozen vertices a shape has.
+// software rasteriser pays more for each draw than for the few dozen vertices a shape has. Shapes of
+// one colour a face and the others make two such meshes, so the first can be drawn flat.
 void Renderer::Impl::batchPlainSolids(std::vector<MeshDraw>& solid) {
-    std::vector<GroupVertex> vertices;
-    std::vector<uint32_t> indices;
+    struct Batch {
+        std::vector<GroupVertex> vertices;
+        std::vector<uint32_t> indices;
+        std::optional<size_t> at; // in the kept draws
+    };
+    std::array<Batch, 2> batches; // by evenFaces
     std::vector<MeshDraw> kept;
-    std::optional<size_t> batchAt;
     for (const MeshDraw& d : solid) {
         if (!d.shape || d.texture != white) {
             kept.push_back(d);
             continue;
         }
-        if (!batchAt) {
-            batchAt = kept.size();
+        Batch& b = batches[d.evenFaces];
+        if (!b.at) {
+            b.at = kept.size();
             kept.push_back(d);
         }
-        auto base = uint32_t(vertices.size());
+        auto base = uint32_t(b.vertices.size());
         const std::array<float, 9>& n = d.normal;
         const uint8_t rgba[4] = {colourByte(d.color.r), colourByte(d.color.g), colourByte(d.color.b), 255};
         for (const MeshVertex& v : d.shape->vertices) {
@@ -1727,33 +1755,41 @@ void Renderer::Impl::batchPlainSolids(std::vector<MeshDraw>& solid) {
                 Vec3{n[0] * v.nx + n[3] * v.ny + n[6] * v.nz, n[1] * v.nx + n[4] * v.ny + n[7] * v.nz,
                      n[2] * v.nx + n[5] * v.ny + n[8] * v.nz}
                     .normalized();
-            vertices.push_back({{p.x, p.y, p.z, normal.x, normal.y, normal.z, v.u, v.v},
-                                {rgba[0], rgba[1], rgba[2], rgba[3]},
-                                d.unlit ? 1.0f : 0.0f});
+            b.vertices.push_back({{p.x, p.y, p.z, normal.x, normal.y, normal.z, v.u, v.v},
+                                  {rgba[0], rgba[1], rgba[2], rgba[3]},
+                                  d.unlit ? 1.0f : 0.0f});
         }
         for (uint32_t i : d.shape->indices)
-            indices.push_back(base + i);
+            b.indices.push_back(base + i);
     }
-    if (!batchAt) return;
-    if (batchOfSolids.vao) release(batchOfSolids);
-    batchOfSolids = upload(vertices, indices);
-    kept[*batchAt] = MeshDraw{Mat4::identity(),
-                              normalMatrix(Quat{}, Vec3::one()),
-                              &batchOfSolids,
-                              white,
-                              Color::white(),
-                              {1, 1},
-                              false,
-                              false,
-                              kept[*batchAt].order,
-                              nullptr};
+    for (size_t even = 0; even < batches.size(); ++even) {
+        const Batch& b = batches[even];
+        if (!b.at) continue;
+        GpuMesh& gpu = batchesOfSolids[even];
+        if (gpu.vao) release(gpu);
+        gpu = upload(b.vertices, b.indices);
+        kept[*b.at] = MeshDraw{Mat4::identity(),
+                               normalMatrix(Quat{}, Vec3::one()),
+                               &gpu,
+                               white,
+                               Color::white(),
+                               {1, 1},
+                               false,
+                               false,
+                               kept[*b.at].order,
+                               nullptr,
+                               even == 1};
+    }
     solid = std::move(kept);
 }
 
 void Renderer::Impl::drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection) {
     const MeshProgram* current = nullptr;
     for (const MeshDraw& d : draws) {
-        const MeshProgram& p = meshPrograms[d.texture != white];
+        const MeshLook look = d.texture != white ? MeshLook::Textured
+                              : d.evenFaces      ? MeshLook::EvenFaces
+                                                 : MeshLook::Smooth;
+        const MeshProgram& p = meshPrograms[size_t(look)];
         if (&p != current) glUseProgram((current = &p)->id);
         Mat4 mvp = viewProjection * d.model;
         glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.m.data());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -395,6 +396,51 @@ TEST_F(RendererTest, FarGroundFadesIntoTheSkyWhileNearGroundKeepsItsColour) {
     Pixel between = img.at(x, rowFor(45));
     EXPECT_FALSE(near(between, plain, 30)) << "half way into the fog";
     EXPECT_FALSE(near(between, kSky, 30)) << "half way into the fog";
+}
+
+// Boxes short of the fog are drawn with one colour a face; one reaching into it must still fade along
+// its faces as the distance grows, whether it is a shape of its own or a part of a group.
+TEST_F(RendererTest, BoxesReachingIntoTheFogFadeAlongTheirFaces) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    Camera& camera = *s.find("Main Camera")->getComponent<Camera>();
+    camera.fogStart = 20;
+    camera.fogEnd = 80;
+    const Color plain = Color::rgb(0xc08040);
+    // A slab under the pitch, its top 4.2 below the camera, reaching from behind it to 86 in front.
+    const Vec3 centre{0, -0.3f, 0}, size{200, 0.2f, 200};
+    GameObject& single = s.create("Slab");
+    single.transform().setPosition(centre);
+    auto& m = single.addComponent<MeshRenderer>();
+    m.size = size;
+    m.material.color = plain;
+    m.material.unlit = true;
+    GameObject& grouped = s.create("SlabGroup");
+    grouped.transform().setPosition(centre);
+    grouped.addComponent<MeshGroupRenderer>().add(
+        {Shape::Box, {}, size, plain, true, {}, MeshGroupRenderer::AllFaces});
+    auto rowFor = [](float ahead) {
+        float below = std::atan(4.2f / ahead) - 12 * kDeg2Rad;
+        return int(std::lround(180 + 180 / std::tan(30 * kDeg2Rad) * std::tan(below)));
+    };
+    // Fog goes by the distance along the view, which is tipped 12 degrees down.
+    auto expected = [&](float ahead) {
+        float along = ahead * std::cos(12 * kDeg2Rad) + 4.2f * std::sin(12 * kDeg2Rad);
+        float fog = std::clamp((along - camera.fogStart) / (camera.fogEnd - camera.fogStart), 0.0f, 1.0f);
+        return Color{plain.r + (kSky.r - plain.r) * fog, plain.g + (kSky.g - plain.g) * fog,
+                     plain.b + (kSky.b - plain.b) * fog, 1};
+    };
+    for (GameObject* shown : {&single, &grouped}) {
+        SCOPED_TRACE(shown->name());
+        single.setActive(shown == &single);
+        grouped.setActive(shown == &grouped);
+        Image img = frame(640, 360);
+        for (float ahead : {14.0f, 45.0f, 60.0f}) {
+            Pixel p = img.at(630, rowFor(ahead));
+            EXPECT_TRUE(near(p, expected(ahead), 8))
+                << ahead << " ahead: " << p.r << " " << p.g << " " << p.b;
+        }
+    }
 }
 
 // The pads' focus shows as a ring just outside its button, once a pad has asked for it.
