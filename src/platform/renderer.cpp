@@ -41,8 +41,8 @@ std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h) {
     return out;
 }
 
-std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h) {
-    if (w < 1 || h < 1) return std::nullopt;
+std::vector<TexelBlock> uniformBlocks(const uint8_t* rgba, int w, int h) {
+    if (w < 1 || h < 1) return {};
     auto texel = [&](int x, int y) {
         uint32_t v;
         std::memcpy(&v, rgba + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
@@ -71,17 +71,21 @@ std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h) {
         }
         return b;
     };
-    // A pill's block is widest grown rows first or columns first, a square's grown evenly: try all three.
+    // A square's block is grown evenly, a pill's rows first or columns first; a rounded card's body is the
+    // three together.
     const TexelBlock centre{w / 2, h / 2, w / 2 + 1, h / 2 + 1};
-    TexelBlock best = grow(centre, Both);
-    for (int first : {Horizontal, Vertical}) {
-        TexelBlock b = grow(grow(centre, first), Both);
-        if (b.area() > best.area()) best = b;
-    }
-    // Filtering near the block's edge reads the texels around it: a thinner block leaves nothing plain.
+    std::vector<TexelBlock> blocks{grow(centre, Both), grow(grow(centre, Horizontal), Both),
+                                   grow(grow(centre, Vertical), Both)};
+    // Filtering near a block's edge reads the texels around it: a thinner block leaves nothing plain.
     constexpr int kLeast = 4;
-    if (best.x1 - best.x0 < kLeast || best.y1 - best.y0 < kLeast) return std::nullopt;
-    return best;
+    std::erase_if(blocks, [](const TexelBlock& b) { return b.x1 - b.x0 < kLeast || b.y1 - b.y0 < kLeast; });
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const TexelBlock& a, const TexelBlock& b) { return a.area() > b.area(); });
+    std::vector<TexelBlock> kept;
+    for (const TexelBlock& b : blocks)
+        if (std::none_of(kept.begin(), kept.end(), [&](const TexelBlock& k) { return k.holds(b); }))
+            kept.push_back(b);
+    return kept;
 }
 
 namespace {
@@ -1233,9 +1237,9 @@ struct Renderer::Impl {
     struct TextureEntry {
         GLuint id = 0;
         int width = 0, height = 0;
-        PackedBytes pixels;              // until uploaded
-        bool plain = false;              // all white: drawn as plain colour, with no texture fetch
-        std::optional<TexelBlock> block; // of one colour, drawn plain where the picture is magnified
+        PackedBytes pixels;             // until uploaded
+        bool plain = false;             // all white: drawn as plain colour, with no texture fetch
+        std::vector<TexelBlock> blocks; // of one colour, drawn plain where the picture is magnified
         Color blockColour;
     };
     struct MeshDraw {
@@ -1312,9 +1316,10 @@ struct Renderer::Impl {
         t.plain = plainWhite(rgba);
         if (t.plain) return;
         t.id = makeTexture(t.width, t.height, rgba.data(), t.width, true);
-        t.block = uniformBlock(rgba.data(), t.width, t.height);
-        if (t.block) {
-            const uint8_t* c = &rgba[(size_t(t.block->y0) * size_t(t.width) + size_t(t.block->x0)) * 4];
+        t.blocks = uniformBlocks(rgba.data(), t.width, t.height);
+        if (!t.blocks.empty()) {
+            const TexelBlock& b = t.blocks.front();
+            const uint8_t* c = &rgba[(size_t(b.y0) * size_t(t.width) + size_t(b.x0)) * 4];
             t.blockColour = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
         }
     }
@@ -1462,7 +1467,7 @@ void Renderer::registerTexture(const std::string& name, int width, int height, P
                                     std::to_string(height) + " RGBA8 pixels");
     auto& t = impl_->textures[name];
     if (t.id) glDeleteTextures(1, &t.id);
-    t = {0, width, height, std::move(rgba), false, std::nullopt, {}};
+    t = {0, width, height, std::move(rgba), false, {}, {}};
 }
 
 void Renderer::registerTexture(const std::string& name, int width, int height,
@@ -1886,10 +1891,12 @@ std::optional<std::array<float, 2>> spanWithin(float from, float to, float lo, f
 }
 } // namespace
 
-// Bilinear filtering of the block's texels gives the block's colour exactly wherever the sample point
-// is half a texel inside it; a texel more is kept for rounding. Only a magnified picture is split, so
-// that its first mipmap level, which holds the block, is the one sampled. The pieces share their edges,
-// so each pixel is drawn once; the plain one goes first, as its run may join other pictures'.
+// Bilinear filtering of a block's texels gives the block's colour exactly wherever the sample point is
+// half a texel inside it; a texel more is kept for rounding. Only a magnified picture is split, so that
+// its first mipmap level, which holds the blocks, is the one sampled. The quad is cut into a grid where
+// any block's span starts or ends; cells inside a span are drawn plain, the others from the texture,
+// each row's run of like cells as one piece. The pieces share their edges, so each pixel is drawn once;
+// the plain ones go first, as their run may join other pictures'.
 void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& frame, Vec2 lo, Vec2 hi,
                                 UvRect uv, Color colour) {
     const GLuint id = texture(name);
@@ -1898,34 +1905,59 @@ void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& fram
                 pixelsY = std::fabs((hi.y - lo.y) * frame.scale.y) * canvasScale;
     const bool magnified = t && pixelsX >= std::fabs(uv.u1 - uv.u0) * float(t->width) &&
                            pixelsY >= std::fabs(uv.v1 - uv.v0) * float(t->height);
-    std::optional<std::array<float, 2>> across, up;
-    if (magnified && t->block) {
-        const TexelBlock& b = *t->block;
-        const float w = float(t->width), h = float(t->height);
-        across = spanWithin(uv.u0, uv.u1, float(b.x0 + 1) / w, float(b.x1 - 1) / w);
-        up = spanWithin(uv.v1, uv.v0, float(b.y0 + 1) / h, float(b.y1 - 1) / h); // from the bottom
-    }
-    if (!across || !up) {
+    // Where along the quad's sides (fractions from `lo`) each block is plain.
+    struct Span {
+        std::array<float, 2> across, up;
+        bool holds(float t0, float t1, float s0, float s1) const {
+            return across[0] <= t0 && t1 <= across[1] && up[0] <= s0 && s1 <= up[1];
+        }
+    };
+    std::vector<Span> spans;
+    if (magnified)
+        for (const TexelBlock& b : t->blocks) {
+            const float w = float(t->width), h = float(t->height);
+            auto across = spanWithin(uv.u0, uv.u1, float(b.x0 + 1) / w, float(b.x1 - 1) / w);
+            auto up = spanWithin(uv.v1, uv.v0, float(b.y0 + 1) / h, float(b.y1 - 1) / h); // from the bottom
+            if (across && up) spans.push_back({*across, *up});
+        }
+    if (spans.empty()) {
         batch.add(id, frame.rect(lo.x, lo.y, hi.x, hi.y), uv, colour);
         return;
     }
-    const std::array<float, 4> ts{0, (*across)[0], (*across)[1], 1}, ss{0, (*up)[0], (*up)[1], 1};
-    std::array<float, 4> xs{}, ys{}, us{}, vs{};
-    for (size_t i = 0; i < 4; ++i) {
-        xs[i] = i == 0 ? lo.x : i == 3 ? hi.x : lo.x + (hi.x - lo.x) * ts[i];
-        us[i] = i == 0 ? uv.u0 : i == 3 ? uv.u1 : uv.u0 + (uv.u1 - uv.u0) * ts[i];
-        ys[i] = i == 0 ? lo.y : i == 3 ? hi.y : lo.y + (hi.y - lo.y) * ss[i];
-        vs[i] = i == 0 ? uv.v1 : i == 3 ? uv.v0 : uv.v1 + (uv.v0 - uv.v1) * ss[i];
+    std::vector<float> ts{0, 1}, ss{0, 1};
+    for (const Span& span : spans) {
+        ts.insert(ts.end(), span.across.begin(), span.across.end());
+        ss.insert(ss.end(), span.up.begin(), span.up.end());
     }
+    for (std::vector<float>* cuts : {&ts, &ss}) {
+        std::sort(cuts->begin(), cuts->end());
+        cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+    }
+    // The quad's own corners stay exact.
+    auto along = [](float from, float to, float f) { return f == 1 ? to : from + (to - from) * f; };
+    auto plainCell = [&](size_t i, size_t j) {
+        return std::any_of(spans.begin(), spans.end(),
+                           [&](const Span& span) { return span.holds(ts[i], ts[i + 1], ss[j], ss[j + 1]); });
+    };
     const Color c = t->blockColour;
-    batch.add(white, frame.rect(xs[1], ys[1], xs[2], ys[2]), {},
-              {colour.r * c.r, colour.g * c.g, colour.b * c.b, colour.a * c.a});
-    for (size_t j = 0; j < 3; ++j)
-        for (size_t i = 0; i < 3; ++i) {
-            if ((i == 1 && j == 1) || xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
-            batch.add(id, frame.rect(xs[i], ys[j], xs[i + 1], ys[j + 1]),
-                      {us[i], vs[j + 1], us[i + 1], vs[j]}, colour);
-        }
+    const Color plain{colour.r * c.r, colour.g * c.g, colour.b * c.b, colour.a * c.a};
+    for (bool plainPass : {true, false})
+        for (size_t j = 0; j + 1 < ss.size(); ++j)
+            for (size_t i = 0, end = 1; i + 1 < ts.size(); i = end, end = i + 1) {
+                const bool isPlain = plainCell(i, j);
+                while (end + 1 < ts.size() && plainCell(end, j) == isPlain)
+                    ++end;
+                if (isPlain != plainPass) continue;
+                const auto rect = frame.rect(along(lo.x, hi.x, ts[i]), along(lo.y, hi.y, ss[j]),
+                                             along(lo.x, hi.x, ts[end]), along(lo.y, hi.y, ss[j + 1]));
+                if (isPlain)
+                    batch.add(white, rect, {}, plain);
+                else
+                    batch.add(id, rect,
+                              {along(uv.u0, uv.u1, ts[i]), along(uv.v1, uv.v0, ss[j + 1]),
+                               along(uv.u0, uv.u1, ts[end]), along(uv.v1, uv.v0, ss[j])},
+                              colour);
+            }
 }
 
 Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {
