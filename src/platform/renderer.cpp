@@ -621,11 +621,13 @@ class QuadBatch {
     void setTint(const Tint& tint) { tint_ = tint; }
 
     // Corners in order bottom-left, bottom-right, top-right, top-left. Plain quads take their whole tint
-    // in their colour; textured ones add its offset in the shader.
-    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour) {
+    // in their colour; textured ones add its offset in the shader. A `sampler` other than 0 filters the
+    // texture in place of its own settings.
+    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour,
+             GLuint sampler = 0) {
         bool plain = texture == plainTexture_;
         Color c = plain ? tint_.apply(colour) : tint_.scaled(colour);
-        looks_.push_back({texture, plain ? Vec3{} : tint_.offset, plain && c.a >= 1});
+        looks_.push_back({texture, plain ? Vec3{} : tint_.offset, plain && c.a >= 1, plain ? 0 : sampler});
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
@@ -655,7 +657,7 @@ class QuadBatch {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, drawn.size() * sizeof(QuadVertex), drawn.data(), GL_STREAM_DRAW);
         ensureIndices(drawn.size() / 4);
-        GLuint current = 0;
+        GLuint current = 0, sampler = 0;
         bool blending = true;
         for (const Run& r : runs) {
             if (r.look.opaque == blending) {
@@ -667,6 +669,7 @@ class QuadBatch {
             if (program == textured_) {
                 glBindTexture(GL_TEXTURE_2D, r.look.texture);
                 ++stats.textureBinds;
+                if (r.look.sampler != sampler) glBindSampler(0, sampler = r.look.sampler);
                 glUniform3f(offsetUniform_, r.look.offset.x, r.look.offset.y, r.look.offset.z);
             }
             glDrawElements(GL_TRIANGLES, GLsizei(r.quads.size() * 6), GL_UNSIGNED_INT,
@@ -674,19 +677,22 @@ class QuadBatch {
             ++stats.drawCalls;
         }
         if (!blending) glEnable(GL_BLEND);
+        if (sampler) glBindSampler(0, 0);
         glBindVertexArray(0);
         vertices_.clear();
         looks_.clear();
     }
 
   private:
-    // What one draw call shares: the texture, the tint offset and whether it hides what is under it.
+    // What one draw call shares: the texture, the tint offset, whether it hides what is under it and the
+    // sampler.
     struct Look {
         GLuint texture;
         Vec3 offset;
         bool opaque;
+        GLuint sampler;
         bool operator==(const Look& o) const {
-            return texture == o.texture && offset == o.offset && opaque == o.opaque;
+            return texture == o.texture && offset == o.offset && opaque == o.opaque && sampler == o.sampler;
         }
     };
     // A quad's extent on the canvas (x and y of its corners).
@@ -1282,6 +1288,9 @@ struct Renderer::Impl {
     std::array<MeshProgram, 3> meshPrograms{}; // by MeshLook
     std::array<QuadProgram, 2> quadPrograms{}; // plain colour, textured
     GLuint white = 0;
+    // Magnified pictures are filtered from their first level alone: with their mipmaps the rasteriser would
+    // work out a level for every pixel only to land on that one.
+    GLuint firstLevelSampler = 0;
     // Each shape on the GPU, with its vertices for the batch of plain solids.
     struct ShapeMesh {
         GpuMesh gpu;
@@ -1437,6 +1446,11 @@ Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl
     r.quadPrograms = {QuadProgram::make(false), QuadProgram::make(true)};
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
+    glGenSamplers(1, &r.firstLevelSampler);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     r.batch.init(r.white, r.quadPrograms[0].id, r.quadPrograms[1].id, r.quadPrograms[1].tintOffset);
     // Every program is built: the driver may drop its compiler's tables (megabytes in Mesa's).
     glReleaseShaderCompiler();
@@ -1454,6 +1468,7 @@ Renderer::~Renderer() {
     for (auto& [name, t] : r.textures)
         if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &r.white);
+    glDeleteSamplers(1, &r.firstLevelSampler);
     r.batch.destroy();
     for (auto& p : r.meshPrograms)
         glDeleteProgram(p.id);
@@ -1920,8 +1935,9 @@ void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& fram
             auto up = spanWithin(uv.v1, uv.v0, float(b.y0 + 1) / h, float(b.y1 - 1) / h); // from the bottom
             if (across && up) spans.push_back({*across, *up});
         }
+    const GLuint sampler = magnified ? firstLevelSampler : 0;
     if (spans.empty()) {
-        batch.add(id, frame.rect(lo.x, lo.y, hi.x, hi.y), uv, colour);
+        batch.add(id, frame.rect(lo.x, lo.y, hi.x, hi.y), uv, colour, sampler);
         return;
     }
     std::vector<float> ts{0, 1}, ss{0, 1};
@@ -1956,7 +1972,7 @@ void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& fram
                     batch.add(id, rect,
                               {along(uv.u0, uv.u1, ts[i]), along(uv.v1, uv.v0, ss[j + 1]),
                                along(uv.u0, uv.u1, ts[end]), along(uv.v1, uv.v0, ss[j])},
-                              colour);
+                              colour, sampler);
             }
 }
 
