@@ -843,6 +843,31 @@ TEST_F(RendererTest, AMagnifiedPictureLooksTheSameWithItsBodyDrawnPlain) {
     }
 }
 
+// A picture drawn smaller than its texels keeps to its mipmaps: a fine checkerboard at a third of its
+// size is an even grey, where filtering its first level alone would pick out single squares.
+TEST_F(RendererTest, AShrunkPictureIsFilteredFromItsMipmaps) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    std::vector<uint8_t> checker;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            checker.insert(checker.end(), {v, v, v, 255});
+        }
+    renderer_->registerTexture("fineChecker", 64, 64, checker);
+    GameObject& o = s.create("Shrunk");
+    o.transform().setLocalPosition({300, 200, 0});
+    auto& sprite = o.addComponent<Sprite>();
+    sprite.spriteName = "fineChecker";
+    sprite.size = {20, 20}; // 20 pixels in a 1280 x 720 frame
+    Image img = frame(1280, 720);
+    int uneven = 0;
+    for (int y = 152; y < 168; ++y)
+        for (int x = 932; x < 948; ++x)
+            if (std::abs(img.at(x, y).r - 128) > 20) ++uneven;
+    EXPECT_EQ(uneven, 0);
+}
+
 // Widgets wholly under an opaque plain one (the menu under a panel) are left out; what shows through
 // or sticks out is drawn.
 TEST_F(RendererTest, WhatAnOpaqueWidgetWhollyCoversIsNotDrawn) {
