@@ -41,8 +41,8 @@ std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h) {
     return out;
 }
 
-std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h) {
-    if (w < 1 || h < 1) return std::nullopt;
+std::vector<TexelBlock> uniformBlocks(const uint8_t* rgba, int w, int h) {
+    if (w < 1 || h < 1) return {};
     auto texel = [&](int x, int y) {
         uint32_t v;
         std::memcpy(&v, rgba + (size_t(y) * size_t(w) + size_t(x)) * 4, 4);
@@ -71,17 +71,21 @@ std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h) {
         }
         return b;
     };
-    // A pill's block is widest grown rows first or columns first, a square's grown evenly: try all three.
+    // A square's block is grown evenly, a pill's rows first or columns first; a rounded card's body is the
+    // three together.
     const TexelBlock centre{w / 2, h / 2, w / 2 + 1, h / 2 + 1};
-    TexelBlock best = grow(centre, Both);
-    for (int first : {Horizontal, Vertical}) {
-        TexelBlock b = grow(grow(centre, first), Both);
-        if (b.area() > best.area()) best = b;
-    }
-    // Filtering near the block's edge reads the texels around it: a thinner block leaves nothing plain.
+    std::vector<TexelBlock> blocks{grow(centre, Both), grow(grow(centre, Horizontal), Both),
+                                   grow(grow(centre, Vertical), Both)};
+    // Filtering near a block's edge reads the texels around it: a thinner block leaves nothing plain.
     constexpr int kLeast = 4;
-    if (best.x1 - best.x0 < kLeast || best.y1 - best.y0 < kLeast) return std::nullopt;
-    return best;
+    std::erase_if(blocks, [](const TexelBlock& b) { return b.x1 - b.x0 < kLeast || b.y1 - b.y0 < kLeast; });
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const TexelBlock& a, const TexelBlock& b) { return a.area() > b.area(); });
+    std::vector<TexelBlock> kept;
+    for (const TexelBlock& b : blocks)
+        if (std::none_of(kept.begin(), kept.end(), [&](const TexelBlock& k) { return k.holds(b); }))
+            kept.push_back(b);
+    return kept;
 }
 
 namespace {
@@ -372,7 +376,9 @@ void release(GpuMesh& g) {
 // fragment state whenever a fragment uniform changes, which per-draw colours would do at every draw.
 // Fog by depth along the view is linear over a face, so interpolating it is exact wherever it does not
 // clamp; faces big enough to cross the fade's ends are divided (see the mesh cache). TEXTURED picks the
-// variant that samples the main texture.
+// variant that samples the main texture. FACE_COLOUR is `flat` for boxes nearer than the fog, whose
+// colour is the same over each face: the rasteriser then hands each pixel that colour instead of
+// interpolating four values for it.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -395,7 +401,7 @@ uniform vec2 uFog; // start, 1 / (end - start)
 uniform vec3 uFogColor;
 uniform vec3 uTintScale; // the full-canvas tints of the UI (see Tint); per pixel when textured
 uniform vec3 uTintOffset;
-out vec4 vColor;
+FACE_COLOUR out vec4 vColor;
 #if TEXTURED
 out vec2 vUv;
 out vec3 vFog; // the fog's share, added to the lit texel
@@ -422,7 +428,7 @@ void main() {
 
 const char* kMeshFragment = R"(
 precision mediump float;
-in vec4 vColor;
+FACE_COLOUR in vec4 vColor;
 #if TEXTURED
 in vec2 vUv;
 in vec3 vFog;
@@ -495,9 +501,10 @@ GLuint compile(GLenum type, const std::string& defines, const char* body) {
     return s;
 }
 
-// The shaders' TEXTURED variant or not; a textured one samples unit 0.
-GLuint program(const char* vertex, const char* fragment, bool textured) {
-    const std::string defines = textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n";
+// The shaders' TEXTURED variant or not, after `defines`; a textured one samples unit 0.
+GLuint program(const char* vertex, const char* fragment, bool textured,
+               const std::string& extraDefines = "") {
+    const std::string defines = (textured ? "#define TEXTURED 1\n" : "#define TEXTURED 0\n") + extraDefines;
     GLuint vs = compile(GL_VERTEX_SHADER, defines, vertex),
            fs = compile(GL_FRAGMENT_SHADER, defines, fragment);
     GLuint p = glCreateProgram();
@@ -614,11 +621,13 @@ class QuadBatch {
     void setTint(const Tint& tint) { tint_ = tint; }
 
     // Corners in order bottom-left, bottom-right, top-right, top-left. Plain quads take their whole tint
-    // in their colour; textured ones add its offset in the shader.
-    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour) {
+    // in their colour; textured ones add its offset in the shader. A `sampler` other than 0 filters the
+    // texture in place of its own settings.
+    void add(GLuint texture, const std::array<Vec3, 4>& corners, UvRect uv, Color colour,
+             GLuint sampler = 0) {
         bool plain = texture == plainTexture_;
         Color c = plain ? tint_.apply(colour) : tint_.scaled(colour);
-        looks_.push_back({texture, plain ? Vec3{} : tint_.offset, plain && c.a >= 1});
+        looks_.push_back({texture, plain ? Vec3{} : tint_.offset, plain && c.a >= 1, plain ? 0 : sampler});
         const float us[4] = {uv.u0, uv.u1, uv.u1, uv.u0}, vs[4] = {uv.v1, uv.v1, uv.v0, uv.v0};
         for (int i = 0; i < 4; ++i)
             vertices_.push_back({corners[i].x, corners[i].y, corners[i].z, us[i], vs[i], c.r, c.g, c.b, c.a});
@@ -648,7 +657,7 @@ class QuadBatch {
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, drawn.size() * sizeof(QuadVertex), drawn.data(), GL_STREAM_DRAW);
         ensureIndices(drawn.size() / 4);
-        GLuint current = 0;
+        GLuint current = 0, sampler = 0;
         bool blending = true;
         for (const Run& r : runs) {
             if (r.look.opaque == blending) {
@@ -660,6 +669,7 @@ class QuadBatch {
             if (program == textured_) {
                 glBindTexture(GL_TEXTURE_2D, r.look.texture);
                 ++stats.textureBinds;
+                if (r.look.sampler != sampler) glBindSampler(0, sampler = r.look.sampler);
                 glUniform3f(offsetUniform_, r.look.offset.x, r.look.offset.y, r.look.offset.z);
             }
             glDrawElements(GL_TRIANGLES, GLsizei(r.quads.size() * 6), GL_UNSIGNED_INT,
@@ -667,19 +677,22 @@ class QuadBatch {
             ++stats.drawCalls;
         }
         if (!blending) glEnable(GL_BLEND);
+        if (sampler) glBindSampler(0, 0);
         glBindVertexArray(0);
         vertices_.clear();
         looks_.clear();
     }
 
   private:
-    // What one draw call shares: the texture, the tint offset and whether it hides what is under it.
+    // What one draw call shares: the texture, the tint offset, whether it hides what is under it and the
+    // sampler.
     struct Look {
         GLuint texture;
         Vec3 offset;
         bool opaque;
+        GLuint sampler;
         bool operator==(const Look& o) const {
-            return texture == o.texture && offset == o.offset && opaque == o.opaque;
+            return texture == o.texture && offset == o.offset && opaque == o.opaque && sampler == o.sampler;
         }
     };
     // A quad's extent on the canvas (x and y of its corners).
@@ -861,15 +874,21 @@ bool plainWhite(const std::vector<uint8_t>& rgba) {
     return std::all_of(rgba.begin(), rgba.end(), [](uint8_t b) { return b == 255; });
 }
 
+// How a mesh's pixels get their colour: plain and varying over a face (curved shapes, fog), plain and
+// the same over each face, or from its texture.
+enum class MeshLook { Smooth, EvenFaces, Textured };
+
 // The per-draw uniforms of a mesh program; the rest are set once a frame.
 struct MeshProgram {
     GLuint id = 0;
     GLint mvp = -1, model = -1, normalMatrix = -1, tiling = -1, color = -1, unlit = -1;
     bool textured = false;
 
-    static MeshProgram make(bool textured) {
+    static MeshProgram make(MeshLook look) {
         MeshProgram p;
-        p.id = program(kMeshVertex, kMeshFragment, textured);
+        const bool textured = look == MeshLook::Textured;
+        p.id = program(kMeshVertex, kMeshFragment, textured,
+                       look == MeshLook::EvenFaces ? "#define FACE_COLOUR flat\n" : "#define FACE_COLOUR\n");
         p.mvp = glGetUniformLocation(p.id, "uMvp");
         p.model = glGetUniformLocation(p.id, "uModel");
         p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
@@ -1224,9 +1243,9 @@ struct Renderer::Impl {
     struct TextureEntry {
         GLuint id = 0;
         int width = 0, height = 0;
-        PackedBytes pixels;              // until uploaded
-        bool plain = false;              // all white: drawn as plain colour, with no texture fetch
-        std::optional<TexelBlock> block; // of one colour, drawn plain where the picture is magnified
+        PackedBytes pixels;             // until uploaded
+        bool plain = false;             // all white: drawn as plain colour, with no texture fetch
+        std::vector<TexelBlock> blocks; // of one colour, drawn plain where the picture is magnified
         Color blockColour;
     };
     struct MeshDraw {
@@ -1240,6 +1259,7 @@ struct Renderer::Impl {
         bool bothSides;        // see-through shapes show their inside faces too
         float order;           // the sort key of its pass
         const MeshData* shape; // a single shape's vertices, which may go into the batch of solids
+        bool evenFaces;        // boxes and planes wholly nearer than the fog: one colour a face
     };
     struct SpriteDraw {
         std::array<Vec3, 4> corners;
@@ -1265,16 +1285,19 @@ struct Renderer::Impl {
     };
 
     TtfLibrary ttf;                            // first, so it outlives the text cache
-    std::array<MeshProgram, 2> meshPrograms{}; // plain colour, textured
+    std::array<MeshProgram, 3> meshPrograms{}; // by MeshLook
     std::array<QuadProgram, 2> quadPrograms{}; // plain colour, textured
     GLuint white = 0;
+    // Magnified pictures are filtered from their first level alone: with their mipmaps the rasteriser would
+    // work out a level for every pixel only to land on that one.
+    GLuint firstLevelSampler = 0;
     // Each shape on the GPU, with its vertices for the batch of plain solids.
     struct ShapeMesh {
         GpuMesh gpu;
         MeshData data;
     };
     std::map<ShapeKey, ShapeMesh> shapes;
-    GpuMesh batchOfSolids;                          // remade every frame
+    std::array<GpuMesh, 2> batchesOfSolids{};       // remade every frame, by evenFaces
     std::unordered_map<uint64_t, GroupMesh> groups; // by group id
     QuadBatch batch;
     std::unordered_map<std::string, TextureEntry> textures;
@@ -1302,9 +1325,10 @@ struct Renderer::Impl {
         t.plain = plainWhite(rgba);
         if (t.plain) return;
         t.id = makeTexture(t.width, t.height, rgba.data(), t.width, true);
-        t.block = uniformBlock(rgba.data(), t.width, t.height);
-        if (t.block) {
-            const uint8_t* c = &rgba[(size_t(t.block->y0) * size_t(t.width) + size_t(t.block->x0)) * 4];
+        t.blocks = uniformBlocks(rgba.data(), t.width, t.height);
+        if (!t.blocks.empty()) {
+            const TexelBlock& b = t.blocks.front();
+            const uint8_t* c = &rgba[(size_t(b.y0) * size_t(t.width) + size_t(b.x0)) * 4];
             t.blockColour = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
         }
     }
@@ -1361,6 +1385,12 @@ struct Renderer::Impl {
         Vec3 eye, right, up, forward;
         Mat4 viewProjection;
         Frustum planes;
+        float fogStart = 0;
+
+        // Nothing in the sphere is far enough along the view to take any fog.
+        bool clearOfFog(Vec3 centre, float radius) const {
+            return (centre - eye).dot(forward) + radius <= fogStart;
+        }
     };
     // The scene's meshes in drawing order: solids near to far, so the depth test spares the shading of
     // hidden surfaces; then the ground, which everything standing on it hides, highest layer first;
@@ -1411,10 +1441,16 @@ struct Renderer::Impl {
 Renderer::Renderer(const RendererOptions& options) : impl_(std::make_unique<Impl>()) {
     Impl& r = *impl_;
     r.text = std::make_unique<TextCache>(resolveFontPath(options.fontPath));
-    r.meshPrograms = {MeshProgram::make(false), MeshProgram::make(true)};
+    r.meshPrograms = {MeshProgram::make(MeshLook::Smooth), MeshProgram::make(MeshLook::EvenFaces),
+                      MeshProgram::make(MeshLook::Textured)};
     r.quadPrograms = {QuadProgram::make(false), QuadProgram::make(true)};
     const uint8_t whitePixel[4] = {255, 255, 255, 255};
     r.white = makeTexture(1, 1, whitePixel, 1, false);
+    glGenSamplers(1, &r.firstLevelSampler);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glSamplerParameteri(r.firstLevelSampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
     r.batch.init(r.white, r.quadPrograms[0].id, r.quadPrograms[1].id, r.quadPrograms[1].tintOffset);
     // Every program is built: the driver may drop its compiler's tables (megabytes in Mesa's).
     glReleaseShaderCompiler();
@@ -1425,12 +1461,14 @@ Renderer::~Renderer() {
     r.text.reset();
     for (auto& [key, m] : r.shapes)
         release(m.gpu);
-    if (r.batchOfSolids.vao) release(r.batchOfSolids);
+    for (GpuMesh& b : r.batchesOfSolids)
+        if (b.vao) release(b);
     for (auto& [id, g] : r.groups)
         if (g.gpu.vao) release(g.gpu);
     for (auto& [name, t] : r.textures)
         if (t.id) glDeleteTextures(1, &t.id);
     glDeleteTextures(1, &r.white);
+    glDeleteSamplers(1, &r.firstLevelSampler);
     r.batch.destroy();
     for (auto& p : r.meshPrograms)
         glDeleteProgram(p.id);
@@ -1444,7 +1482,7 @@ void Renderer::registerTexture(const std::string& name, int width, int height, P
                                     std::to_string(height) + " RGBA8 pixels");
     auto& t = impl_->textures[name];
     if (t.id) glDeleteTextures(1, &t.id);
-    t = {0, width, height, std::move(rgba), false, std::nullopt, {}};
+    t = {0, width, height, std::move(rgba), false, {}, {}};
 }
 
 void Renderer::registerTexture(const std::string& name, int width, int height,
@@ -1551,6 +1589,7 @@ void Renderer::Impl::drawScene(const Scene& scene, const Time& time, float aspec
                   viewMatrix(eyePose.position, eyePose.rotation),
               {}};
     view.planes = frustumPlanes(view.viewProjection);
+    view.fogStart = camera.fogStart;
     MeshPasses passes = meshPasses(contents, view, fraction);
     batchPlainSolids(passes.solid);
     setLighting(contents.light, camera, view, tint);
@@ -1608,7 +1647,9 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRende
     Vec3 s = m.transform().lossyScale();
     Vec3 size{std::fabs(m.size.x * s.x), std::fabs(m.size.y * s.y), std::fabs(m.size.z * s.z)};
     if (size.x == 0 || size.y == 0 || size.z == 0) return std::nullopt;
-    if (!sphereVisible(view.planes, pose.position, 0.5f * size.length())) return std::nullopt;
+    const float radius = 0.5f * size.length();
+    if (!sphereVisible(view.planes, pose.position, radius)) return std::nullopt;
+    const bool flatFaced = m.shape == Shape::Box || m.shape == Shape::Plane;
     const ShapeMesh& shape = mesh(m.shape, size);
     const Material& mat = m.material;
     return MeshDraw{trs(pose.position, pose.rotation, size),
@@ -1620,7 +1661,8 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::meshDraw(const MeshRende
                     mat.unlit,
                     mat.color.a < 1 && m.shape != Shape::Plane,
                     (pose.position - view.eye).length(),
-                    &shape.data};
+                    &shape.data,
+                    flatFaced && view.clearOfFog(pose.position, radius)};
 }
 
 std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGroupRenderer& g,
@@ -1641,7 +1683,8 @@ std::optional<Renderer::Impl::MeshDraw> Renderer::Impl::groupDraw(const MeshGrou
                     false,
                     false,
                     (centre - view.eye).length(),
-                    nullptr};
+                    nullptr,
+                    view.clearOfFog(centre, radius)};
 }
 
 void Renderer::Impl::setLighting(const Light* light, const Camera& camera, const View& view,
@@ -1701,24 +1744,29 @@ void Renderer::Impl::setQuadProjection(const Mat4& projection) {
     }
 }
 
-// The untextured single shapes of the solid pass (limbs, goal frames, wheels) are copied into one mesh
+// The untextured single shapes of the solid pass (limbs, goal frames, wheels) are copied into meshes
 // in world space, in their near-to-far order, and drawn in one call where the first of them was: a
-// software rasteriser pays more for each draw than for the few dozen vertices a shape has.
+// software rasteriser pays more for each draw than for the few dozen vertices a shape has. Shapes of
+// one colour a face and the others make two such meshes, so the first can be drawn flat.
 void Renderer::Impl::batchPlainSolids(std::vector<MeshDraw>& solid) {
-    std::vector<GroupVertex> vertices;
-    std::vector<uint32_t> indices;
+    struct Batch {
+        std::vector<GroupVertex> vertices;
+        std::vector<uint32_t> indices;
+        std::optional<size_t> at; // in the kept draws
+    };
+    std::array<Batch, 2> batches; // by evenFaces
     std::vector<MeshDraw> kept;
-    std::optional<size_t> batchAt;
     for (const MeshDraw& d : solid) {
         if (!d.shape || d.texture != white) {
             kept.push_back(d);
             continue;
         }
-        if (!batchAt) {
-            batchAt = kept.size();
+        Batch& b = batches[d.evenFaces];
+        if (!b.at) {
+            b.at = kept.size();
             kept.push_back(d);
         }
-        auto base = uint32_t(vertices.size());
+        auto base = uint32_t(b.vertices.size());
         const std::array<float, 9>& n = d.normal;
         const uint8_t rgba[4] = {colourByte(d.color.r), colourByte(d.color.g), colourByte(d.color.b), 255};
         for (const MeshVertex& v : d.shape->vertices) {
@@ -1727,33 +1775,41 @@ void Renderer::Impl::batchPlainSolids(std::vector<MeshDraw>& solid) {
                 Vec3{n[0] * v.nx + n[3] * v.ny + n[6] * v.nz, n[1] * v.nx + n[4] * v.ny + n[7] * v.nz,
                      n[2] * v.nx + n[5] * v.ny + n[8] * v.nz}
                     .normalized();
-            vertices.push_back({{p.x, p.y, p.z, normal.x, normal.y, normal.z, v.u, v.v},
-                                {rgba[0], rgba[1], rgba[2], rgba[3]},
-                                d.unlit ? 1.0f : 0.0f});
+            b.vertices.push_back({{p.x, p.y, p.z, normal.x, normal.y, normal.z, v.u, v.v},
+                                  {rgba[0], rgba[1], rgba[2], rgba[3]},
+                                  d.unlit ? 1.0f : 0.0f});
         }
         for (uint32_t i : d.shape->indices)
-            indices.push_back(base + i);
+            b.indices.push_back(base + i);
     }
-    if (!batchAt) return;
-    if (batchOfSolids.vao) release(batchOfSolids);
-    batchOfSolids = upload(vertices, indices);
-    kept[*batchAt] = MeshDraw{Mat4::identity(),
-                              normalMatrix(Quat{}, Vec3::one()),
-                              &batchOfSolids,
-                              white,
-                              Color::white(),
-                              {1, 1},
-                              false,
-                              false,
-                              kept[*batchAt].order,
-                              nullptr};
+    for (size_t even = 0; even < batches.size(); ++even) {
+        const Batch& b = batches[even];
+        if (!b.at) continue;
+        GpuMesh& gpu = batchesOfSolids[even];
+        if (gpu.vao) release(gpu);
+        gpu = upload(b.vertices, b.indices);
+        kept[*b.at] = MeshDraw{Mat4::identity(),
+                               normalMatrix(Quat{}, Vec3::one()),
+                               &gpu,
+                               white,
+                               Color::white(),
+                               {1, 1},
+                               false,
+                               false,
+                               kept[*b.at].order,
+                               nullptr,
+                               even == 1};
+    }
     solid = std::move(kept);
 }
 
 void Renderer::Impl::drawMeshes(const std::vector<MeshDraw>& draws, const Mat4& viewProjection) {
     const MeshProgram* current = nullptr;
     for (const MeshDraw& d : draws) {
-        const MeshProgram& p = meshPrograms[d.texture != white];
+        const MeshLook look = d.texture != white ? MeshLook::Textured
+                              : d.evenFaces      ? MeshLook::EvenFaces
+                                                 : MeshLook::Smooth;
+        const MeshProgram& p = meshPrograms[size_t(look)];
         if (&p != current) glUseProgram((current = &p)->id);
         Mat4 mvp = viewProjection * d.model;
         glUniformMatrix4fv(p.mvp, 1, GL_FALSE, mvp.m.data());
@@ -1850,10 +1906,12 @@ std::optional<std::array<float, 2>> spanWithin(float from, float to, float lo, f
 }
 } // namespace
 
-// Bilinear filtering of the block's texels gives the block's colour exactly wherever the sample point
-// is half a texel inside it; a texel more is kept for rounding. Only a magnified picture is split, so
-// that its first mipmap level, which holds the block, is the one sampled. The pieces share their edges,
-// so each pixel is drawn once; the plain one goes first, as its run may join other pictures'.
+// Bilinear filtering of a block's texels gives the block's colour exactly wherever the sample point is
+// half a texel inside it; a texel more is kept for rounding. Only a magnified picture is split, so that
+// its first mipmap level, which holds the blocks, is the one sampled. The quad is cut into a grid where
+// any block's span starts or ends; cells inside a span are drawn plain, the others from the texture,
+// each row's run of like cells as one piece. The pieces share their edges, so each pixel is drawn once;
+// the plain ones go first, as their run may join other pictures'.
 void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& frame, Vec2 lo, Vec2 hi,
                                 UvRect uv, Color colour) {
     const GLuint id = texture(name);
@@ -1862,34 +1920,60 @@ void Renderer::Impl::addPicture(const std::string& name, const WidgetFrame& fram
                 pixelsY = std::fabs((hi.y - lo.y) * frame.scale.y) * canvasScale;
     const bool magnified = t && pixelsX >= std::fabs(uv.u1 - uv.u0) * float(t->width) &&
                            pixelsY >= std::fabs(uv.v1 - uv.v0) * float(t->height);
-    std::optional<std::array<float, 2>> across, up;
-    if (magnified && t->block) {
-        const TexelBlock& b = *t->block;
-        const float w = float(t->width), h = float(t->height);
-        across = spanWithin(uv.u0, uv.u1, float(b.x0 + 1) / w, float(b.x1 - 1) / w);
-        up = spanWithin(uv.v1, uv.v0, float(b.y0 + 1) / h, float(b.y1 - 1) / h); // from the bottom
-    }
-    if (!across || !up) {
-        batch.add(id, frame.rect(lo.x, lo.y, hi.x, hi.y), uv, colour);
+    // Where along the quad's sides (fractions from `lo`) each block is plain.
+    struct Span {
+        std::array<float, 2> across, up;
+        bool holds(float t0, float t1, float s0, float s1) const {
+            return across[0] <= t0 && t1 <= across[1] && up[0] <= s0 && s1 <= up[1];
+        }
+    };
+    std::vector<Span> spans;
+    if (magnified)
+        for (const TexelBlock& b : t->blocks) {
+            const float w = float(t->width), h = float(t->height);
+            auto across = spanWithin(uv.u0, uv.u1, float(b.x0 + 1) / w, float(b.x1 - 1) / w);
+            auto up = spanWithin(uv.v1, uv.v0, float(b.y0 + 1) / h, float(b.y1 - 1) / h); // from the bottom
+            if (across && up) spans.push_back({*across, *up});
+        }
+    const GLuint sampler = magnified ? firstLevelSampler : 0;
+    if (spans.empty()) {
+        batch.add(id, frame.rect(lo.x, lo.y, hi.x, hi.y), uv, colour, sampler);
         return;
     }
-    const std::array<float, 4> ts{0, (*across)[0], (*across)[1], 1}, ss{0, (*up)[0], (*up)[1], 1};
-    std::array<float, 4> xs{}, ys{}, us{}, vs{};
-    for (size_t i = 0; i < 4; ++i) {
-        xs[i] = i == 0 ? lo.x : i == 3 ? hi.x : lo.x + (hi.x - lo.x) * ts[i];
-        us[i] = i == 0 ? uv.u0 : i == 3 ? uv.u1 : uv.u0 + (uv.u1 - uv.u0) * ts[i];
-        ys[i] = i == 0 ? lo.y : i == 3 ? hi.y : lo.y + (hi.y - lo.y) * ss[i];
-        vs[i] = i == 0 ? uv.v1 : i == 3 ? uv.v0 : uv.v1 + (uv.v0 - uv.v1) * ss[i];
+    std::vector<float> ts{0, 1}, ss{0, 1};
+    for (const Span& span : spans) {
+        ts.insert(ts.end(), span.across.begin(), span.across.end());
+        ss.insert(ss.end(), span.up.begin(), span.up.end());
     }
+    for (std::vector<float>* cuts : {&ts, &ss}) {
+        std::sort(cuts->begin(), cuts->end());
+        cuts->erase(std::unique(cuts->begin(), cuts->end()), cuts->end());
+    }
+    // The quad's own corners stay exact.
+    auto along = [](float from, float to, float f) { return f == 1 ? to : from + (to - from) * f; };
+    auto plainCell = [&](size_t i, size_t j) {
+        return std::any_of(spans.begin(), spans.end(),
+                           [&](const Span& span) { return span.holds(ts[i], ts[i + 1], ss[j], ss[j + 1]); });
+    };
     const Color c = t->blockColour;
-    batch.add(white, frame.rect(xs[1], ys[1], xs[2], ys[2]), {},
-              {colour.r * c.r, colour.g * c.g, colour.b * c.b, colour.a * c.a});
-    for (size_t j = 0; j < 3; ++j)
-        for (size_t i = 0; i < 3; ++i) {
-            if ((i == 1 && j == 1) || xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
-            batch.add(id, frame.rect(xs[i], ys[j], xs[i + 1], ys[j + 1]),
-                      {us[i], vs[j + 1], us[i + 1], vs[j]}, colour);
-        }
+    const Color plain{colour.r * c.r, colour.g * c.g, colour.b * c.b, colour.a * c.a};
+    for (bool plainPass : {true, false})
+        for (size_t j = 0; j + 1 < ss.size(); ++j)
+            for (size_t i = 0, end = 1; i + 1 < ts.size(); i = end, end = i + 1) {
+                const bool isPlain = plainCell(i, j);
+                while (end + 1 < ts.size() && plainCell(end, j) == isPlain)
+                    ++end;
+                if (isPlain != plainPass) continue;
+                const auto rect = frame.rect(along(lo.x, hi.x, ts[i]), along(lo.y, hi.y, ss[j]),
+                                             along(lo.x, hi.x, ts[end]), along(lo.y, hi.y, ss[j + 1]));
+                if (isPlain)
+                    batch.add(white, rect, {}, plain);
+                else
+                    batch.add(id, rect,
+                              {along(uv.u0, uv.u1, ts[i]), along(uv.v1, uv.v0, ss[j + 1]),
+                               along(uv.u0, uv.u1, ts[end]), along(uv.v1, uv.v0, ss[j])},
+                              colour, sampler);
+            }
 }
 
 Renderer::Impl::UiPlan Renderer::Impl::planUi(const Scene& scene) {

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -195,10 +194,12 @@ std::vector<uint8_t> halvedRgba(const uint8_t* rgba, int w, int h);
 struct TexelBlock {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     int area() const { return (x1 - x0) * (y1 - y0); }
+    bool holds(const TexelBlock& o) const { return x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1; }
 };
-// The biggest block of the centre texel's value found by growing a rectangle from the centre, or none
-// when it would be too thin to matter: a picture stretched over many pixels (a button, a panel) draws
-// that block as plain colour, which a software rasteriser fills without sampling the texture.
-std::optional<TexelBlock> uniformBlock(const uint8_t* rgba, int w, int h);
+// Blocks of the centre texel's value found by growing a rectangle from the centre (evenly, rows first and
+// columns first), biggest first, leaving out those too thin to matter and those inside another: a picture
+// stretched over many pixels (a button, a panel) draws them as plain colour, which a software rasteriser
+// fills without sampling the texture.
+std::vector<TexelBlock> uniformBlocks(const uint8_t* rgba, int w, int h);
 
 } // namespace ok

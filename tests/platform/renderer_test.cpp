@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -397,6 +398,51 @@ TEST_F(RendererTest, FarGroundFadesIntoTheSkyWhileNearGroundKeepsItsColour) {
     EXPECT_FALSE(near(between, kSky, 30)) << "half way into the fog";
 }
 
+// Boxes short of the fog are drawn with one colour a face; one reaching into it must still fade along
+// its faces as the distance grows, whether it is a shape of its own or a part of a group.
+TEST_F(RendererTest, BoxesReachingIntoTheFogFadeAlongTheirFaces) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    Camera& camera = *s.find("Main Camera")->getComponent<Camera>();
+    camera.fogStart = 20;
+    camera.fogEnd = 80;
+    const Color plain = Color::rgb(0xc08040);
+    // A slab under the pitch, its top 4.2 below the camera, reaching from behind it to 86 in front.
+    const Vec3 centre{0, -0.3f, 0}, size{200, 0.2f, 200};
+    GameObject& single = s.create("Slab");
+    single.transform().setPosition(centre);
+    auto& m = single.addComponent<MeshRenderer>();
+    m.size = size;
+    m.material.color = plain;
+    m.material.unlit = true;
+    GameObject& grouped = s.create("SlabGroup");
+    grouped.transform().setPosition(centre);
+    grouped.addComponent<MeshGroupRenderer>().add(
+        {Shape::Box, {}, size, plain, true, {}, MeshGroupRenderer::AllFaces});
+    auto rowFor = [](float ahead) {
+        float below = std::atan(4.2f / ahead) - 12 * kDeg2Rad;
+        return int(std::lround(180 + 180 / std::tan(30 * kDeg2Rad) * std::tan(below)));
+    };
+    // Fog goes by the distance along the view, which is tipped 12 degrees down.
+    auto expected = [&](float ahead) {
+        float along = ahead * std::cos(12 * kDeg2Rad) + 4.2f * std::sin(12 * kDeg2Rad);
+        float fog = std::clamp((along - camera.fogStart) / (camera.fogEnd - camera.fogStart), 0.0f, 1.0f);
+        return Color{plain.r + (kSky.r - plain.r) * fog, plain.g + (kSky.g - plain.g) * fog,
+                     plain.b + (kSky.b - plain.b) * fog, 1};
+    };
+    for (GameObject* shown : {&single, &grouped}) {
+        SCOPED_TRACE(shown->name());
+        single.setActive(shown == &single);
+        grouped.setActive(shown == &grouped);
+        Image img = frame(640, 360);
+        for (float ahead : {14.0f, 45.0f, 60.0f}) {
+            Pixel p = img.at(630, rowFor(ahead));
+            EXPECT_TRUE(near(p, expected(ahead), 8))
+                << ahead << " ahead: " << p.r << " " << p.g << " " << p.b;
+        }
+    }
+}
+
 // The pads' focus shows as a ring just outside its button, once a pad has asked for it.
 TEST_F(RendererTest, ThePadsFocusIsRingedOnlyOnceAPadAsksForIt) {
     Scene& s = engine_.scene();
@@ -678,50 +724,57 @@ std::vector<uint8_t> picture(const std::vector<std::string>& rows) {
 }
 } // namespace
 
-TEST(UniformBlock, GrowsFromTheCentreOverTexelsOfItsValue) {
+TEST(UniformBlocks, GrowFromTheCentreOverTexelsOfItsValue) {
     struct Case {
         const char* what;
         std::vector<std::string> rows;
-        std::optional<TexelBlock> block;
+        std::vector<std::array<int, 4>> blocks; // x0, y0, x1, y1
     };
     const std::vector<Case> cases = {
         {"a framed square",
          {"xxxxxxxx", "x......x", "x......x", "x......x", "x......x", "x......x", "x......x", "xxxxxxxx"},
-         TexelBlock{1, 1, 7, 7}},
+         {{1, 1, 7, 7}}},
         {"a pill with a lip along its bottom",
          {"xxx......xxx", "x..........x", "............", "............", "x..........x", "llllllllllll"},
-         TexelBlock{1, 1, 11, 5}},
+         {{1, 1, 11, 5}, {3, 0, 9, 5}}},
         {"a bar with marked corners keeps its full height",
          {"x..........x", "............", "............", "............", "x..........x"},
-         TexelBlock{1, 0, 11, 5}},
-        {"one value throughout", {".....", ".....", ".....", "....."}, TexelBlock{0, 0, 5, 4}},
-        {"too thin to leave anything plain", {"............", "............", "............"}, std::nullopt},
-        {"no two texels alike", {"abcd", "efgh", "ijkl", "mnop"}, std::nullopt},
+         {{1, 0, 11, 5}}},
+        {"a card with rounded corners: a square and a cross",
+         {"xxx....xxx", "xx......xx", "x........x", "..........", "..........", "..........", "..........",
+          "x........x", "xx......xx", "xxx....xxx"},
+         {{1, 2, 9, 8}, {0, 3, 10, 7}, {3, 0, 7, 10}}},
+        {"one value throughout", {".....", ".....", ".....", "....."}, {{0, 0, 5, 4}}},
+        {"too thin to leave anything plain", {"............", "............", "............"}, {}},
+        {"no two texels alike", {"abcd", "efgh", "ijkl", "mnop"}, {}},
     };
     for (const Case& c : cases) {
         const int w = int(c.rows[0].size()), h = int(c.rows.size());
         const std::vector<uint8_t> rgba = picture(c.rows);
-        std::optional<TexelBlock> got = uniformBlock(rgba.data(), w, h);
-        ASSERT_EQ(got.has_value(), c.block.has_value()) << c.what;
-        if (!got) continue;
-        EXPECT_EQ((std::array{got->x0, got->y0, got->x1, got->y1}),
-                  (std::array{c.block->x0, c.block->y0, c.block->x1, c.block->y1}))
-            << c.what;
+        std::vector<std::array<int, 4>> got;
+        for (const TexelBlock& b : uniformBlocks(rgba.data(), w, h))
+            got.push_back({b.x0, b.y0, b.x1, b.y1});
+        EXPECT_EQ(got, c.blocks) << c.what;
     }
 }
 
 // A magnified picture's uniform body is drawn as plain colour and its rim from the texture: the pixels
 // across it must be what filtering the whole picture gives, once each (a piece drawn twice over a
-// see-through picture would show).
+// see-through picture would show). A card with rounded corners has a body of several blocks.
 TEST_F(RendererTest, AMagnifiedPictureLooksTheSameWithItsBodyDrawnPlain) {
     Scene& s = engine_.scene();
     s.find("Rain")->setActive(false);
-    const std::vector<std::string> rows = {"abcdefghijklmnop", "bcdefghijklmnopa", "ab.............p",
-                                           "ab............op", "ab............op", "ab.............p",
-                                           "qrstuvwxyzABCDEF", "rstuvwxyzABCDEFq"};
-    const std::vector<uint8_t> rgba = picture(rows);
     const int tw = 16, th = 8;
-    renderer_->registerTexture("framed", tw, th, rgba);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> pictures = {
+        {"framed",
+         {"abcdefghijklmnop", "bcdefghijklmnopa", "ab.............p", "ab............op", "ab............op",
+          "ab.............p", "qrstuvwxyzABCDEF", "rstuvwxyzABCDEFq"}},
+        {"rounded",
+         {"abcde......fghij", "abc..........hij", "a..............p", "................", "................",
+          "a..............p", "abc..........hij", "abcde......fghij"}},
+    };
+    for (const auto& [name, rows] : pictures)
+        renderer_->registerTexture(name, tw, th, picture(rows));
     constexpr Color kBackdrop = Color::rgb(0x3080ff);
     GameObject& back = s.create("Backdrop");
     back.transform().setLocalPosition({0, -60, 0});
@@ -732,12 +785,11 @@ TEST_F(RendererTest, AMagnifiedPictureLooksTheSameWithItsBodyDrawnPlain) {
     GameObject& shown = s.create("Framed");
     shown.transform().setLocalPosition({0, -60, 0});
     auto& sprite = shown.addComponent<Sprite>();
-    sprite.spriteName = "framed";
     sprite.size = {320, 160}; // 20 pixels a texel in a 1280 x 720 frame
     sprite.depth = 21;
 
     // Bilinear filtering with the texture's repeat, at a texture coordinate in texels.
-    auto filtered = [&](float sx, float sy, int channel) {
+    auto filtered = [&](const std::vector<uint8_t>& rgba, float sx, float sy, int channel) {
         auto at = [&](int x, int y) {
             x = (x % tw + tw) % tw, y = (y % th + th) % th;
             return float(rgba[(size_t(y) * tw + size_t(x)) * 4 + size_t(channel)]);
@@ -759,34 +811,61 @@ TEST_F(RendererTest, AMagnifiedPictureLooksTheSameWithItsBodyDrawnPlain) {
         {"opaque", false, 1, Color::white()},
         {"see-through, flipped and tinted", true, 0.5f, Color::rgb(0xffc080)},
     };
-    for (const Case& c : cases) {
-        sprite.flipX = c.flip;
-        sprite.alpha = c.alpha;
-        sprite.color = c.colour;
-        Image img = frame(1280, 720);
-        int wrong = 0, checked = 0;
-        // Every fourth pixel along the middle row and the middle column of the picture.
-        auto check = [&](int px, int py) {
-            float u = (float(px) + 0.5f - 480) / 320, v = (float(py) + 0.5f - 340) / 160;
-            if (c.flip) u = 1 - u;
-            float r = filtered(u * tw, v * th, 0), g = filtered(u * tw, v * th, 1);
-            Color want{r * c.colour.r * c.alpha + kBackdrop.r * (1 - c.alpha),
-                       g * c.colour.g * c.alpha + kBackdrop.g * (1 - c.alpha), 0, 1};
-            Pixel p = img.at(px, py);
-            ++checked;
-            if (std::abs(p.r - int(want.r * 255 + 0.5f)) > 3 ||
-                std::abs(p.g - int(want.g * 255 + 0.5f)) > 3) {
-                ++wrong;
-                ADD_FAILURE() << c.what << ": pixel " << px << "," << py << " is " << p.r << "," << p.g
-                              << ", filtering gives " << want.r * 255 << "," << want.g * 255;
-            }
-        };
-        for (int px = 482; px < 800; px += 4)
-            check(px, 420);
-        for (int py = 342; py < 500; py += 4)
-            check(640, py);
-        EXPECT_EQ(wrong, 0) << c.what << " (" << checked << " pixels checked)";
+    for (const auto& [name, rows] : pictures) {
+        const std::vector<uint8_t> rgba = picture(rows);
+        sprite.spriteName = name;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ", " + c.what);
+            sprite.flipX = c.flip;
+            sprite.alpha = c.alpha;
+            sprite.color = c.colour;
+            Image img = frame(1280, 720);
+            int wrong = 0, checked = 0;
+            // Every fourth pixel each way across the picture.
+            for (int py = 342; py < 500; py += 4)
+                for (int px = 482; px < 800; px += 4) {
+                    float u = (float(px) + 0.5f - 480) / 320, v = (float(py) + 0.5f - 340) / 160;
+                    if (c.flip) u = 1 - u;
+                    float r = filtered(rgba, u * tw, v * th, 0), g = filtered(rgba, u * tw, v * th, 1);
+                    Color want{r * c.colour.r * c.alpha + kBackdrop.r * (1 - c.alpha),
+                               g * c.colour.g * c.alpha + kBackdrop.g * (1 - c.alpha), 0, 1};
+                    Pixel p = img.at(px, py);
+                    ++checked;
+                    if (std::abs(p.r - int(want.r * 255 + 0.5f)) <= 3 &&
+                        std::abs(p.g - int(want.g * 255 + 0.5f)) <= 3)
+                        continue;
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "pixel " << px << "," << py << " is " << p.r << "," << p.g
+                                      << ", filtering gives " << want.r * 255 << "," << want.g * 255;
+                }
+            EXPECT_EQ(wrong, 0) << checked << " pixels checked";
+        }
     }
+}
+
+// A picture drawn smaller than its texels keeps to its mipmaps: a fine checkerboard at a third of its
+// size is an even grey, where filtering its first level alone would pick out single squares.
+TEST_F(RendererTest, AShrunkPictureIsFilteredFromItsMipmaps) {
+    Scene& s = engine_.scene();
+    s.find("Rain")->setActive(false);
+    std::vector<uint8_t> checker;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t v = (x + y) % 2 ? 255 : 0;
+            checker.insert(checker.end(), {v, v, v, 255});
+        }
+    renderer_->registerTexture("fineChecker", 64, 64, checker);
+    GameObject& o = s.create("Shrunk");
+    o.transform().setLocalPosition({300, 200, 0});
+    auto& sprite = o.addComponent<Sprite>();
+    sprite.spriteName = "fineChecker";
+    sprite.size = {20, 20}; // 20 pixels in a 1280 x 720 frame
+    Image img = frame(1280, 720);
+    int uneven = 0;
+    for (int y = 152; y < 168; ++y)
+        for (int x = 932; x < 948; ++x)
+            if (std::abs(img.at(x, y).r - 128) > 20) ++uneven;
+    EXPECT_EQ(uneven, 0);
 }
 
 // Widgets wholly under an opaque plain one (the menu under a panel) are left out; what shows through
