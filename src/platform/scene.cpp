@@ -59,14 +59,27 @@ Vec3 Transform::lossyScale() const {
     return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
 }
 
+Transform::WorldPose Transform::worldPose() const {
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    // One walk up the chain: asking the parent for its position, rotation and scale one by one
+    // walked it again for each, and again for each of those at every level above.
+    WorldPose p = parent_->worldPose();
+    Vec3 l = localPosition_;
+    return {p.position + p.rotation * Vec3{l.x * p.scale.x, l.y * p.scale.y, l.z * p.scale.z},
+            p.rotation * localRotation_,
+            {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
+}
+
 Vec3 Transform::transformPoint(Vec3 local) const {
-    Vec3 s = lossyScale();
-    return position() + rotation() * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    WorldPose w = worldPose();
+    Vec3 s = w.scale;
+    return w.position + w.rotation * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    Vec3 s = lossyScale();
-    Vec3 v = rotation().inverse() * (world - position());
+    WorldPose w = worldPose();
+    Vec3 s = w.scale;
+    Vec3 v = w.rotation.inverse() * (world - w.position);
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
     return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
 }

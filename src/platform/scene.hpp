@@ -75,6 +75,13 @@ class Transform {
     bool isChildOf(const Transform& ancestor) const;
 
   private:
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    WorldPose worldPose() const;
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
