@@ -1335,9 +1335,9 @@ void Physics::prepare() {
 
 void Physics::syncFromTransforms() {
     for (PhysicsObject* o : objects_) {
-        Transform& t = *o->transform;
-        Vec3 position = t.position();
-        Quat rotation = t.rotation();
+        Transform::WorldPose now = o->transform->worldPose();
+        Vec3 position = now.position;
+        Quat rotation = now.rotation;
         bool moved = position != o->writtenPosition || !(rotation == o->writtenRotation);
         btRigidBody& b = *o->body;
         if (o->rigidbody && !o->trigger) {
@@ -1372,10 +1372,10 @@ void Physics::writeTransforms() {
         Quat rotation = toQuat(b.getWorldTransform().getRotation());
         Vec3 position = toVec3(b.getWorldTransform().getOrigin()) - rotation * o->rigidbody->centerOfMass();
         Transform& t = *o->transform;
-        t.setPosition(position);
-        t.setRotation(rotation);
-        o->writtenPosition = t.position();
-        o->writtenRotation = t.rotation();
+        t.setPositionAndRotation(position, rotation);
+        Transform::WorldPose written = t.worldPose();
+        o->writtenPosition = written.position;
+        o->writtenRotation = written.rotation;
     }
 }
 

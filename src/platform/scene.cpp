@@ -37,6 +37,26 @@ void Transform::setLocalScale(Vec3 s) {
     scaleSetAt_ = nextScaleStamp();
 }
 
+Vec3 Transform::WorldPose::toWorld(Vec3 local) const {
+    return position + rotation * Vec3{local.x * scale.x, local.y * scale.y, local.z * scale.z};
+}
+
+Vec3 Transform::WorldPose::toLocal(Vec3 world) const {
+    Vec3 v = rotation.inverse() * (world - position);
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(v.x, scale.x), safeDiv(v.y, scale.y), safeDiv(v.z, scale.z)};
+}
+
+Transform::WorldPose Transform::worldPose() const {
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    // One walk up the chain: asking the parent for its position, rotation and scale one by one
+    // walked it again for each, and again for each of those at every level above.
+    WorldPose p = parent_->worldPose();
+    return {p.toWorld(localPosition_),
+            p.rotation * localRotation_,
+            {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
+}
+
 Vec3 Transform::position() const {
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
 }
@@ -53,35 +73,29 @@ void Transform::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
 }
 
+void Transform::setPositionAndRotation(Vec3 position, Quat rotation) {
+    if (!parent_) {
+        localPosition_ = position;
+        localRotation_ = rotation.normalized();
+        return;
+    }
+    WorldPose p = parent_->worldPose();
+    localPosition_ = p.toLocal(position);
+    localRotation_ = (p.rotation.inverse() * rotation).normalized();
+}
+
 Vec3 Transform::lossyScale() const {
     if (!parent_) return localScale_;
     Vec3 p = parent_->lossyScale();
     return {p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z};
 }
 
-Transform::WorldPose Transform::worldPose() const {
-    if (!parent_) return {localPosition_, localRotation_, localScale_};
-    // One walk up the chain: asking the parent for its position, rotation and scale one by one
-    // walked it again for each, and again for each of those at every level above.
-    WorldPose p = parent_->worldPose();
-    Vec3 l = localPosition_;
-    return {p.position + p.rotation * Vec3{l.x * p.scale.x, l.y * p.scale.y, l.z * p.scale.z},
-            p.rotation * localRotation_,
-            {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
-}
-
 Vec3 Transform::transformPoint(Vec3 local) const {
-    WorldPose w = worldPose();
-    Vec3 s = w.scale;
-    return w.position + w.rotation * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    return worldPose().toWorld(local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    WorldPose w = worldPose();
-    Vec3 s = w.scale;
-    Vec3 v = w.rotation.inverse() * (world - w.position);
-    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+    return worldPose().toLocal(world);
 }
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {

@@ -55,6 +55,16 @@ class Transform {
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
     Vec3 lossyScale() const;
+    // Both at once, for a caller that would otherwise walk the parents twice.
+    void setPositionAndRotation(Vec3 position, Quat rotation);
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        Vec3 toWorld(Vec3 local) const;
+        Vec3 toLocal(Vec3 world) const;
+    };
+    WorldPose worldPose() const;
     // Scale settings are stamped from one clock, so that a world scale can be re-read only once
     // something it depends on was set: this transform's or an ancestor's scale or parent.
     static uint64_t scaleClock();
@@ -75,13 +85,6 @@ class Transform {
     bool isChildOf(const Transform& ancestor) const;
 
   private:
-    struct WorldPose {
-        Vec3 position;
-        Quat rotation;
-        Vec3 scale;
-    };
-    WorldPose worldPose() const;
-
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

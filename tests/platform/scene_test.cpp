@@ -133,6 +133,19 @@ TEST_F(SceneTest, TransformsComposeThroughGrandparents) {
     EXPECT_NEAR(leaf.localPosition().x, 1, 1e-5);
     EXPECT_NEAR(leaf.localPosition().y, 1.0f / 6, 1e-5);
     EXPECT_NEAR(leaf.localPosition().z, 0, 1e-5);
+    // Both at once land where the two one by one do.
+    Quat turn = Quat::euler({30, 0, 0});
+    leaf.setPositionAndRotation({9, 0, -6}, turn);
+    Vec3 local = leaf.localPosition();
+    Quat localTurn = leaf.localRotation();
+    leaf.setPosition({9, 0, -6});
+    leaf.setRotation(turn);
+    EXPECT_EQ(local, leaf.localPosition());
+    EXPECT_EQ(localTurn, leaf.localRotation());
+    Transform::WorldPose pose = leaf.worldPose();
+    EXPECT_EQ(pose.position, leaf.position());
+    EXPECT_EQ(pose.rotation, leaf.rotation());
+    EXPECT_EQ(pose.scale, leaf.lossyScale());
 }
 
 // Look-up fixtures: a final class is matched by its exact type, the others through their hierarchy.
