@@ -15,15 +15,15 @@ namespace ok {
 
 namespace {
 // Shared by every scene: one being built on a worker thread stamps its transforms too.
-std::atomic<uint64_t> scaleSettings{0};
+std::atomic<uint64_t> settings{0};
 
-uint64_t nextScaleStamp() {
-    return scaleSettings.fetch_add(1, std::memory_order_relaxed) + 1;
+uint64_t nextStamp() {
+    return settings.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 } // namespace
 
-uint64_t Transform::scaleClock() {
-    return scaleSettings.load(std::memory_order_relaxed);
+uint64_t Transform::settingsClock() {
+    return settings.load(std::memory_order_relaxed);
 }
 
 bool Transform::scaleSetSince(uint64_t clock) const {
@@ -32,9 +32,19 @@ bool Transform::scaleSetSince(uint64_t clock) const {
     return false;
 }
 
+bool Transform::poseSetSince(uint64_t clock) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->poseSetAt_ > clock) return true;
+    return false;
+}
+
+void Transform::stampPose() {
+    poseSetAt_ = nextStamp();
+}
+
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
-    scaleSetAt_ = nextScaleStamp();
+    scaleSetAt_ = poseSetAt_ = nextStamp(); // the children's world poses scale with it
 }
 
 Vec3 Transform::WorldPose::toWorld(Vec3 local) const {
@@ -63,6 +73,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    stampPose();
 }
 
 Quat Transform::rotation() const {
@@ -71,9 +82,11 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    stampPose();
 }
 
 void Transform::setPositionAndRotation(Vec3 position, Quat rotation) {
+    stampPose();
     if (!parent_) {
         localPosition_ = position;
         localRotation_ = rotation.normalized();
@@ -104,7 +117,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     Quat worldRot = rotation();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
-    scaleSetAt_ = nextScaleStamp(); // the world scale now comes from other ancestors
+    scaleSetAt_ = poseSetAt_ = nextStamp(); // the world scale and pose now come from other ancestors
     if (parent_) parent_->children_.push_back(this);
     if (keepWorldPose) {
         setPosition(worldPos);
