@@ -279,12 +279,13 @@ struct PhysicsObject {
     btTransform shapeOffset = btTransform::getIdentity(); // a static's lone shape off its pose
     std::vector<Collider*> parts;                         // compound child index -> collider
     std::vector<Vec3> partScales;                         // world scale each part was built at
-    uint64_t partScalesCheckedAt = 0;                     // the scale clock when they were last compared
+    uint64_t partScalesCheckedAt = 0;                     // the settings clock when they were last compared
     Vec3 unitInertia{1 / 6.0f, 1 / 6.0f, 1 / 6.0f};
     std::unique_ptr<btRigidBody> body;
     Vec3 writtenPosition; // the Transform's pose as physics last saw or wrote it
     Quat writtenRotation;
-    Vec3 previousPosition; // pose at the start of the last step, for interpolation
+    uint64_t writtenAt = 0; // the settings clock then
+    Vec3 previousPosition;  // pose at the start of the last step, for interpolation
     Quat previousRotation;
     Vec3 velocityBefore;
     // What of its speed the body keeps a step, for the damping and step length it was worked out for.
@@ -1234,6 +1235,7 @@ void Physics::rebuild(PhysicsObject& o) {
         b.setMassProps(0, btVector3(0, 0, 0));
     o.writtenPosition = o.previousPosition = position;
     o.writtenRotation = o.previousRotation = rotation;
+    o.writtenAt = Transform::settingsClock();
     addToWorld(o);
 }
 
@@ -1319,14 +1321,14 @@ void Physics::disconnect(CharacterJoint& j) {
 
 void Physics::prepare() {
     if (structureDirty_) assignColliders();
-    const uint64_t scaleClock = Transform::scaleClock();
+    const uint64_t clock = Transform::settingsClock();
     for (PhysicsObject* o : objects_) {
         for (size_t i = 0; i < o->parts.size() && !o->dirty; ++i) {
             const Transform& t = o->parts[i]->transform();
             if (t.scaleSetSince(o->partScalesCheckedAt) && t.lossyScale() != o->partScales[i])
                 o->dirty = true;
         }
-        o->partScalesCheckedAt = scaleClock;
+        o->partScalesCheckedAt = clock;
         if (o->rigidbody && o->inWorld && o->kinematicInWorld != o->rigidbody->isKinematic()) o->dirty = true;
         if (o->dirty) rebuild(*o);
     }
@@ -1334,10 +1336,17 @@ void Physics::prepare() {
 }
 
 void Physics::syncFromTransforms() {
+    const uint64_t clock = Transform::settingsClock();
     for (PhysicsObject* o : objects_) {
-        Transform& t = *o->transform;
-        Vec3 position = t.position();
-        Quat rotation = t.rotation();
+        // Most bodies were last moved by the step before, and nothing above them since: their pose is
+        // still the one written then.
+        Vec3 position = o->writtenPosition;
+        Quat rotation = o->writtenRotation;
+        if (o->transform->poseSetSince(o->writtenAt)) {
+            Transform::WorldPose now = o->transform->worldPose();
+            position = now.position;
+            rotation = now.rotation;
+        }
         bool moved = position != o->writtenPosition || !(rotation == o->writtenRotation);
         btRigidBody& b = *o->body;
         if (o->rigidbody && !o->trigger) {
@@ -1358,6 +1367,7 @@ void Physics::syncFromTransforms() {
         }
         o->writtenPosition = o->previousPosition = position;
         o->writtenRotation = o->previousRotation = rotation;
+        o->writtenAt = clock;
     }
 }
 
@@ -1372,10 +1382,11 @@ void Physics::writeTransforms() {
         Quat rotation = toQuat(b.getWorldTransform().getRotation());
         Vec3 position = toVec3(b.getWorldTransform().getOrigin()) - rotation * o->rigidbody->centerOfMass();
         Transform& t = *o->transform;
-        t.setPosition(position);
-        t.setRotation(rotation);
-        o->writtenPosition = t.position();
-        o->writtenRotation = t.rotation();
+        t.setPositionAndRotation(position, rotation);
+        Transform::WorldPose written = t.worldPose();
+        o->writtenPosition = written.position;
+        o->writtenRotation = written.rotation;
+        o->writtenAt = Transform::settingsClock();
     }
 }
 

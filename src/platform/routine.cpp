@@ -107,14 +107,14 @@ void RoutineScheduler::resumeEndOfFrame() {
 }
 
 void RoutineScheduler::resumeDue(bool endOfFramePass) {
-    std::vector<Entry*> snapshot;
-    snapshot.reserve(entries_.size());
-    for (auto& e : entries_)
-        snapshot.push_back(e.get());
+    // Routines started during the pass wait for the next one. Entries stay where they are until the
+    // pass ends (reaping waits for depth 0), so the first `count` of them are the ones there at its start.
+    const size_t count = entries_.size();
     Entry* const outer = running_;
     ++depth_;
     try {
-        for (Entry* e : snapshot) {
+        for (size_t i = 0; i < count; ++i) {
+            Entry* e = entries_[i].get();
             // An entry stopped during this pass is still owned by entries_ (reaping waits for depth 0).
             if (e->stopped || e->routine.done()) continue;
             auto& wait = e->routine.handle().promise().wait;

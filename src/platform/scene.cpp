@@ -15,15 +15,15 @@ namespace ok {
 
 namespace {
 // Shared by every scene: one being built on a worker thread stamps its transforms too.
-std::atomic<uint64_t> scaleSettings{0};
+std::atomic<uint64_t> settings{0};
 
-uint64_t nextScaleStamp() {
-    return scaleSettings.fetch_add(1, std::memory_order_relaxed) + 1;
+uint64_t nextStamp() {
+    return settings.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 } // namespace
 
-uint64_t Transform::scaleClock() {
-    return scaleSettings.load(std::memory_order_relaxed);
+uint64_t Transform::settingsClock() {
+    return settings.load(std::memory_order_relaxed);
 }
 
 bool Transform::scaleSetSince(uint64_t clock) const {
@@ -32,9 +32,39 @@ bool Transform::scaleSetSince(uint64_t clock) const {
     return false;
 }
 
+bool Transform::poseSetSince(uint64_t clock) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t->poseSetAt_ > clock) return true;
+    return false;
+}
+
+void Transform::stampPose() {
+    poseSetAt_ = nextStamp();
+}
+
 void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
-    scaleSetAt_ = nextScaleStamp();
+    scaleSetAt_ = poseSetAt_ = nextStamp(); // the children's world poses scale with it
+}
+
+Vec3 Transform::WorldPose::toWorld(Vec3 local) const {
+    return position + rotation * Vec3{local.x * scale.x, local.y * scale.y, local.z * scale.z};
+}
+
+Vec3 Transform::WorldPose::toLocal(Vec3 world) const {
+    Vec3 v = rotation.inverse() * (world - position);
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+    return {safeDiv(v.x, scale.x), safeDiv(v.y, scale.y), safeDiv(v.z, scale.z)};
+}
+
+Transform::WorldPose Transform::worldPose() const {
+    if (!parent_) return {localPosition_, localRotation_, localScale_};
+    // One walk up the chain: asking the parent for its position, rotation and scale one by one
+    // walked it again for each, and again for each of those at every level above.
+    WorldPose p = parent_->worldPose();
+    return {p.toWorld(localPosition_),
+            p.rotation * localRotation_,
+            {p.scale.x * localScale_.x, p.scale.y * localScale_.y, p.scale.z * localScale_.z}};
 }
 
 Vec3 Transform::position() const {
@@ -43,6 +73,7 @@ Vec3 Transform::position() const {
 
 void Transform::setPosition(Vec3 world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    stampPose();
 }
 
 Quat Transform::rotation() const {
@@ -51,6 +82,19 @@ Quat Transform::rotation() const {
 
 void Transform::setRotation(Quat world) {
     localRotation_ = (parent_ ? parent_->rotation().inverse() * world : world).normalized();
+    stampPose();
+}
+
+void Transform::setPositionAndRotation(Vec3 position, Quat rotation) {
+    stampPose();
+    if (!parent_) {
+        localPosition_ = position;
+        localRotation_ = rotation.normalized();
+        return;
+    }
+    WorldPose p = parent_->worldPose();
+    localPosition_ = p.toLocal(position);
+    localRotation_ = (p.rotation.inverse() * rotation).normalized();
 }
 
 Vec3 Transform::lossyScale() const {
@@ -60,15 +104,11 @@ Vec3 Transform::lossyScale() const {
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    Vec3 s = lossyScale();
-    return position() + rotation() * Vec3{local.x * s.x, local.y * s.y, local.z * s.z};
+    return worldPose().toWorld(local);
 }
 
 Vec3 Transform::inverseTransformPoint(Vec3 world) const {
-    Vec3 s = lossyScale();
-    Vec3 v = rotation().inverse() * (world - position());
-    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
-    return {safeDiv(v.x, s.x), safeDiv(v.y, s.y), safeDiv(v.z, s.z)};
+    return worldPose().toLocal(world);
 }
 
 void Transform::setParent(Transform* parent, bool keepWorldPose) {
@@ -77,7 +117,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     Quat worldRot = rotation();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
-    scaleSetAt_ = nextScaleStamp(); // the world scale now comes from other ancestors
+    scaleSetAt_ = poseSetAt_ = nextStamp(); // the world scale and pose now come from other ancestors
     if (parent_) parent_->children_.push_back(this);
     if (keepWorldPose) {
         setPosition(worldPos);

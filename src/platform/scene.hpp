@@ -40,13 +40,22 @@ class Transform {
     GameObject& gameObject() const { return owner_; }
 
     Vec3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        stampPose();
+    }
     Quat localRotation() const { return localRotation_; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q.normalized();
+        stampPose();
+    }
     Vec3 localScale() const { return localScale_; }
     void setLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
+    void setLocalEulerAngles(Vec3 degrees) {
+        localRotation_ = Quat::euler(degrees);
+        stampPose();
+    }
 
     Vec3 position() const;
     void setPosition(Vec3 world);
@@ -55,10 +64,22 @@ class Transform {
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
     Vec3 lossyScale() const;
-    // Scale settings are stamped from one clock, so that a world scale can be re-read only once
-    // something it depends on was set: this transform's or an ancestor's scale or parent.
-    static uint64_t scaleClock();
+    // Both at once, for a caller that would otherwise walk the parents twice.
+    void setPositionAndRotation(Vec3 position, Quat rotation);
+    struct WorldPose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+        Vec3 toWorld(Vec3 local) const;
+        Vec3 toLocal(Vec3 world) const;
+    };
+    WorldPose worldPose() const;
+    // Settings are stamped from one clock, so that a world scale or pose can be re-read only once
+    // something it depends on was set: for the scale, this transform's or an ancestor's scale or
+    // parent; for the pose, any of its or an ancestor's local pose, scale or parent.
+    static uint64_t settingsClock();
     bool scaleSetSince(uint64_t clock) const;
+    bool poseSetSince(uint64_t clock) const;
 
     Vec3 transformPoint(Vec3 local) const;
     Vec3 inverseTransformPoint(Vec3 world) const;
@@ -75,13 +96,16 @@ class Transform {
     bool isChildOf(const Transform& ancestor) const;
 
   private:
+    void stampPose();
+
     GameObject& owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
-    uint64_t scaleSetAt_ = 0; // the scale clock when the scale or the parent was last set
+    uint64_t scaleSetAt_ = 0; // the settings clock when the scale or the parent was last set
+    uint64_t poseSetAt_ = 0;  // ... and when the local pose, the scale or the parent was
 };
 
 class Component {

@@ -178,6 +178,67 @@ TEST_F(PhysicsTest, ScaleChangeResizesTheCollider) {
 // A static box on the third level of a hierarchy, its top found by a ray from above: a change of a
 // scale it inherits, or of where it hangs, reshapes it, and so does a second change after a step.
 // "Big" is scaled from the start, so moving the box under it is the only fresh change.
+// Whatever moves a body's transform between steps, itself or anything above it, the step starts there.
+TEST_F(PhysicsTest, EveryKindOfMoveUpTheHierarchyReachesTheBody) {
+    struct Objects {
+        GameObject &root, &holder, &ball, &elsewhere;
+    };
+    struct Case {
+        const char* name;
+        void (*move)(Objects&);
+    };
+    const Case cases[] = {
+        {"its own local position",
+         [](Objects& o) {
+             o.ball.transform().setLocalPosition({0, 7, 0});
+         }},
+        {"its own pose",
+         [](Objects& o) {
+             o.ball.transform().setPositionAndRotation({3, 2, 1}, Quat::euler({0, 40, 0}));
+         }},
+        {"its parent's local position",
+         [](Objects& o) {
+             o.holder.transform().setLocalPosition({0, 0, 4});
+         }},
+        {"the root's turn",
+         [](Objects& o) {
+             o.root.transform().setLocalEulerAngles({0, 90, 0});
+         }},
+        {"the root's local rotation",
+         [](Objects& o) {
+             o.root.transform().setLocalRotation(Quat::euler({20, 0, 0}));
+         }},
+        {"the root's scale",
+         [](Objects& o) {
+             o.root.transform().setLocalScale({2, 2, 2});
+         }},
+        {"a new parent", [](Objects& o) { o.holder.transform().setParent(&o.elsewhere.transform(), false); }},
+    };
+    for (const Case& c : cases) {
+        Scene fresh{engine, c.name};
+        GameObject& root = fresh.create("Root");
+        GameObject& holder = fresh.create("Holder", &root);
+        GameObject& ball = fresh.create("Ball", &holder);
+        ball.transform().setLocalPosition({0, 5, 0});
+        ball.addComponent<SphereCollider>();
+        auto& rb = ball.addComponent<RigidBody>();
+        rb.setUseGravity(false);
+        rb.setVelocity({1, 0, 0});
+        GameObject& elsewhere = fresh.create("Elsewhere");
+        elsewhere.transform().setPosition({-30, 0, 0});
+        Objects objects{root, holder, ball, elsewhere};
+        for (int i = 0; i < 3; ++i)
+            fresh.fixedStep();
+        c.move(objects);
+        Vec3 moved = ball.transform().position();
+        fresh.fixedStep();
+        Vec3 drift = ball.transform().position() - moved;
+        EXPECT_NEAR(drift.x, kDt, 1e-4f) << c.name;
+        EXPECT_NEAR(drift.y, 0, 1e-4f) << c.name;
+        EXPECT_NEAR(drift.z, 0, 1e-4f) << c.name;
+    }
+}
+
 TEST_F(PhysicsTest, ScaleChangesUpTheHierarchyReshapeTheCollider) {
     struct Objects {
         GameObject &root, &holder, &part, &big;

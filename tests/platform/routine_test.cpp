@@ -41,6 +41,17 @@ class Recorder : public Component {
         co_await nextFrame();
         events.push_back("never");
     }
+    // Starts a routine whose wait is over at once: it must still wait for the next pass.
+    Routine starter() {
+        co_await nextFrame();
+        events.push_back("starter resumed");
+        startRoutine(started());
+    }
+    Routine started() {
+        events.push_back("started");
+        co_await waitUntil([] { return true; });
+        events.push_back("started resumed");
+    }
     Routine frames() {
         events.push_back("f0");
         co_await nextFrame();
@@ -135,6 +146,14 @@ TEST_F(RoutineTest, NextFrameAndEndOfFrame) {
     EXPECT_EQ(rec->events, std::vector<std::string>{"f0"});
     frames(1);
     EXPECT_EQ(rec->events, (std::vector<std::string>{"f0", "f1", "eof"}));
+}
+
+TEST_F(RoutineTest, ARoutineStartedDuringAPassWaitsForTheNextPass) {
+    rec->startRoutine(rec->starter());
+    frames(1);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"starter resumed", "started"}));
+    frames(1);
+    EXPECT_EQ(rec->events, (std::vector<std::string>{"starter resumed", "started", "started resumed"}));
 }
 
 TEST_F(RoutineTest, ARoutineStoppingItsOwnNameEndsAtItsNextWait) {

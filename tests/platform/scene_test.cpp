@@ -101,6 +101,53 @@ TEST_F(SceneTest, TransformsComposeThroughParents) {
     EXPECT_EQ(s.find("Root")->transform().find("Arm"), &s.find("Arm")->transform());
 }
 
+// Three levels, so that every one of position, rotation and scale comes through a grandparent.
+TEST_F(SceneTest, TransformsComposeThroughGrandparents) {
+    Scene& s = load([](Scene& s) {
+        GameObject& root = s.create("Root");
+        root.transform().setPosition({1, 0, 0});
+        root.transform().setEulerAngles({0, 90, 0}); // +z turns to +x, +x to -z
+        root.transform().setLocalScale({2, 2, 2});
+        GameObject& mid = s.create("Mid", &root);
+        mid.transform().setLocalPosition({0, 0, 1});
+        mid.transform().setLocalScale({3, 3, 3});
+        s.create("Leaf", &mid).transform().setLocalPosition({1, 0, 0});
+    });
+    Transform& leaf = s.find("Leaf")->transform();
+    struct Case {
+        Vec3 local, world;
+    };
+    for (Case c :
+         {Case{{0, 0, 0}, {3, 0, -6}}, Case{{0, 0, 1}, {9, 0, -6}}, Case{{0, 0.5f, 0}, {3, 3, -6}}}) {
+        Vec3 w = leaf.transformPoint(c.local);
+        EXPECT_NEAR(w.x, c.world.x, 1e-4);
+        EXPECT_NEAR(w.y, c.world.y, 1e-4);
+        EXPECT_NEAR(w.z, c.world.z, 1e-4);
+        Vec3 back = leaf.inverseTransformPoint(c.world);
+        EXPECT_NEAR(back.x, c.local.x, 1e-5);
+        EXPECT_NEAR(back.y, c.local.y, 1e-5);
+        EXPECT_NEAR(back.z, c.local.z, 1e-5);
+    }
+    EXPECT_NEAR(leaf.position().z, -6, 1e-4);
+    leaf.setPosition({3, 1, -6});
+    EXPECT_NEAR(leaf.localPosition().x, 1, 1e-5);
+    EXPECT_NEAR(leaf.localPosition().y, 1.0f / 6, 1e-5);
+    EXPECT_NEAR(leaf.localPosition().z, 0, 1e-5);
+    // Both at once land where the two one by one do.
+    Quat turn = Quat::euler({30, 0, 0});
+    leaf.setPositionAndRotation({9, 0, -6}, turn);
+    Vec3 local = leaf.localPosition();
+    Quat localTurn = leaf.localRotation();
+    leaf.setPosition({9, 0, -6});
+    leaf.setRotation(turn);
+    EXPECT_EQ(local, leaf.localPosition());
+    EXPECT_EQ(localTurn, leaf.localRotation());
+    Transform::WorldPose pose = leaf.worldPose();
+    EXPECT_EQ(pose.position, leaf.position());
+    EXPECT_EQ(pose.rotation, leaf.rotation());
+    EXPECT_EQ(pose.scale, leaf.lossyScale());
+}
+
 // Look-up fixtures: a final class is matched by its exact type, the others through their hierarchy.
 class Marker : public Component {
   public:
