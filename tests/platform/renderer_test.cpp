@@ -109,6 +109,16 @@ class RendererTest : public ::testing::Test {
         return image;
     }
 
+    // The main camera with fog from 20 to 80 ahead and no rain in front of it.
+    Camera& foggedCamera() {
+        Scene& s = engine_.scene();
+        s.find("Rain")->setActive(false);
+        Camera& camera = *s.find("Main Camera")->getComponent<Camera>();
+        camera.fogStart = 20;
+        camera.fogEnd = 80;
+        return camera;
+    }
+
     static constexpr Color kSky = Color::rgb(0x6ab4e8);
     static constexpr Color kPanel = Color::rgb(0xff00ff);
 
@@ -370,10 +380,7 @@ TEST_F(RendererTest, AMirroringScaleStillShowsABoxFromOutside) {
 // near the camera and fade into the sky far off, as it would with fog per pixel.
 TEST_F(RendererTest, FarGroundFadesIntoTheSkyWhileNearGroundKeepsItsColour) {
     Scene& s = engine_.scene();
-    s.find("Rain")->setActive(false);
-    Camera& camera = *s.find("Main Camera")->getComponent<Camera>();
-    camera.fogStart = 20;
-    camera.fogEnd = 80;
+    foggedCamera();
     const Color plain = Color::rgb(0xc08040);
     GameObject& o = s.create("Plain");
     o.transform().setPosition({0, -0.2f, 0});
@@ -402,10 +409,7 @@ TEST_F(RendererTest, FarGroundFadesIntoTheSkyWhileNearGroundKeepsItsColour) {
 // its faces as the distance grows, whether it is a shape of its own or a part of a group.
 TEST_F(RendererTest, BoxesReachingIntoTheFogFadeAlongTheirFaces) {
     Scene& s = engine_.scene();
-    s.find("Rain")->setActive(false);
-    Camera& camera = *s.find("Main Camera")->getComponent<Camera>();
-    camera.fogStart = 20;
-    camera.fogEnd = 80;
+    Camera& camera = foggedCamera();
     const Color plain = Color::rgb(0xc08040);
     // A slab under the pitch, its top 4.2 below the camera, reaching from behind it to 86 in front.
     const Vec3 centre{0, -0.3f, 0}, size{200, 0.2f, 200};
