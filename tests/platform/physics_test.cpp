@@ -339,6 +339,42 @@ TEST_F(PhysicsTest, ChildCollidersJoinTheBodyAndReportToIt) {
     EXPECT_EQ(rootLog.count("enter Floor"), 1);
 }
 
+// A body of two feet meets the floor foot by foot, with the body on either side of the pair (the
+// side follows which of the two was made first).
+class TwoFootedBodyTest : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoFootedBodyTest, StandsOnBothFeetAndLeavesOnceLifted) {
+    const bool floorFirst = GetParam();
+    GameObject* ground = floorFirst ? &floor() : nullptr;
+    GameObject& root = object("Root", {0, 2, 0});
+    root.addComponent<RigidBody>().setCenterOfMass({0, -1, 0});
+    auto& rootLog = root.addComponent<Recorder>();
+    for (float x : {-1.0f, 1.0f})
+        object(x < 0 ? "Left" : "Right", {x, 1, 0}, &root)
+            .addComponent<BoxCollider>()
+            .setSize({0.5f, 0.5f, 0.5f});
+    if (!ground) ground = &floor();
+    auto& groundLog = ground->addComponent<Recorder>();
+    run(150);
+    EXPECT_NEAR(root.transform().position().y, 1.25f, 0.03f); // the feet's soles on the floor
+    EXPECT_NEAR(root.transform().rotation().w, 1, 1e-3f);     // level: neither foot sinks
+    EXPECT_EQ(groundLog.count("enter Left"), 1);
+    EXPECT_EQ(groundLog.count("enter Right"), 1);
+    ASSERT_FALSE(rootLog.lastStay.contacts.empty());
+    for (const ContactPoint& p : rootLog.lastStay.contacts) {
+        EXPECT_NEAR(std::abs(p.point.x), 1, 0.3f); // under a foot
+        EXPECT_NEAR(p.normal.y, 1, 1e-3f);         // from the floor up
+    }
+
+    root.transform().setPosition({0, 4, 0});
+    run(5);
+    EXPECT_EQ(rootLog.count("exit Floor"), 2); // one for each foot
+    EXPECT_EQ(groundLog.count("exit Left"), 1);
+    EXPECT_EQ(groundLog.count("exit Right"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EitherSideOfThePair, TwoFootedBodyTest, ::testing::Bool());
+
 TEST_F(PhysicsTest, DestroyedObjectLeavesSilently) {
     auto& ground = floor();
     auto& groundLog = ground.addComponent<Recorder>();
