@@ -323,37 +323,38 @@ std::int64_t RankIndex::rank_of(Tx& tx, Place place) {
 
 BoardPage RankIndex::page(Tx& tx, std::int64_t page_number) {
     std::int64_t version = latest_change(tx);
-    std::optional<BoardPage> out;
-    std::optional<Place> first;
-    auto from_copy = [&] {
-        if (!places_ || version != version_) return;
-        out = BoardPage{{}, page_count(places_->size())};
-        if (std::optional<std::int64_t> index = first_index(page_number, out->page_count))
-            first = places_->at(*index);
+    struct Found {
+        BoardPage page;
+        std::optional<Place> first;
     };
-    {
-        std::shared_lock lock(mutex_);
-        from_copy();
-    }
-    if (!out) {
-        std::lock_guard lock(mutex_);
-        if (places_ && version > version_ && catch_up(tx, version)) from_copy();
-    }
     // The copy does not go back in time for a page: an older snapshot counts in the database.
-    if (!out) return ranking::page(tx, page_number);
-    if (first) out->rows = rows_from(tx, *first);
-    return std::move(*out);
+    std::optional<Found> found = read_copy(tx, version, [&]() -> std::optional<Found> {
+        if (!places_ || version != version_) return std::nullopt;
+        Found f{{{}, page_count(places_->size())}, std::nullopt};
+        if (std::optional<std::int64_t> index = first_index(page_number, f.page.page_count))
+            f.first = places_->at(*index);
+        return f;
+    });
+    if (!found) return ranking::page(tx, page_number);
+    if (found->first) found->page.rows = rows_from(tx, *found->first);
+    return std::move(found->page);
 }
 
 std::optional<std::int64_t> RankIndex::rank_in_memory(Tx& tx, Place place) {
     std::int64_t version = latest_change(tx);
+    return read_copy(tx, version, [&] { return rank_from_copy(place, version); });
+}
+
+// `read` of the copy as it is, under the shared lock; when that finds nothing, once more with the copy
+// brought up to `version` if it is behind (another request may have brought it there meanwhile).
+template <class Read> auto RankIndex::read_copy(Tx& tx, std::int64_t version, Read read) -> decltype(read()) {
     {
         std::shared_lock lock(mutex_);
-        if (std::optional<std::int64_t> rank = rank_from_copy(place, version)) return rank;
+        if (auto found = read()) return found;
     }
     std::lock_guard lock(mutex_);
     if (!places_ || (version > version_ && !catch_up(tx, version))) return std::nullopt;
-    return rank_from_copy(place, version);
+    return read();
 }
 
 // The copy at `version`: as it is, or with its latest changes undone when `version` is a little

@@ -102,6 +102,7 @@ class RankIndex {
     class Places;
     // Brings the copy to `version` from the log; false when the log no longer holds the way there.
     bool catch_up(Tx& tx, std::int64_t version);
+    template <class Read> auto read_copy(Tx& tx, std::int64_t version, Read read) -> decltype(read());
     static void forget_old_changes(Database& db);
 
     std::shared_mutex mutex_; // shared while ranking, alone while the copy changes

@@ -26,16 +26,18 @@ uint64_t Transform::settingsClock() {
     return settings.load(std::memory_order_relaxed);
 }
 
-bool Transform::scaleSetSince(uint64_t clock) const {
+bool Transform::setSince(uint64_t Transform::*stamp, uint64_t clock) const {
     for (const Transform* t = this; t; t = t->parent_)
-        if (t->scaleSetAt_ > clock) return true;
+        if (t->*stamp > clock) return true;
     return false;
 }
 
+bool Transform::scaleSetSince(uint64_t clock) const {
+    return setSince(&Transform::scaleSetAt_, clock);
+}
+
 bool Transform::poseSetSince(uint64_t clock) const {
-    for (const Transform* t = this; t; t = t->parent_)
-        if (t->poseSetAt_ > clock) return true;
-    return false;
+    return setSince(&Transform::poseSetAt_, clock);
 }
 
 void Transform::stampPose() {

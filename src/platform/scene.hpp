@@ -97,6 +97,8 @@ class Transform {
 
   private:
     void stampPose();
+    // Whether `stamp` of this transform or an ancestor is later than `clock`.
+    bool setSince(uint64_t Transform::*stamp, uint64_t clock) const;
 
     GameObject& owner_;
     Transform* parent_ = nullptr;

@@ -109,6 +109,15 @@ class RendererTest : public ::testing::Test {
         return image;
     }
 
+    // A widget showing the checkered "grass" texture.
+    void grassPicture(Vec3 at, Vec2 size) {
+        GameObject& picture = engine_.scene().create("Picture");
+        picture.transform().setLocalPosition(at);
+        auto& sprite = picture.addComponent<Sprite>();
+        sprite.spriteName = "grass";
+        sprite.size = size;
+    }
+
     // The main camera with fog from 20 to 80 ahead and no rain in front of it.
     Camera& foggedCamera() {
         Scene& s = engine_.scene();
@@ -323,11 +332,7 @@ TEST_F(RendererTest, AGroupDrawsItsPartsWhereItsObjectIsAndTakesEditsAfterChange
 TEST_F(RendererTest, AFullCanvasTintDarkensEverythingUnderItAndNothingAboveIt) {
     Scene& s = engine_.scene();
     s.find("Rain")->setActive(false);
-    GameObject& picture = s.create("Picture");
-    picture.transform().setLocalPosition({-450, -250, 0});
-    auto& textured = picture.addComponent<Sprite>();
-    textured.spriteName = "grass";
-    textured.size = {100, 100};
+    grassPicture({-450, -250, 0}, {100, 100});
     // Sky, both boxes, the textured pitch, a plain widget and a textured one.
     const std::vector<Vec2> spots = {{0, 340}, {220, -20}, {-220, -20}, {0, -330}, {-590, 300}, {-450, -250}};
     Image before = frame(1280, 720);
@@ -924,11 +929,7 @@ TEST_F(RendererTest, WhatAnOpaqueWidgetWhollyCoversIsNotDrawn) {
 TEST_F(RendererTest, APlainWidgetShowsWhatIsUnderItInProportionToItsAlpha) {
     Scene& s = engine_.scene();
     s.find("Rain")->setActive(false);
-    GameObject& picture = s.create("Picture");
-    picture.transform().setLocalPosition({-300, -200, 0});
-    auto& textured = picture.addComponent<Sprite>();
-    textured.spriteName = "grass";
-    textured.size = {200, 200};
+    grassPicture({-300, -200, 0}, {200, 200});
     auto plain = [&](const char* name, Color colour, int depth) -> Sprite& {
         auto& sprite = s.create(name).addComponent<Sprite>();
         sprite.transform().setLocalPosition({-300, -200, 0});
