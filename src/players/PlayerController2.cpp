@@ -85,11 +85,15 @@ void PlayerController2::start() {
     startRoutine(PlayerController2Routines::enerjiKontrol);
 }
 
+RigidBody* PlayerController2::limbBody(size_t i) const {
+    return physicsParts_[i] ? physicsParts_[i]->getComponent<RigidBody>() : nullptr;
+}
+
 std::vector<RigidBody*> PlayerController2::limbBodies() const {
     std::vector<RigidBody*> bodies;
     bodies.reserve(physicsParts_.size());
-    for (GameObject* part : physicsParts_)
-        bodies.push_back(part ? part->getComponent<RigidBody>() : nullptr);
+    for (size_t i = 0; i < physicsParts_.size(); ++i)
+        bodies.push_back(limbBody(i));
     return bodies;
 }
 
@@ -120,7 +124,7 @@ void PlayerController2::energyBarStep() {
 void PlayerController2::applyMassesAndSpinCaps() {
     if (!partsMassChange2 && !partsMassChange3) return;
     for (size_t i = 0; i < physicsParts_.size(); ++i) {
-        RigidBody* limb = physicsParts_[i] ? physicsParts_[i]->getComponent<RigidBody>() : nullptr;
+        RigidBody* limb = limbBody(i);
         if (!limb) continue;
         if (partsMassChange2 && i < partsMassValue.size()) limb->setMass(massMultiplier * partsMassValue[i]);
         if (partsMassChange3) limb->setMaxAngularVelocity(maxAng);

@@ -190,6 +190,7 @@ class PlayerController2 : public Player {
 
     void holdSpinToCap();
     void setKinematicAndBack();
+    RigidBody* limbBody(size_t i) const; // of physicsParts_[i], or null
     std::vector<RigidBody*> limbBodies() const;
     Effects* effects() const;
 
